@@ -1,0 +1,44 @@
+#pragma once
+// The program's resources as data: dialog templates in dialog units and icons as XPM images.
+#include <span>
+#include <vector>
+
+#include "platform/kernel/types.h"
+
+namespace win {
+
+enum class ControlKind { DefaultButton, Button, Label, Icon, GroupBox };
+
+struct ControlTemplate {
+    int id;            // -1 for icons
+    ControlKind kind;
+    const char* text;  // for an icon: empty; the icon is iconId
+    int x, y, cx, cy;  // dialog units
+    DWORD style;
+    UINT iconId = 0;
+};
+
+struct DialogTemplate {
+    UINT id;
+    DWORD style;
+    int cx, cy;  // dialog units
+    const char* caption;
+    std::vector<ControlTemplate> controls;  // template order: creation and tab order
+};
+
+struct IconResource {
+    UINT id;
+    std::vector<const char* const*> images;  // XPM data, largest first
+};
+
+struct Resources {
+    std::span<const DialogTemplate> dialogs;
+    std::span<const IconResource> icons;
+};
+
+// The registered resources (set by AfxWinMain, or by a test).
+void SetResources(const Resources& resources);
+const DialogTemplate* FindDialogTemplate(UINT id);
+const IconResource* FindIcon(UINT id);
+
+}  // namespace win

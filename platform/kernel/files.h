@@ -1,0 +1,36 @@
+#pragma once
+// Files, folders, attributes, the current directory and disk space.
+#include "platform/kernel/types.h"
+
+namespace win {
+
+BOOL CreateDirectory(const char* path, void* securityAttributes);
+BOOL SetCurrentDirectory(const char* path);
+// Writes the Windows form of the current directory; returns its length, or the size needed
+// (terminator included) when the buffer is too small, or 0 on failure.
+DWORD GetCurrentDirectory(DWORD bufferLength, char* buffer);
+
+// INVALID_FILE_ATTRIBUTES and the last error when the name is missing. A folder has
+// FILE_ATTRIBUTE_DIRECTORY; a file without write permission FILE_ATTRIBUTE_READONLY.
+DWORD GetFileAttributes(const char* path);
+// Only FILE_ATTRIBUTE_READONLY has a meaning here: set, the write bits are removed; clear (as
+// with 0), the owner may write again.
+BOOL SetFileAttributes(const char* path, DWORD attributes);
+
+// Crash-safe copy: a temporary file in the target's folder is filled, given the source's
+// last-write time and permission bits, and renamed over the target. An existing target is
+// never truncated; a failed copy leaves it whole and no temporary file behind.
+BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists);
+
+// The four counts of the file system that holds the path's nearest existing folder; the
+// free clusters are capped so that their product with the other two never overflows 64 bits.
+BOOL GetDiskFreeSpace(const char* rootPath, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                      DWORD* numberOfFreeClusters, DWORD* totalNumberOfClusters);
+
+// "C:\", the home folder: shortcuts for Desktop land in ~/Desktop.
+UINT GetWindowsDirectory(char* buffer, UINT size);
+
+// Flushes the file system that holds the path to disk.
+BOOL SyncFileSystem(const char* path);
+
+}  // namespace win

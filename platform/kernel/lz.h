@@ -1,0 +1,36 @@
+#pragma once
+// LZ expansion with the original contract: negative results are errors. A source in SZDD form
+// is expanded; any other file is copied as it is. A target opened for writing is committed
+// (renamed over its name) only by an LZCopy that succeeded, at its LZClose.
+#include "platform/kernel/types.h"
+
+namespace win {
+
+inline constexpr UINT OF_READ = 0x0000;
+inline constexpr UINT OF_WRITE = 0x0001;
+inline constexpr UINT OF_CREATE = 0x1000;
+
+struct OFSTRUCT {
+    BYTE cBytes = sizeof(OFSTRUCT);
+    BYTE fFixedDisk = 0;
+    WORD nErrCode = 0;
+    WORD Reserved1 = 0;
+    WORD Reserved2 = 0;
+    char szPathName[128] = {};
+};
+
+inline constexpr INT LZERROR_BADINHANDLE = -1;
+inline constexpr INT LZERROR_BADOUTHANDLE = -2;
+inline constexpr INT LZERROR_READ = -3;
+inline constexpr INT LZERROR_WRITE = -4;
+inline constexpr INT LZERROR_GLOBALLOC = -5;
+inline constexpr INT LZERROR_BADVALUE = -7;
+inline constexpr INT LZERROR_UNKNOWNALG = -8;
+
+// A handle (0 or more) or a negative error.
+INT LZOpenFile(const char* fileName, OFSTRUCT* reOpenBuffer, WORD style);
+// The number of bytes written, or a negative error.
+LONG LZCopy(INT source, INT destination);
+void LZClose(INT handle);
+
+}  // namespace win

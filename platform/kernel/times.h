@@ -1,0 +1,17 @@
+#pragma once
+// File-time conversions, in the host's time zone with its daylight saving rules.
+#include <ctime>
+
+#include "platform/kernel/types.h"
+
+namespace win {
+
+BOOL FileTimeToLocalFileTime(const FILETIME* universal, FILETIME* local);
+// Fails (FALSE) for values past the year 30827, as the original platform does.
+BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);
+
+// Conversions between host time and FILETIME, for the services that read file times.
+FILETIME FileTimeFromUnix(std::time_t seconds, long nanoseconds);
+void FileTimeToUnix(const FILETIME& time, std::time_t* seconds, long* nanoseconds);
+
+}  // namespace win
