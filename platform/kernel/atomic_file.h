@@ -1,0 +1,40 @@
+#pragma once
+// Crash-safe writing of one file: a temporary file in the target's own folder (created
+// exclusively, owner-only, with a dot name that says what it is) is filled, given its time and
+// permission bits, and renamed over the target only by Commit. Destroyed uncommitted, it
+// removes the temporary file. Every write and the close are checked. Stale temporary files
+// that an earlier, killed run left in the folder are removed when a new one is opened there.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+#include "platform/kernel/types.h"
+
+namespace win {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Opens a temporary file beside hostTarget. FALSE and the last error on failure.
+    BOOL Open(const std::string& hostTarget);
+    int Descriptor() const { return m_fd; }
+    // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
+    BOOL Write(const void* data, std::size_t size);
+    // Sets the last-write time (when given) and the mode, closes, renames over the target.
+    BOOL Commit(const struct timespec* lastWrite, mode_t mode);
+    // Removes the temporary file; the target is left as it was.
+    void Abort();
+
+private:
+    int m_fd = -1;
+    std::string m_strTarget;
+    std::string m_strTemp;
+};
+
+}  // namespace win
