@@ -1,0 +1,36 @@
+#pragma once
+// The configuration files SETUP.INI and SETUP.TXT: one value per line, found by position.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kernel/types.h"
+
+class CTextLine {
+public:
+    explicit CTextLine(std::string_view text) : m_strText(text) {}
+    std::string m_strText;
+};
+
+// Lines in file order, indexed from 0; each table owns its lines.
+using CTextTable = std::vector<std::unique_ptr<CTextLine>>;
+
+extern CTextTable g_settings;  // SETUP.INI
+extern CTextTable g_texts;     // SETUP.TXT
+
+inline constexpr std::size_t kConfigReadLimit = 8192;
+inline constexpr std::size_t kConfigLineLimit = 1023;
+
+enum class ConfigFile { SetupIni, SetupTxt };
+
+// Opens "Setup.ini" or "Setup.txt" in the current directory and fills its table. FALSE after
+// the "Can't find" or "Can't open" message.
+win::BOOL ReadConfigFile(ConfigFile file);
+// Appends the kept lines of a text to a table, in order.
+void SplitConfigText(std::string_view text, CTextTable& table);
+
+// Line i of a table, or nullptr when the file had fewer lines.
+const std::string* FindLine(const CTextTable& table, std::size_t index);
+// Setting i of SETUP.INI; a missing line reads as empty.
+const std::string& Setting(std::size_t index);

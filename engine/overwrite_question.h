@@ -1,0 +1,21 @@
+#pragma once
+// The question the copy asks before it replaces an existing file. The interface layer provides
+// AskOverwrite (with its overwrite dialog); the engine only declares what it needs.
+#include <string>
+
+#include "platform/kernel/types.h"
+
+struct OverwriteQuestion {
+    std::string strFileName;  // without folder
+    win::LONG nSize1 = 0;     // the file about to be copied
+    win::LONG nSize2 = 0;     // the file already there
+    win::FILETIME ftTime1;
+    win::FILETIME ftTime2;
+};
+
+struct OverwriteAnswer {
+    win::INT_PTR nResult = 0;  // the dialog's DoModal result
+    win::BOOL bYesToAll = 0;
+};
+
+OverwriteAnswer AskOverwrite(const OverwriteQuestion& question);
