@@ -34,3 +34,5 @@ void SplitConfigText(std::string_view text, CTextTable& table);
 const std::string* FindLine(const CTextTable& table, std::size_t index);
 // Setting i of SETUP.INI; a missing line reads as empty.
 const std::string& Setting(std::size_t index);
+// Line i of SETUP.TXT, or the given text when the file had fewer lines.
+std::string TextLineOr(std::size_t index, std::string_view fallback);

@@ -1,0 +1,24 @@
+#pragma once
+// The one rule by which every dialog shows its SETUP.TXT lines: only when both configuration
+// files were loaded are the caption and the controls set, in the order given; a line missing
+// from the file keeps the template's text. Then the dialog is centred.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/gui/window.h"
+
+inline constexpr int kCaption = 0;  // stands for the dialog's caption in a binding
+
+struct TextBinding {
+    int nControlId;        // kCaption or a control id
+    std::size_t nLine;     // SETUP.TXT line
+};
+
+// Sets the texts (when g_bConfigLoaded) and centres the window; returns TRUE.
+win::BOOL ApplyTextBindings(win::CWnd& dialog, std::initializer_list<TextBinding> bindings);
+
+// A line used as a format with one string argument: "%s" receives the argument, "%%" gives one
+// percent sign; everything else is shown as it stands. No text reaches printf.
+std::string FormatLine(std::string_view format, std::string_view argument);
