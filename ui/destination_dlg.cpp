@@ -1,0 +1,102 @@
+#include "ui/destination_dlg.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/config.h"
+#include "engine/state.h"
+#include "platform/gui/filedialog.h"
+#include "platform/kernel/files.h"
+#include "ui/cancel_confirm_dlg.h"
+#include "ui/folder_picker_dlg.h"
+#include "ui/progress_dlg.h"
+#include "ui/text_binding.h"
+
+namespace {
+
+constexpr int kChangeButton = 1002;
+constexpr int kDestinationLabel = 1003;
+constexpr char kNoSpaceCaptionFallback[] = "Not enough disk space";
+constexpr char kNoSpaceTextFallback[] =
+    "There is not enough free space on the destination drive for the book's files. "
+    "Setup is exiting.";
+
+}  // namespace
+
+CDestinationDlg g_dlgDestination;
+
+win::DWORD ReadRequiredSize(const std::string& strSize) {
+    // strtol saturates where atol would be undefined; the clamp gives a 32-bit long's range.
+    const long nValue = std::strtol(strSize.c_str(), nullptr, 10);
+    const long nClamped = std::clamp<long>(nValue, INT32_MIN, INT32_MAX);
+    return static_cast<win::DWORD>(static_cast<std::int32_t>(nClamped));
+}
+
+bool IsDriveRoot(const std::string& strFolder) {
+    return strFolder.size() == 3 && strFolder[1] == ':' && strFolder[2] == '\\';
+}
+
+CDestinationDlg::CDestinationDlg() : win::CDialog(105) {
+    MapCommand(kChangeButton, [this] { OnChange(); });
+}
+
+win::BOOL CDestinationDlg::OnInitDialog() {
+    win::CDialog::OnInitDialog();
+    if (g_bConfigLoaded) {
+        // The one text from SETUP.INI; the others follow the binding rule below.
+        SetDlgItemText(kDestinationLabel, Setting(1));
+    }
+    return ApplyTextBindings(*this, {{kCaption, 6}, {1000, 7}, {win::IDOK, 0}, {win::IDCANCEL, 1}});
+}
+
+void CDestinationDlg::OnChange() {
+    CFolderPickerDlg dlgPicker(win::TRUE, "bmp", "glimp is a bozo.zyx",
+                               win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT, nullptr, nullptr);
+    if (dlgPicker.DoModal() != win::IDOK) {
+        g_strDest = g_strDefaultDest;
+    } else if (IsDriveRoot(g_strDest) && !g_strDefaultDest.empty()) {
+        // A bare root means the default destination on that drive.
+        std::string strOnDrive = g_strDefaultDest;
+        strOnDrive[0] = g_strDest[0];
+        g_strDest = strOnDrive;
+    }
+    SetDlgItemText(kDestinationLabel, g_strDest);
+}
+
+void CDestinationDlg::OnOK() {
+    DestroyWindow();
+
+    // Measured on the file system that will hold the destination: a drive here spans several.
+    win::DWORD nSectorsPerCluster = 0;
+    win::DWORD nBytesPerSector = 0;
+    win::DWORD nFreeClusters = 0;
+    win::DWORD nTotalClusters = 0;
+    const win::BOOL bMeasured = win::GetDiskFreeSpace(
+        g_strDest.c_str(), &nSectorsPerCluster, &nBytesPerSector, &nFreeClusters, &nTotalClusters);
+    const std::uint64_t nFreeBytes =
+        static_cast<std::uint64_t>(nFreeClusters) * nBytesPerSector * nSectorsPerCluster;
+    const std::uint64_t nRequired = ReadRequiredSize(Setting(5));
+
+    // A failed query counts as enough room: the copy then reports what fails.
+    if (!bMeasured || nRequired <= nFreeBytes) {
+        if (!g_dlgProgress.Start()) {
+            // Without the progress dialog nothing else would ever end the run.
+            win::DestroyWindow(g_hMainWnd);
+        }
+        return;
+    }
+    const std::string strText = TextLineOr(16, kNoSpaceTextFallback);
+    const std::string strCaption = TextLineOr(15, kNoSpaceCaptionFallback);
+    // No owner: the dialog's window is already gone.
+    win::MessageBox(nullptr, strText.c_str(), strCaption.c_str(), win::MB_OK);
+    win::DestroyWindow(g_hMainWnd);
+}
+
+void CDestinationDlg::OnCancel() {
+    CCancelConfirmDlg dlgConfirm;
+    if (dlgConfirm.DoModal() == win::IDOK) {
+        win::DestroyWindow(g_hMainWnd);
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The folder picker: the open-file dialog with a filter that no file matches, its name and type
+// controls hidden, and OK taking the folder on display (into g_strDest) instead of a file.
+#include "platform/gui/filedialog.h"
+
+class CFolderPickerDlg : public win::CFileDialog {
+  public:
+    CFolderPickerDlg(win::BOOL bOpenFileDialog, const char* lpszDefExt, const char* lpszFileName,
+                     win::DWORD dwFlags, const char* lpszFilter, win::CWnd* pParentWnd);
+
+  protected:
+    win::BOOL OnInitDialog() override;
+    win::BOOL OnFileNameOK() override;
+};
