@@ -1,0 +1,147 @@
+#include "app/config.h"
+
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "platform/gui/app.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+
+CTextTable g_settings;
+CTextTable g_texts;
+
+namespace {
+
+struct ConfigFileInfo {
+    const char* name;
+    CTextTable& table;
+    const char* missingMessage;
+    const char* unopenableMessage;
+};
+
+ConfigFileInfo Describe(ConfigFile file) {
+    if (file == ConfigFile::SetupIni) {
+        return {"Setup.ini", g_settings, "Can't find SETUP.INI. Using default values....",
+                "Can't open SETUP.INI. Using default values...."};
+    }
+    return {"Setup.txt", g_texts, "Can't find SETUP.TXT. Using default values....",
+            "Can't open SETUP.TXT. Using default values...."};
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// One read of at most kConfigReadLimit bytes; false when the file cannot be opened or read
+// (a folder of that name opens on this platform but fails its first read).
+bool ReadOnce(const char* name, std::string& text) {
+    std::optional<std::string> hostPath = win::HostPath(name);
+    if (!hostPath) {
+        return false;
+    }
+    FilePtr file(std::fopen(hostPath->c_str(), "rb"));
+    if (!file) {
+        return false;
+    }
+    text.resize(kConfigReadLimit);
+    std::size_t got = std::fread(text.data(), 1, text.size(), file.get());
+    if (std::ferror(file.get())) {
+        return false;
+    }
+    text.resize(got);
+    return true;
+}
+
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+win::BOOL ReadConfigFile(ConfigFile file) {
+    ConfigFileInfo info = Describe(file);
+    if (win::GetFileAttributes(info.name) == win::INVALID_FILE_ATTRIBUTES) {
+        win::AfxMessageBox(info.missingMessage, win::MB_OK);
+        return win::FALSE;
+    }
+    std::string text;
+    if (!ReadOnce(info.name, text)) {
+        win::AfxMessageBox(info.unopenableMessage, win::MB_OK);
+        return win::FALSE;
+    }
+    SplitConfigText(text, info.table);
+    return win::TRUE;
+}
+
+void SplitConfigText(std::string_view text, CTextTable& table) {
+    text = text.substr(0, kConfigReadLimit);
+    text = text.substr(0, text.find('\0'));
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t start = pos;
+        while (pos < text.size() && text[pos] != '\r') {
+            ++pos;
+        }
+        std::string_view line = text.substr(start, pos - start).substr(0, kConfigLineLimit);
+        if (pos < text.size()) {
+            // The CR and every CR or LF after it end this line.
+            while (pos < text.size() && IsLineEnd(text[pos])) {
+                ++pos;
+            }
+        }
+        if (!line.empty() && line.front() == ';') {
+            continue;
+        }
+        table.push_back(std::make_unique<CTextLine>(line));
+    }
+}
+
+const std::string* FindLine(const CTextTable& table, std::size_t index) {
+    if (index >= table.size() || !table[index]) {
+        return nullptr;
+    }
+    return &table[index]->m_strText;
+}
+
+const std::string& Setting(std::size_t index) {
+    static const std::string empty;
+    const std::string* line = FindLine(g_settings, index);
+    return line ? *line : empty;
+}
+
+std::string TextLineOr(std::size_t index, std::string_view fallback) {
+    const std::string* line = FindLine(g_texts, index);
+    return line ? *line : std::string(fallback);
+}
+
+long ReadLong(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && IsWhiteSpace(text[pos])) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    long value = 0;
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+        int digit = text[pos] - '0';
+        if (value > (LONG_MAX - digit) / 10) {
+            return negative ? LONG_MIN : LONG_MAX;
+        }
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}

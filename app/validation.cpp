@@ -1,0 +1,162 @@
+#include "app/validation.h"
+
+#include <string>
+
+#include "app/config.h"
+#include "engine/state.h"
+#include "platform/gui/app.h"
+#include "platform/kernel/codepage.h"
+
+namespace {
+
+constexpr long kSmallestSize = 60000;
+constexpr long kLargestSize = 620000000;
+
+// Messages are built by concatenation: a line from the file is never used as a format.
+std::string IllegalCharacterMessage(const std::string& entry, std::string_view character) {
+    return "The '" + entry + "' entry in SETUP.INI is invalid because\nit contains the illegal " +
+           "character '" + std::string(character) +
+           "'.\n(Directory names cannot contain this character.)";
+}
+
+std::string DriveFormMessage(const std::string& entry) {
+    return "The '" + entry +
+           "' entry in SETUP.INI looks suspicious.\nIt should be an entry like 'C:\\Quorind'.";
+}
+
+std::string ShortcutFolderMessage(const std::string& entry) {
+    return "The '" + entry +
+           "' entry in SETUP.INI looks suspicious.\nIt should be either 'NULL,' 'Favorites,' or "
+           "'Desktop.'";
+}
+
+std::string SizeCharacterMessage(const std::string& entry, std::string_view character) {
+    return "The '" + entry + "' entry in SETUP.INI invalid because\nit contains the illegal " +
+           "character '" + std::string(character) +
+           "'.\n(This entry is the total size of the installed files.)";
+}
+
+std::string SizeRangeMessage(const std::string& entry) {
+    return "The '" + entry +
+           "' entry in SETUP.INI is suspiciously small or large.\n(This entry is the total size "
+           "of the installed files.)";
+}
+
+std::string CompressionMessage(const std::string& entry) {
+    return "The '" + entry +
+           "' entry in SETUP.INI is invalid.\nIt should be either 'COMPRESSED' or 'Uncompressed'.";
+}
+
+const char kSuspiciousMessage[] =
+    "At least one entry in SETUP.INI is suspicious.\nSetup will continue, but the results will be "
+    "unpredictable.";
+
+void ShowFinding(const std::string& text) {
+    win::AfxMessageBox(text, win::MB_OK | win::MB_ICONSTOP);
+}
+
+// The control characters 1 to 31, '?', '*' and ':'.
+bool IsIllegalInFolderName(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return (byte >= 1 && byte <= 31) || c == '?' || c == '*' || c == ':';
+}
+
+std::size_t FindIllegalCharacter(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (IsIllegalInFolderName(name[i])) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The character that starts at a position: a whole UTF-8 sequence when one starts there, so a
+// message never shows half a letter; otherwise the single byte.
+std::string_view CharacterAt(std::string_view text, std::size_t pos) {
+    auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                        : 1;
+    if (pos + length > text.size()) {
+        return text.substr(pos, 1);
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) {
+            return text.substr(pos, 1);
+        }
+    }
+    return text.substr(pos, length);
+}
+
+}  // namespace
+
+void ValidateSettings() {
+    // 1.
+    bool suspicious = false;
+
+    // 2. Line 0: the source folder's name.
+    const std::string& source = Setting(0);
+    if (std::size_t bad = FindIllegalCharacter(source); bad != std::string::npos) {
+        ShowFinding(IllegalCharacterMessage(source, source.substr(bad, 1)));
+        suspicious = true;
+    }
+
+    // 3. Line 1: a drive letter, a colon and a backslash.
+    const std::string& destination = Setting(1);
+    if (destination.size() < 3 || destination[1] != ':' || destination[2] != '\\') {
+        ShowFinding(DriveFormMessage(destination));
+        suspicious = true;
+    }
+
+    // 4. Line 1: the folder part after the first three characters.
+    std::string folderPart = destination.size() > 3 ? destination.substr(3) : std::string();
+    if (std::size_t bad = FindIllegalCharacter(folderPart); bad != std::string::npos) {
+        ShowFinding(IllegalCharacterMessage(folderPart, folderPart.substr(bad, 1)));
+        suspicious = true;
+    }
+
+    // 5. Line 3: where the shortcut goes.
+    std::string shortcutFolder = win::CharUpper(Setting(3));
+    if (shortcutFolder != "NULL" && shortcutFolder != "DESKTOP" && shortcutFolder != "FAVORITES") {
+        ShowFinding(ShortcutFolderMessage(shortcutFolder));
+        suspicious = true;
+    }
+
+    // 6. Line 5: decimal digits only.
+    std::string size = win::CharUpper(Setting(5));
+    for (std::size_t i = 0; i < size.size(); ++i) {
+        if (!IsDigit(size[i])) {
+            ShowFinding(SizeCharacterMessage(size, CharacterAt(size, i)));
+            suspicious = true;
+            break;
+        }
+    }
+
+    // 7. Line 5: within the bounds, read as atol reads it.
+    long bytes = ReadLong(size);
+    if (bytes < kSmallestSize || bytes > kLargestSize) {
+        ShowFinding(SizeRangeMessage(size));
+        suspicious = true;
+    }
+
+    // 8. Line 6: compressed or not.
+    std::string compression = win::CharUpper(Setting(6));
+    if (compression == "COMPRESSED") {
+        g_bCompressed = win::TRUE;
+    } else if (compression == "UNCOMPRESSED") {
+        g_bCompressed = win::FALSE;
+    } else {
+        ShowFinding(CompressionMessage(compression));
+        suspicious = true;
+    }
+
+    // 9.
+    if (suspicious) {
+        win::AfxMessageBox(kSuspiciousMessage, win::MB_OK | win::MB_ICONSTOP);
+    }
+}
