@@ -1,0 +1,217 @@
+#include "platform/kernel/atomic_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "platform/kernel/errors.h"
+
+namespace win {
+namespace {
+
+// Temporary files are named ".<name>.setup-partial-<pid>-XXXXXX", so that a later run can tell
+// whose they were and how old they are.
+constexpr std::string_view kTempMarker = ".setup-partial-";
+// A temporary file untouched this long is stale even when its pid runs (reused, or a pid of
+// another host or namespace); a live writer touches its file with every write.
+constexpr time_t kStaleSeconds = 10 * 60;
+// Keeps the temporary name within NAME_MAX whatever the target's name.
+constexpr std::size_t kMaxNameInTemp = 128;
+
+DWORD ErrorOfWrite(int err) {
+    if (err == ENOSPC || err == EDQUOT) {
+        return ERROR_DISK_FULL;
+    }
+    return ErrorFromErrno(err);
+}
+
+BOOL Fail(DWORD code) {
+    SetLastError(code);
+    return FALSE;
+}
+
+// The pid in a name of our pattern, or 0 when the name is not one of ours.
+pid_t PidOfTempName(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') {
+        return 0;
+    }
+    std::size_t marker = name.rfind(kTempMarker);
+    if (marker == std::string_view::npos || marker == 0) {
+        return 0;
+    }
+    std::string_view rest = name.substr(marker + kTempMarker.size());  // "<pid>-XXXXXX"
+    std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || rest.size() - dash - 1 != 6) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9' || pid > 99999999) {
+            return 0;
+        }
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+bool IsStale(pid_t pid, const struct stat& st) {
+    if (pid == getpid()) {
+        return false;  // one of this run's own files, perhaps being written by another thread
+    }
+    if (kill(pid, 0) != 0 && errno == ESRCH) {
+        return true;
+    }
+    return time(nullptr) - st.st_mtime > kStaleSeconds;
+}
+
+// Removes the stale temporary files that a killed run left in folder. Each folder is swept
+// once per process: a folder of many files is then not listed again for every file.
+void SweepStaleTemps(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::pair<dev_t, ino_t>> swept;
+    struct stat folderStat;
+    if (stat(folder.c_str(), &folderStat) != 0) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert({folderStat.st_dev, folderStat.st_ino}).second) {
+            return;
+        }
+    }
+    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return;
+    }
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr) {
+        close(dirFd);
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        pid_t pid = PidOfTempName(entry->d_name);
+        struct stat st;
+        if (pid <= 0 || fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && IsStale(pid, st)) {
+            unlinkat(dirFd, entry->d_name, 0);
+        }
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() {
+    Abort();
+}
+
+BOOL AtomicFile::Open(const std::string& hostTarget) {
+    Abort();
+    std::size_t slash = hostTarget.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : hostTarget.substr(0, slash);
+    std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
+    if (folder.empty()) {
+        folder = "/";
+    }
+    if (name.empty()) {
+        return Fail(ERROR_INVALID_NAME);
+    }
+    struct stat st;
+    if (lstat(hostTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return Fail(ERROR_ACCESS_DENIED);  // a folder in the target's place is never replaced
+    }
+    SweepStaleTemps(folder);
+
+    std::string temp = folder + "/." + name.substr(0, kMaxNameInTemp) + std::string(kTempMarker) +
+                       std::to_string(getpid()) + "-XXXXXX";
+    // mkostemp creates exclusively (O_EXCL) with mode 0600.
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOfWrite(err));
+    }
+    m_fd = fd;
+    m_strTarget = hostTarget;
+    m_strTemp = std::move(temp);
+    return TRUE;
+}
+
+BOOL AtomicFile::Write(const void* data, std::size_t size) {
+    if (m_fd < 0) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(m_fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Fail(ErrorOfWrite(errno));
+        }
+        if (n == 0) {
+            return Fail(ERROR_WRITE_FAULT);
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return TRUE;
+}
+
+BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
+    if (m_fd < 0) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    DWORD error = ERROR_SUCCESS;
+    if (lastWrite != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *lastWrite};
+        if (futimens(m_fd, times) != 0) {
+            error = ErrorFromErrno(errno);
+        }
+    }
+    if (error == ERROR_SUCCESS && fchmod(m_fd, mode & 0777) != 0) {
+        error = ErrorFromErrno(errno);
+    }
+    // A failed close can be the first report of a failed write (NFS, quota).
+    int fd = m_fd;
+    m_fd = -1;
+    if (close(fd) != 0 && error == ERROR_SUCCESS) {
+        error = ErrorOfWrite(errno);
+    }
+    // rename replaces whatever has the target's name, a symbolic link included, never its
+    // pointee.
+    if (error == ERROR_SUCCESS && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+        error = ErrorFromErrno(errno);
+    }
+    if (error != ERROR_SUCCESS) {
+        Abort();
+        return Fail(error);
+    }
+    m_strTemp.clear();
+    m_strTarget.clear();
+    return TRUE;
+}
+
+void AtomicFile::Abort() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_strTemp.empty()) {
+        unlink(m_strTemp.c_str());
+        m_strTemp.clear();
+    }
+    m_strTarget.clear();
+}
+
+}  // namespace win
