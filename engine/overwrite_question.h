@@ -1,14 +1,15 @@
 #pragma once
 // The question the copy asks before it replaces an existing file. The interface layer provides
 // AskOverwrite (with its overwrite dialog); the engine only declares what it needs.
+#include <cstdint>
 #include <string>
 
 #include "platform/kernel/types.h"
 
 struct OverwriteQuestion {
     std::string strFileName;  // without folder
-    win::LONG nSize1 = 0;     // the file about to be copied
-    win::LONG nSize2 = 0;     // the file already there
+    std::int64_t nSize1 = 0;  // the file about to be copied, in bytes (2 GiB and more too)
+    std::int64_t nSize2 = 0;  // the file already there
     win::FILETIME ftTime1;
     win::FILETIME ftTime2;
 };

@@ -6,7 +6,9 @@
 win::BOOL ApplyTextBindings(win::CWnd& dialog, std::initializer_list<TextBinding> bindings) {
     if (g_bConfigLoaded) {
         for (const TextBinding& binding : bindings) {
-            const std::string* line = FindLine(g_texts, binding.nLine);
+            static const std::string strEmpty;
+            const std::string* line =
+                binding.nLine == kEmptyText ? &strEmpty : FindLine(g_texts, binding.nLine);
             if (line == nullptr) {
                 continue;
             }

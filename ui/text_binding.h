@@ -10,10 +10,12 @@
 #include "platform/gui/window.h"
 
 inline constexpr int kCaption = 0;  // stands for the dialog's caption in a binding
+// Stands for the empty text in place of a line (a label that the dialog clears).
+inline constexpr std::size_t kEmptyText = static_cast<std::size_t>(-1);
 
 struct TextBinding {
-    int nControlId;        // kCaption or a control id
-    std::size_t nLine;     // SETUP.TXT line
+    int nControlId;     // kCaption or a control id
+    std::size_t nLine;  // SETUP.TXT line
 };
 
 // Sets the texts (when g_bConfigLoaded) and centres the window; returns TRUE.

@@ -1,0 +1,191 @@
+#include "engine/copy_tree.h"
+
+#include <cstdint>
+
+#include "engine/overwrite_question.h"
+#include "engine/path_queries.h"
+#include "engine/state.h"
+#include "platform/gui/window.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/find.h"
+#include "platform/kernel/lz.h"
+
+namespace {
+
+constexpr int kIdFileName = 1007;
+constexpr int kIdTargetPath = 1009;
+
+class DirectorySearch {
+  public:
+    explicit DirectorySearch(win::WIN32_FIND_DATA* data)
+        : m_hSearch(win::FindFirstFile("*.*", data)) {}
+    ~DirectorySearch() {
+        if (m_hSearch != win::INVALID_HANDLE_VALUE) {
+            win::FindClose(m_hSearch);
+        }
+    }
+    DirectorySearch(const DirectorySearch&) = delete;
+    DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+    bool Started() const { return m_hSearch != win::INVALID_HANDLE_VALUE; }
+    bool Next(win::WIN32_FIND_DATA* data) { return win::FindNextFile(m_hSearch, data) != 0; }
+
+  private:
+    win::HANDLE m_hSearch;
+};
+
+class LzFile {
+  public:
+    LzFile(const char* name, win::WORD style) : m_hFile(win::LZOpenFile(name, &m_of, style)) {}
+    ~LzFile() {
+        if (Opened()) {
+            win::LZClose(m_hFile);
+        }
+    }
+    LzFile(const LzFile&) = delete;
+    LzFile& operator=(const LzFile&) = delete;
+
+    bool Opened() const { return m_hFile >= 0; }
+    win::INT Handle() const { return m_hFile; }
+
+  private:
+    win::OFSTRUCT m_of;  // all zero but cBytes
+    win::INT m_hFile;
+};
+
+std::string CurrentDirectory() {
+    std::string strDir(win::MAX_PATH, '\0');
+    win::DWORD nLength =
+        win::GetCurrentDirectory(static_cast<win::DWORD>(strDir.size()), strDir.data());
+    if (nLength >= strDir.size()) {
+        strDir.resize(nLength);
+        nLength = win::GetCurrentDirectory(static_cast<win::DWORD>(strDir.size()), strDir.data());
+    }
+    strDir.resize(nLength < strDir.size() ? nLength : 0);
+    return strDir;
+}
+
+std::int64_t SourceSize(const win::WIN32_FIND_DATA& data) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                     data.nFileSizeLow);
+}
+
+// FALSE: keep the existing target.
+win::BOOL AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string& strTarget) {
+    OverwriteQuestion question;
+    question.strFileName = data.cFileName;
+    question.nSize1 = SourceSize(data);
+    question.nSize2 = QueryFileSize(strTarget.c_str());
+    question.ftTime1 = data.ftLastWriteTime;
+    question.ftTime2 = QueryFileWriteTime(strTarget.c_str());
+    const OverwriteAnswer answer = AskOverwrite(question);
+    if (answer.nResult != win::IDOK) {
+        // Only a given OK replaces a file; a question that could not be shown is no consent.
+        if (answer.nResult == -1) {
+            g_bCopyFailed = win::TRUE;
+        }
+        return win::FALSE;
+    }
+    if (answer.bYesToAll) {
+        g_bYesToAll = win::TRUE;
+    }
+    return win::TRUE;
+}
+
+void CopyPlain(const char* name, const std::string& strTarget) {
+    if (!win::CopyFile(name, strTarget.c_str(), win::FALSE)) {
+        g_bCopyFailed = win::TRUE;
+        return;
+    }
+    win::SetFileAttributes(strTarget.c_str(), 0);
+}
+
+void CopyCompressed(const char* name, const std::string& strTarget) {
+    const LzFile source(name, win::OF_READ);
+    const LzFile target(strTarget.c_str(), win::OF_CREATE | win::OF_WRITE);
+    win::LONG nResult = 0;
+    if (source.Opened() && target.Opened()) {
+        nResult = win::LZCopy(source.Handle(), target.Handle());
+    }
+    if (!source.Opened() || !target.Opened() || nResult < 0) {
+        g_bCopyFailed = win::TRUE;
+    }
+}
+
+void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
+    win::BOOL bCopy = win::TRUE;
+    const std::string strTarget = strDest + "\\" + data.cFileName;
+
+    win::SetDlgItemText(g_hProgressDlg, kIdFileName, data.cFileName);
+    win::SetDlgItemText(g_hProgressDlg, kIdTargetPath, strTarget.c_str());
+
+    if (strTarget.size() >= win::MAX_PATH) {
+        g_bCopyFailed = win::TRUE;  // too long for a path: not copied
+        return;
+    }
+    if (PathExists(strTarget.c_str()) && !g_bYesToAll) {
+        bCopy = AskBeforeReplacing(data, strTarget);
+    }
+    if (bCopy) {
+        if (!g_bCompressed) {
+            CopyPlain(data.cFileName, strTarget);
+        } else {
+            CopyCompressed(data.cFileName, strTarget);
+        }
+    }
+}
+
+CopyEnd CopySubfolder(const std::string& strDest, const char* name) {
+    const std::string strSubDest = strDest + "\\" + name;
+    if (strSubDest.size() >= win::MAX_PATH) {
+        g_bCopyFailed = win::TRUE;  // too long for a path: nothing below it is copied
+        return CopyEnd::Finished;
+    }
+    win::CreateDirectory(strSubDest.c_str(), nullptr);
+
+    const std::string strHere = CurrentDirectory();
+    if (!win::SetCurrentDirectory(name)) {
+        g_bCopyFailed = win::TRUE;  // the nested level must list the subfolder, nothing else
+        return CopyEnd::Finished;
+    }
+    const CopyEnd end = CopyTree(strSubDest);
+    win::SetCurrentDirectory("..");
+    // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
+    if (!strHere.empty() && CurrentDirectory() != strHere &&
+        !win::SetCurrentDirectory(strHere.c_str())) {
+        g_bCopyFailed = win::TRUE;
+        return CopyEnd::Stopped;
+    }
+    return end;
+}
+
+bool IsFolder(const win::WIN32_FIND_DATA& data) {
+    return (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+CopyEnd CopyTree(std::string strDest) {
+    if (g_bCancelled) {
+        return CopyEnd::Stopped;
+    }
+    win::WIN32_FIND_DATA data;
+    DirectorySearch search(&data);
+    if (!search.Started()) {
+        return CopyEnd::Finished;
+    }
+    do {
+        if (IsFolder(data)) {
+            if (data.cFileName[0] != '.' &&
+                CopySubfolder(strDest, data.cFileName) == CopyEnd::Stopped) {
+                return CopyEnd::Stopped;
+            }
+        } else {
+            CopyOneFile(strDest, data);
+        }
+        if (win::WaitForSingleObject(g_evCancel, 0) == win::WAIT_OBJECT_0) {
+            return CopyEnd::Stopped;
+        }
+    } while (search.Next(&data));
+    return CopyEnd::Finished;
+}

@@ -1,0 +1,65 @@
+#include "engine/install_thread.h"
+
+#include <atomic>
+#include <string>
+
+#include "app/config.h"
+#include "engine/copy_tree.h"
+#include "engine/destination_path.h"
+#include "engine/path_queries.h"
+#include "engine/state.h"
+#include "platform/gui/app.h"
+#include "platform/kernel/files.h"
+
+namespace {
+
+// Written by the worker before its notice, read by the completion after it.
+std::atomic<bool> s_bAbandoned{false};
+
+std::string MissingSourceText(const std::string& strSource) {
+    if (g_bConfigLoaded) {
+        return "The book's files are supposed to be in a directory named '" + strSource +
+               "'. Setup can't find this directory so it's exiting.";
+    }
+    return "Setup can't find the directory where the files should be stored so it's exiting.";
+}
+
+std::string UnreachableSourceText(const std::string& strSource) {
+    return "Setup can't open the directory '" + strSource +
+           "' where the book's files should be, so it's exiting.";
+}
+
+void Abandon(const std::string& strText) {
+    win::AfxMessageBox(strText, win::MB_OK, 0);
+    RecordInstallationAbandoned();
+}
+
+}  // namespace
+
+void RecordInstallationAbandoned() {
+    s_bAbandoned = true;
+}
+
+win::BOOL InstallationAbandoned() {
+    return s_bAbandoned ? win::TRUE : win::FALSE;
+}
+
+win::UINT InstallThreadProc(void* pParam) {
+    const auto hProgressDlg = static_cast<win::HWND>(pParam);
+
+    win::WaitForSingleObject(g_evStart, win::INFINITE);
+    CreateDestinationPath(g_strDest);
+
+    const std::string strSource = g_bConfigLoaded ? Setting(0) : std::string("Code");
+    if (!PathExists(strSource.c_str())) {
+        Abandon(MissingSourceText(strSource));
+    } else if (strSource.size() >= win::MAX_PATH || !win::SetCurrentDirectory(strSource.c_str())) {
+        // Never copy the start directory in place of the source folder.
+        Abandon(UnreachableSourceText(strSource));
+    } else {
+        CopyTree(g_strDest);
+    }
+
+    win::PostMessage(hProgressDlg, WM_INSTALL_DONE, 0, 0);
+    return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The worker thread: prepares the destination, finds the source folder, runs the tree copy and
+// posts WM_INSTALL_DONE to the progress dialog (its parameter) as its last act.
+#include "platform/kernel/types.h"
+
+win::UINT InstallThreadProc(void* pParam);
+
+// A run that stopped before copying, once its message was shown (the source folder missing or
+// not entered, or no worker started): the completion then makes no shortcut and shows nothing.
+void RecordInstallationAbandoned();
+win::BOOL InstallationAbandoned();

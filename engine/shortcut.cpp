@@ -1,0 +1,84 @@
+#include "engine/shortcut.h"
+
+#include <string>
+
+#include "app/config.h"
+#include "engine/state.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/files.h"
+
+namespace {
+
+// Holds one reference to an interface and releases it when it goes.
+template <typename Interface>
+class InterfaceRef {
+  public:
+    InterfaceRef() = default;
+    ~InterfaceRef() {
+        if (m_p != nullptr) {
+            m_p->Release();
+        }
+    }
+    InterfaceRef(const InterfaceRef&) = delete;
+    InterfaceRef& operator=(const InterfaceRef&) = delete;
+
+    void** Out() { return reinterpret_cast<void**>(&m_p); }
+    Interface* operator->() const { return m_p; }
+
+  private:
+    Interface* m_p = nullptr;
+};
+
+// The Windows directory, a backslash unless it ends in one, setting 3, a backslash, setting 4
+// and ".Lnk"; empty when there is no folder or name to make, or the path would not fit.
+std::string ShortcutFilePath() {
+    const std::string& strFolder = Setting(3);
+    const std::string& strName = Setting(4);
+    if (strFolder.empty() || strName.empty()) {
+        return {};
+    }
+    char szWindows[win::MAX_PATH] = {};
+    const win::UINT nLength = win::GetWindowsDirectory(szWindows, win::MAX_PATH);
+    if (nLength == 0 || nLength >= win::MAX_PATH) {
+        return {};
+    }
+    std::string strPath = szWindows;
+    if (strPath.back() != '\\') {
+        strPath += '\\';
+    }
+    strPath += strFolder + "\\" + strName + ".Lnk";
+    return strPath.size() < win::MAX_PATH ? strPath : std::string();
+}
+
+}  // namespace
+
+win::HRESULT CreateShortcut(const char* target, const char* linkPath, const char* description) {
+    // Declared in this order so that the file interface is released before the link interface.
+    InterfaceRef<win::IShellLink> link;
+    InterfaceRef<win::IPersistFile> file;
+
+    win::HRESULT hr = win::CoCreateInstance(
+        win::CLSID_ShellLink, nullptr, win::CLSCTX_INPROC_SERVER, win::IID_IShellLink, link.Out());
+    if (win::FAILED(hr)) {
+        return hr;
+    }
+    hr = link->QueryInterface(win::IID_IPersistFile, file.Out());
+    if (win::FAILED(hr)) {
+        return hr;
+    }
+    link->SetPath(target);
+    link->SetDescription(description);
+    win::WCHAR wszPath[win::MAX_PATH] = {};
+    win::MultiByteToWideChar(win::CP_ACP, 0, linkPath, -1, wszPath, win::MAX_PATH);
+    return file->Save(wszPath, win::TRUE);
+}
+
+void CreateDestinationShortcut() {
+    if (Setting(3) == "NULL") {
+        return;
+    }
+    const std::string strPath = ShortcutFilePath();
+    if (!strPath.empty()) {
+        CreateShortcut(g_strDest.c_str(), strPath.c_str(), "");
+    }
+}

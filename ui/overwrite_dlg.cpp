@@ -1,0 +1,115 @@
+#include "ui/overwrite_dlg.h"
+
+#include <array>
+#include <utility>
+
+#include "app/config.h"
+#include "engine/overwrite_question.h"
+#include "engine/state.h"
+#include "platform/kernel/times.h"
+#include "ui/text_binding.h"
+
+namespace {
+
+constexpr int kIdYesToAll = 1001;
+
+constexpr std::array<const char*, 7> kWeekdays = {"Sunday,  ",    "Monday,  ",   "Tuesday,  ",
+                                                  "Wednesday,  ", "Thursday,  ", "Friday,  ",
+                                                  "Saturday,  "};
+constexpr std::array<const char*, 12> kMonths = {
+    "January ", "February ", "March ",     "April ",   "May ",      "June ",
+    "July ",    "August ",   "September ", "October ", "November ", "December "};
+
+std::string TwoDigits(int n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+}  // namespace
+
+COverwriteDlg::COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::int64_t nSize2,
+                             win::FILETIME ftTime1, win::FILETIME ftTime2, win::CWnd* pParent)
+    : win::CDialog(103, pParent),
+      m_strFileName(std::move(strFileName)),
+      m_nSize1(nSize1),
+      m_nSize2(nSize2),
+      m_ftTime1(ftTime1),
+      m_ftTime2(ftTime2) {
+    MapCommand(kIdYesToAll, [this] { OnYesToAll(); });
+}
+
+win::BOOL COverwriteDlg::OnInitDialog() {
+    win::CDialog::OnInitDialog();
+    if (g_bConfigLoaded) {
+        // A line missing from the file keeps the template's text, as everywhere.
+        const auto setLine = [this](int nId, std::size_t nLine) {
+            if (const std::string* line = FindLine(g_texts, nLine)) {
+                nId == kCaption ? SetWindowText(*line) : SetDlgItemText(nId, *line);
+            }
+        };
+        const auto setFormatted = [this](int nId, std::size_t nLine, const std::string& strArg) {
+            if (const std::string* line = FindLine(g_texts, nLine)) {
+                SetDlgItemText(nId, FormatLine(*line, strArg));
+            }
+        };
+        setLine(kCaption, 17);
+        setFormatted(1000, 18, m_strFileName);
+        setLine(1008, 19);
+        SetDlgItemText(1010, FormatFileSize(m_nSize1));
+        setLine(1012, 21);
+        SetDlgItemText(1013, FormatFileSize(m_nSize2));
+        setFormatted(1011, 20, FileDateText(m_ftTime1));
+        setFormatted(1014, 20, FileDateText(m_ftTime2));
+        setLine(win::IDOK, 0);
+        setLine(win::IDCANCEL, 1);
+        setLine(kIdYesToAll, 22);
+    }
+    CenterWindow(nullptr);
+    return win::TRUE;
+}
+
+void COverwriteDlg::OnYesToAll() {
+    m_bYesToAll = win::TRUE;
+    SendMessage(win::WM_COMMAND, win::IDOK, 0);
+}
+
+std::string FormatFileSize(std::int64_t nSize) {
+    if (nSize < 1024) {
+        return std::to_string(nSize) + " bytes";
+    }
+    if (nSize < 1048576) {
+        return std::to_string((nSize + 512) / 1024) + " KB";
+    }
+    return std::to_string((nSize + 524288) / 1048576) + " MB";
+}
+
+std::string FormatFileDate(const win::SYSTEMTIME& st) {
+    std::string strDate =
+        st.wDayOfWeek < kWeekdays.size() ? kWeekdays[st.wDayOfWeek] : kWeekdays[1];
+    strDate += st.wMonth >= 1 && st.wMonth <= 12 ? kMonths[st.wMonth - 1] : kMonths[0];
+    strDate += std::to_string(st.wDay) + ", ";
+    strDate += std::to_string(st.wYear) + ",  ";
+    const int nHour12 = st.wHour == 0 ? 12 : (st.wHour <= 12 ? st.wHour : st.wHour - 12);
+    strDate += std::to_string(nHour12) + ":";
+    strDate += TwoDigits(st.wMinute) + ":";
+    strDate += TwoDigits(st.wSecond) + "  ";
+    strDate += st.wHour <= 11 ? "AM" : "PM";
+    return strDate;
+}
+
+std::string FileDateText(const win::FILETIME& ft) {
+    win::FILETIME ftLocal;
+    win::SYSTEMTIME st;
+    if (!win::FileTimeToLocalFileTime(&ft, &ftLocal) || !win::FileTimeToSystemTime(&ftLocal, &st)) {
+        return {};
+    }
+    return FormatFileDate(st);
+}
+
+OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) {
+    COverwriteDlg dlg(question.strFileName, question.nSize1, question.nSize2, question.ftTime1,
+                      question.ftTime2);
+    OverwriteAnswer answer;
+    answer.nResult = dlg.DoModal();
+    answer.bYesToAll = dlg.m_bYesToAll;
+    return answer;
+}

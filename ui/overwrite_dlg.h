@@ -1,0 +1,32 @@
+#pragma once
+// Dialog 103: asked on the worker thread before an existing file is replaced. It names the
+// file and shows the size and date of the new file and of the one already there.
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/dialog.h"
+
+class COverwriteDlg : public win::CDialog {
+  public:
+    // The first pair describes the file about to be copied, the second the existing one.
+    COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::int64_t nSize2,
+                  win::FILETIME ftTime1, win::FILETIME ftTime2, win::CWnd* pParent = nullptr);
+
+    win::BOOL m_bYesToAll = win::FALSE;
+    std::string m_strFileName;
+    std::int64_t m_nSize1;
+    std::int64_t m_nSize2;
+    win::FILETIME m_ftTime1;
+    win::FILETIME m_ftTime2;
+
+  protected:
+    win::BOOL OnInitDialog() override;
+    void OnYesToAll();
+};
+
+// "975 KB": bytes below 1 KB, KB below 1 MB, MB from there on, rounded half up.
+std::string FormatFileSize(std::int64_t nSize);
+// "Wednesday,  April 3, 1996,  2:05:09  PM" for a local time.
+std::string FormatFileDate(const win::SYSTEMTIME& st);
+// The date text of a universal file time in local time; empty when it cannot be converted.
+std::string FileDateText(const win::FILETIME& ft);

@@ -1,0 +1,60 @@
+#include "ui/progress_dlg.h"
+
+#include "engine/completion.h"
+#include "engine/install_thread.h"
+#include "engine/state.h"
+#include "platform/gui/app.h"
+#include "platform/kernel/threads.h"
+#include "ui/cancel_confirm_dlg.h"
+#include "ui/text_binding.h"
+
+CProgressDlg g_dlgProgress;
+
+CProgressDlg::CProgressDlg() : win::CDialog(108) {
+    MapMessage(WM_INSTALL_DONE, [this](win::WPARAM wParam, win::LPARAM lParam) {
+        return OnInstallDone(wParam, lParam);
+    });
+}
+
+win::BOOL CProgressDlg::Start() {
+    win::SetEvent(g_evStart);
+    return Create(108);
+}
+
+win::BOOL CProgressDlg::OnInitDialog() {
+    win::CDialog::OnInitDialog();
+    ApplyTextBindings(*this, {{kCaption, 10},
+                              {1000, 11},
+                              {1008, 12},
+                              {1007, kEmptyText},
+                              {1009, kEmptyText},
+                              {win::IDCANCEL, 1}});
+    const win::HWND hWnd = GetSafeHwnd();
+    g_hProgressDlg = hWnd;
+    g_bCancelled = win::FALSE;
+    g_bCopyFailed = win::FALSE;
+    if (win::AfxBeginThread(InstallThreadProc, hWnd, win::THREAD_PRIORITY_NORMAL, 0, 0, nullptr) ==
+        nullptr) {
+        // No worker would ever post the notice that ends the run.
+        win::AfxMessageBox("Setup can't start copying the book's files so it's exiting.",
+                           win::MB_OK | win::MB_ICONSTOP, 0);
+        RecordInstallationAbandoned();
+        win::PostMessage(hWnd, WM_INSTALL_DONE, 0, 0);
+    }
+    return win::TRUE;
+}
+
+void CProgressDlg::OnCancel() {
+    CCancelConfirmDlg dlgConfirm;
+    if (dlgConfirm.DoModal() == win::IDOK) {
+        // The event first: the copy polls it, and the flag stops any level entered later.
+        win::SetEvent(g_evCancel);
+        g_bCancelled = win::TRUE;
+    }
+}
+
+win::LRESULT CProgressDlg::OnInstallDone(win::WPARAM /*wParam*/, win::LPARAM /*lParam*/) {
+    DestroyWindow();
+    CompleteInstallation();
+    return 0;
+}

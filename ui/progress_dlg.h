@@ -1,0 +1,19 @@
+#pragma once
+// Dialog 108: names each file while it is copied. Opening it starts the worker; the worker's
+// completion notice comes back to it and ends the installation.
+#include "platform/gui/dialog.h"
+
+class CProgressDlg : public win::CDialog {
+  public:
+    CProgressDlg();
+
+    // Sets the start signal, then creates the dialog (OnInitDialog runs inside).
+    win::BOOL Start();
+
+  protected:
+    win::BOOL OnInitDialog() override;
+    void OnCancel() override;
+    win::LRESULT OnInstallDone(win::WPARAM wParam, win::LPARAM lParam);
+};
+
+extern CProgressDlg g_dlgProgress;
