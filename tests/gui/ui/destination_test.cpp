@@ -1,0 +1,139 @@
+// The destination dialog: what Change makes of the folder picked, and the free-space check.
+#include <filesystem>
+
+#include "ui/destination_dlg.h"
+#include "ui_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One press of Change: pick the folder (relative to home, or "/" for the host root), or cancel.
+struct Pick {
+    enum Where { InHome, HostRoot, StartFolder, CancelPicker } where;
+    const char* folder = "";
+};
+
+struct PickCase {
+    const char* name;
+    std::vector<Pick> picks;
+    const char* expected;  // nullptr: the start folder on drive Z:
+};
+
+const PickCase kPickCases[] = {
+    {"CancelGivesTheDefault", {{Pick::CancelPicker}}, kDefaultDestination},
+    {"CancelAfterAPickGivesTheDefault",
+     {{Pick::InHome, "Other books"}, {Pick::CancelPicker}},
+     kDefaultDestination},
+    {"RootOfAnotherDriveGivesTheDefaultThere", {{Pick::HostRoot}}, "Z:\\Books\\Quorind"},
+    {"RootOfTheSameDriveGivesTheDefault", {{Pick::InHome}}, kDefaultDestination},
+    {"FolderGivesThatFolder", {{Pick::InHome, "Other books"}}, "C:\\Other books"},
+    {"FolderBelowAFolder", {{Pick::InHome, "Other books/Quorind 2"}}, "C:\\Other books\\Quorind 2"},
+    {"FolderOnAnotherDrive", {{Pick::StartFolder}}, nullptr},
+    {"LastPickCounts", {{Pick::HostRoot}, {Pick::InHome, "Other books"}}, "C:\\Other books"},
+};
+
+class DestinationPickTest : public UiRunTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(DestinationPickTest, LabelAndDestinationFollowThePicker) {
+    const PickCase& c = GetParam();
+    fs::create_directories(m_home / "Other books" / "Quorind 2");
+    WriteSettings(SettingsFor(kDefaultDestination));
+    WriteTexts(MarkedTexts());
+    const std::string expected = c.expected != nullptr ? c.expected : OnDriveZ(m_start);
+    const int status = Run([&](Robot& robot) {
+        robot.Press(robot.WaitForDialog(101), win::IDOK);
+        const win::HWND destination = robot.WaitForDialog(105);
+        for (const Pick& pick : c.picks) {
+            robot.Press(destination, 1002);
+            switch (pick.where) {
+                case Pick::InHome:
+                    robot.PickFolder((m_home / pick.folder).string());
+                    break;
+                case Pick::HostRoot:
+                    robot.PickFolder("/");
+                    break;
+                case Pick::StartFolder:
+                    robot.PickFolder(m_start.string());
+                    break;
+                case Pick::CancelPicker:
+                    robot.CancelFileDialog();
+                    break;
+            }
+            robot.WaitUntil([&] { return robot.IsEnabled(destination); }, "the picker closed");
+        }
+        EXPECT_EQ(robot.Text(destination, 1003), expected);
+        EXPECT_EQ(Destination(robot), expected);
+        robot.Press(destination, win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(102), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, DestinationPickTest, ::testing::ValuesIn(kPickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Too little room: the dialog vanishes, the message with lines 16 and 15 (no icon, no owner),
+// then the end. The destination lies on a file system with no free space at all.
+struct SpaceCase {
+    const char* name;
+    int textLines;
+    const char* caption;
+    const char* text;
+};
+
+const SpaceCase kSpaceCases[] = {
+    {"LinesFromTheTexts", 27, "Text 15", "Text 16"},
+    {"LinesMissingGivePlainEnglish", 15, "Not enough disk space",
+     "There is not enough free space on the destination drive for the book's files. "
+     "Setup is exiting."},
+};
+
+class FreeSpaceTest : public UiRunTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(FreeSpaceTest, TooLittleRoomEndsAfterTheMessage) {
+    const SpaceCase& c = GetParam();
+    WriteSettings(SettingsFor("Z:\\proc\\Quorind", "60000"));
+    WriteTexts(MarkedTexts(static_cast<std::size_t>(c.textLines)));
+    win::testing::MessageBoxRecord record;
+    bool destinationGone = false;
+    const int status = Run([&](Robot& robot) {
+        robot.Press(robot.WaitForDialog(101), win::IDOK);
+        const win::HWND destination = robot.WaitForDialog(105);
+        robot.Press(destination, win::IDOK);
+        record = robot.WaitForMessageBox();
+        destinationGone = !WindowExists(robot, destination);
+        robot.AnswerMessageBox(win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(destinationGone);
+    EXPECT_EQ(record.caption, c.caption);
+    EXPECT_EQ(record.text, c.text);
+    EXPECT_EQ(record.type, win::MB_OK);
+    EXPECT_FALSE(record.hasOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FreeSpaceTest, ::testing::ValuesIn(kSpaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RequiredSizeTest, ReadAsAtolOnA32BitPlatform) {
+    const struct {
+        const char* text;
+        win::DWORD size;
+    } cases[] = {
+        {"60000", 60000},
+        {"  1200 bytes", 1200},
+        {"", 0},
+        {"abc", 0},
+        {"+77", 77},
+        {"-1", 0xFFFFFFFFu},
+        {"2147483647", 0x7FFFFFFF},
+        {"99999999999", 0x7FFFFFFF},
+        {"-99999999999", 0x80000000u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadRequiredSize(c.text), c.size) << c.text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The folder picker: its title, OK text and hidden controls when configured, the platform's own
+// dialog otherwise; and the current directory, which is the start folder again after it closes.
+#include <filesystem>
+
+#include "ui_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kNameAndTypeControls[] = {1090, 1152, 1089, 1136};
+
+struct PickerCase {
+    const char* name;
+    bool withSettings;
+    int textLines;  // -1: no SETUP.TXT
+    std::size_t startupMessages;
+    bool configured;    // title, OK text and hidden controls expected
+    const char* title;  // when configured
+    bool pickWithOk;    // else Cancel
+};
+
+const PickerCase kCases[] = {
+    {"ConfiguredOk", true, 27, 0, true, "Text 23", true},
+    {"ConfiguredCancel", true, 27, 0, true, "Text 23", false},
+    {"TitleLineMissing", true, 23, 0, true, "Choose the folder for the book's files", true},
+    {"TextsMissingOk", true, -1, 1, false, nullptr, true},
+    {"SettingsMissingCancel", false, 27, 1, false, nullptr, false},
+};
+
+class FolderPickerTest : public UiRunTest, public ::testing::WithParamInterface<PickerCase> {};
+
+TEST_P(FolderPickerTest, ShowsFoldersAndLeavesTheCurrentDirectory) {
+    const PickerCase& c = GetParam();
+    fs::create_directories(m_home / "Books");
+    if (c.withSettings) {
+        WriteSettings(SettingsFor(kDefaultDestination));
+    }
+    if (c.textLines >= 0) {
+        WriteTexts(MarkedTexts(static_cast<std::size_t>(c.textLines)));
+    }
+    std::string before;
+    std::string after;
+    std::string label;
+    const int status = Run([&](Robot& robot) {
+        AnswerStartupMessages(robot, c.startupMessages);
+        robot.Press(robot.WaitForDialog(101), win::IDOK);
+        const win::HWND destination = robot.WaitForDialog(105);
+        before = CurrentDirectory(robot);
+        robot.Press(destination, 1002);
+        robot.WaitUntil([&] { return !robot.IsEnabled(destination); }, "the picker open");
+        if (c.configured) {
+            EXPECT_EQ(robot.FileDialogTitle(), c.title);
+            EXPECT_EQ(robot.FileDialogOkText(), "Text 0");
+            for (int id : kNameAndTypeControls) {
+                EXPECT_FALSE(robot.FileDialogControlVisible(id)) << id;
+            }
+        } else {
+            EXPECT_NE(robot.FileDialogTitle(), "Text 23");
+            EXPECT_NE(robot.FileDialogOkText(), "Text 0");
+            for (int id : kNameAndTypeControls) {
+                EXPECT_TRUE(robot.FileDialogControlVisible(id)) << id;
+            }
+        }
+        EXPECT_TRUE(robot.FileDialogControlVisible(win::IDOK));
+        if (c.pickWithOk) {
+            robot.PickFolder((m_home / "Books").string());
+        } else {
+            robot.CancelFileDialog();
+        }
+        robot.WaitUntil([&] { return robot.IsEnabled(destination); }, "the picker closed");
+        after = CurrentDirectory(robot);
+        label = robot.Text(destination, 1003);
+        robot.Press(destination, win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(102), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(before, OnDriveZ(m_start));
+    EXPECT_EQ(after, before);
+    if (c.pickWithOk) {
+        EXPECT_EQ(label, "C:\\Books");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, FolderPickerTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
