@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The real-window installation: the built Setup program, under Xvfb, installs a scratch copy of
+# the example delivery into a scratch home folder, driven only by key presses (Return on the
+# welcome, Return on the destination, Return on the finished dialog). Then the files, the
+# shortcut and the exit status are checked. A screenshot of each step goes to the given folder.
+#
+#   install_example.sh <Setup program> <example delivery> <screenshot folder>
+set -euo pipefail
+
+setup="$(realpath "$1")"
+example="$(realpath "$2")"
+shots="$3"
+mkdir -p "$shots"
+shots="$(realpath "$shots")"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/setup-e2e-XXXXXX")"
+xvfb_pid=""
+setup_pid=""
+cleanup() {
+    [[ -n "$setup_pid" ]] && kill "$setup_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Line i of a configuration file: lines end in CR followed by any run of CR and LF, lines that
+# begin with ";" do not count.
+config_line() {
+    python3 - "$1" "$2" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read(8192).split(b"\0")[0]
+parts = re.split(rb"\r[\r\n]*", data)
+if parts and parts[-1] == b"":
+    parts.pop()  # what follows the last line end
+lines = [line[:1023] for line in parts if not line.startswith(b";")]
+sys.stdout.write(lines[int(sys.argv[2])].decode("utf-8", "replace"))
+PY
+}
+
+# A display of our own, unless the caller gave one.
+if [[ -z "${SETUP_E2E_DISPLAY:-}" ]]; then
+    exec 5>"$work/display"
+    Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$work/display")"
+else
+    export DISPLAY="$SETUP_E2E_DISPLAY"
+fi
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+
+cp -r "$example" "$work/delivery"
+mkdir -p "$work/home/Desktop"
+export HOME="$work/home"
+
+source_folder="$(config_line "$work/delivery/SETUP.INI" 0)"
+destination="$(config_line "$work/delivery/SETUP.INI" 1)"
+shortcut_folder="$(config_line "$work/delivery/SETUP.INI" 3)"
+shortcut_name="$(config_line "$work/delivery/SETUP.INI" 4)"
+welcome_caption="$(config_line "$work/delivery/SETUP.TXT" 4)"
+destination_caption="$(config_line "$work/delivery/SETUP.TXT" 6)"
+finished_caption="$(config_line "$work/delivery/SETUP.TXT" 13)"
+[[ "$destination" =~ ^[Cc]:\\ ]] || fail "the example's destination is not on drive C: ($destination)"
+host_destination="$HOME/$(printf '%s' "${destination:3}" | tr '\\' '/')"
+
+# Waits for a visible window of the program with exactly this caption; prints its id.
+wait_for_window() {
+    local caption="$1" id
+    for _ in $(seq 200); do
+        kill -0 "$setup_pid" 2>/dev/null || fail "Setup ended while waiting for '$caption'"
+        for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name . 2>/dev/null || true); do
+            if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$caption" ]]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no window '$caption' appeared"
+}
+
+step=0
+screenshot() {
+    step=$((step + 1))
+    sleep 0.3  # let the window paint
+    import -window root "$shots/$(printf '%02d' "$step")-$1.png"
+}
+
+press_return() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    xdotool key --clearmodifiers Return
+}
+
+cd "$work/delivery"
+"$setup" >"$work/setup.log" 2>&1 &
+setup_pid=$!
+
+window="$(wait_for_window "$welcome_caption")"
+screenshot welcome
+press_return "$window"
+
+window="$(wait_for_window "$destination_caption")"
+screenshot destination
+press_return "$window"
+
+window="$(wait_for_window "$finished_caption")"
+screenshot finished
+press_return "$window"
+
+status=0
+wait "$setup_pid" || status=$?
+setup_pid=""
+[[ "$status" -eq 1 ]] || fail "exit status $status, expected 1 ($(cat "$work/setup.log"))"
+
+diff -r "$work/delivery/$source_folder" "$host_destination" >"$work/diff.log" ||
+    fail "the installed files differ: $(cat "$work/diff.log")"
+[[ -n "$(ls -A "$host_destination")" ]] || fail "nothing was installed"
+if [[ "$shortcut_folder" != "NULL" ]]; then
+    link="$(find "$HOME" -maxdepth 1 -iname "$shortcut_folder")/$shortcut_name.Lnk"
+    [[ -L "$link" ]] || fail "no shortcut at $link"
+    [[ "$(realpath "$link")" == "$(realpath "$host_destination")" ]] ||
+        fail "the shortcut points at $(readlink "$link"), not at $host_destination"
+fi
+echo "installed $(find "$host_destination" -type f | wc -l) files; screenshots in $shots"
