@@ -1,0 +1,153 @@
+#include "res/dialogs.h"
+
+#include <vector>
+
+#include "platform/gui/window.h"
+#include "res/setup_resources.h"
+
+namespace {
+
+using win::ControlKind;
+using win::DWORD;
+
+constexpr DWORD BS_PUSHBUTTON = 0x0;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_GROUPBOX = 0x7;
+constexpr DWORD SS_LEFT = 0x0;
+constexpr DWORD SS_ICON = 0x3;
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+
+// No template has a system menu, so no dialog has a close box.
+constexpr DWORD kDialogStyle = win::WS_VISIBLE | win::WS_CAPTION | win::DS_CENTER |
+                               win::DS_MODALFRAME | win::DS_SETFONT | win::DS_3DLOOK;
+constexpr DWORD kPopupDialogStyle = kDialogStyle | win::WS_POPUP;
+constexpr DWORD kChildTemplateStyle =
+    win::WS_CHILD | win::WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | win::DS_SETFONT;
+
+constexpr DWORD kChild = win::WS_CHILD | win::WS_VISIBLE;
+constexpr DWORD kDefaultButtonStyle = kChild | win::WS_TABSTOP | BS_DEFPUSHBUTTON;
+constexpr DWORD kButtonStyle = kChild | win::WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kLabelStyle = kChild | win::WS_GROUP | SS_LEFT;
+constexpr DWORD kIconStyle = kChild | SS_ICON;
+constexpr DWORD kGroupBoxStyle = kChild | BS_GROUPBOX;
+
+constexpr const char* kDefaultTitle = "This is the default title";
+
+win::ControlTemplate DefaultButton(int id, const char* text, int x, int y, int cx, int cy) {
+    return {id, ControlKind::DefaultButton, text, x, y, cx, cy, kDefaultButtonStyle};
+}
+win::ControlTemplate Button(int id, const char* text, int x, int y, int cx, int cy) {
+    return {id, ControlKind::Button, text, x, y, cx, cy, kButtonStyle};
+}
+win::ControlTemplate Label(int id, const char* text, int x, int y, int cx, int cy) {
+    return {id, ControlKind::Label, text, x, y, cx, cy, kLabelStyle};
+}
+win::ControlTemplate Icon(win::UINT iconId, int x, int y, int cx, int cy) {
+    return {-1, ControlKind::Icon, "", x, y, cx, cy, kIconStyle, iconId};
+}
+
+std::vector<win::DialogTemplate> MakeTemplates() {
+    return {
+        {IDD_WELCOME,
+         kDialogStyle,
+         186,
+         95,
+         kDefaultTitle,
+         {
+             DefaultButton(1, "OK", 67, 73, 50, 14),
+             Label(1000, "This is the default welcome text.", 43, 12, 135, 44),
+             Icon(IDI_SETUP, 9, 12, 18, 20),
+         }},
+        {IDD_CANCEL_CONFIRM,
+         kDialogStyle,
+         186,
+         95,
+         kDefaultTitle,
+         {
+             DefaultButton(1, "OK", 25, 74, 50, 14),
+             Button(2, "Cancel", 115, 74, 50, 14),
+             Label(1000, "This is the default \"Cancel\" text", 31, 14, 141, 42),
+             Icon(IDI_SETUP, 5, 14, 18, 20),
+         }},
+        {IDD_OVERWRITE,
+         kDialogStyle,
+         277,
+         140,
+         kDefaultTitle,
+         {
+             DefaultButton(1, "OK", 23, 116, 50, 14),
+             Button(2, "Cancel", 201, 116, 50, 14),
+             Button(1001, "Yes To All", 114, 116, 50, 14),
+             Label(1000, "This folder already contains a file called '%s'.", 36, 6, 230, 21),
+             Icon(IDI_OVERWRITE, 6, 6, 18, 20),
+             Label(1008, "Would you like to replace the existing file", 36, 30, 215, 8),
+             Label(1010, "975 KB", 56, 47, 67, 8),
+             Label(1011, "modified on %s", 56, 60, 209, 8),
+             Label(1012, "with this one?", 35, 72, 44, 8),
+             Label(1013, "975 KB", 57, 84, 70, 8),
+             Label(1014, "modified on %s", 57, 97, 209, 8),
+         }},
+        {IDD_FINISHED,
+         kDialogStyle,
+         186,
+         95,
+         kDefaultTitle,
+         {
+             DefaultButton(1, "OK", 67, 74, 50, 14),
+             Label(1000, "This is the default text", 31, 7, 148, 60),
+             Icon(IDI_FINISHED, 5, 7, 18, 20),
+         }},
+        {IDD_DESTINATION,
+         kDialogStyle,
+         235,
+         167,
+         kDefaultTitle,
+         {
+             DefaultButton(1, "OK", 23, 146, 50, 14),
+             Button(2, "Cancel", 154, 146, 50, 14),
+             Label(1000, "This is the default text", 7, 7, 221, 49),
+             Label(1003, "This is the default location", 7, 75, 221, 8),
+             Button(1002, "Change", 92, 95, 50, 14),
+         }},
+        // The folder picker's Explorer-style child template; 1119 is where the platform
+        // dialog's own controls would go.
+        {IDD_FOLDER_PICKER,
+         kChildTemplateStyle,
+         323,
+         184,
+         "",
+         {
+             {1119, ControlKind::GroupBox, "", 7, 7, 309, 128, kGroupBoxStyle},
+         }},
+        {IDD_PROGRESS,
+         kPopupDialogStyle,
+         272,
+         154,
+         kDefaultTitle,
+         {
+             Button(2, "Cancel", 111, 133, 50, 14),
+             Label(1000, "Setup is installing", 7, 7, 114, 8),
+             Label(1007, "filename1", 7, 28, 258, 8),
+             Label(1008, "to", 7, 50, 31, 8),
+             Label(1009, "filename2", 7, 71, 258, 8),
+         }},
+        {IDD_CANCELLED,
+         kPopupDialogStyle,
+         210,
+         102,
+         kDefaultTitle,
+         {
+             DefaultButton(1, "OK", 81, 81, 50, 14),
+             Label(1000, "This is the default", 42, 11, 160, 56),
+             Icon(IDI_FINISHED, 7, 11, 18, 20),
+         }},
+    };
+}
+
+}  // namespace
+
+std::span<const win::DialogTemplate> SetupDialogTemplates() {
+    static const std::vector<win::DialogTemplate> templates = MakeTemplates();
+    return templates;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The dialog templates, in dialog units of the dialog font.
+#include <span>
+
+#include "platform/gui/resources.h"
+
+std::span<const win::DialogTemplate> SetupDialogTemplates();
