@@ -26,13 +26,6 @@ constexpr time_t kStaleSeconds = 10 * 60;
 // Keeps the temporary name within NAME_MAX whatever the target's name.
 constexpr std::size_t kMaxNameInTemp = 128;
 
-DWORD ErrorOfWrite(int err) {
-    if (err == ENOSPC || err == EDQUOT) {
-        return ERROR_DISK_FULL;
-    }
-    return ErrorFromErrno(err);
-}
-
 BOOL Fail(DWORD code) {
     SetLastError(code);
     return FALSE;
@@ -138,7 +131,7 @@ BOOL AtomicFile::Open(const std::string& hostTarget) {
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
-        return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOfWrite(err));
+        return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     }
     m_fd = fd;
     m_strTarget = hostTarget;
@@ -157,7 +150,7 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
             if (errno == EINTR) {
                 continue;
             }
-            return Fail(ErrorOfWrite(errno));
+            return Fail(ErrorFromErrno(errno));
         }
         if (n == 0) {
             return Fail(ERROR_WRITE_FAULT);
@@ -186,7 +179,7 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     int fd = m_fd;
     m_fd = -1;
     if (close(fd) != 0 && error == ERROR_SUCCESS) {
-        error = ErrorOfWrite(errno);
+        error = ErrorFromErrno(errno);
     }
     // rename replaces whatever has the target's name, a symbolic link included, never its
     // pointee.

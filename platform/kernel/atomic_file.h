@@ -15,7 +15,7 @@
 namespace win {
 
 class AtomicFile {
-public:
+  public:
     AtomicFile() = default;
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -31,7 +31,7 @@ public:
     // Removes the temporary file; the target is left as it was.
     void Abort();
 
-private:
+  private:
     int m_fd = -1;
     std::string m_strTarget;
     std::string m_strTemp;

@@ -1,7 +1,9 @@
 #pragma once
 // LZ expansion with the original contract: negative results are errors. A source in SZDD form
 // is expanded; any other file is copied as it is. A target opened for writing is committed
-// (renamed over its name) only by an LZCopy that succeeded, at its LZClose.
+// (renamed over its name) only by an LZCopy that succeeded, as its last step, so that a failed
+// commit is its result; until then nothing at the target's name changes, and a target closed
+// without that leaves nothing behind.
 #include "platform/kernel/types.h"
 
 namespace win {

@@ -1,0 +1,296 @@
+#include "platform/kernel/lz.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/szdd.h"
+
+namespace win {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// What one handle stands for: a source opened for reading, or a target being written.
+struct LzFile {
+    bool bSource = true;
+    bool bUsed = false;  // a source is read and a target filled by one LZCopy only
+    int fd = -1;
+    bool bCompressed = false;
+    szdd::Decoder decoder;
+    std::vector<std::uint8_t> prefix;  // bytes of a plain source read while looking for a header
+    struct timespec lastWrite = {};
+    AtomicFile target;
+    std::mutex mutex;
+
+    ~LzFile() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+};
+
+// Handles are indexes into this table; a closed handle's slot is given out again.
+class HandleTable {
+  public:
+    INT Add(std::shared_ptr<LzFile> file) {
+        std::lock_guard lock(m_mutex);
+        auto free = std::find(m_slots.begin(), m_slots.end(), nullptr);
+        if (free != m_slots.end()) {
+            *free = std::move(file);
+            return INT(free - m_slots.begin());
+        }
+        m_slots.push_back(std::move(file));
+        return INT(m_slots.size() - 1);
+    }
+    std::shared_ptr<LzFile> Get(INT handle) {
+        std::lock_guard lock(m_mutex);
+        return handle >= 0 && std::size_t(handle) < m_slots.size() ? m_slots[handle] : nullptr;
+    }
+    std::shared_ptr<LzFile> Take(INT handle) {
+        std::lock_guard lock(m_mutex);
+        if (handle < 0 || std::size_t(handle) >= m_slots.size()) {
+            return nullptr;
+        }
+        return std::exchange(m_slots[handle], nullptr);
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<LzFile>> m_slots;
+};
+
+HandleTable& Handles() {
+    static HandleTable table;
+    return table;
+}
+
+// The mode a newly created file gets: 0666 less the umask, read without changing it.
+mode_t NewFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = 022;
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[128];
+            while (std::fgets(line, sizeof line, status)) {
+                unsigned value = 0;
+                if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                    mask = mode_t(value);
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// Reads up to size bytes, fewer only at the end of the file; -1 on a read error.
+ssize_t ReadFull(int fd, std::uint8_t* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += std::size_t(n);
+    }
+    return ssize_t(done);
+}
+
+void Record(OFSTRUCT* record, const std::optional<std::string>& hostPath, INT result) {
+    if (record == nullptr) {
+        return;
+    }
+    record->cBytes = sizeof(OFSTRUCT);
+    record->nErrCode = result < 0 ? WORD(GetLastError()) : 0;
+    std::string path = hostPath ? WindowsPath(*hostPath) : std::string();
+    if (path.size() < sizeof record->szPathName) {
+        std::memcpy(record->szPathName, path.c_str(), path.size() + 1);
+    }
+}
+
+INT OpenSource(const std::string& hostPath) {
+    auto file = std::make_shared<LzFile>();
+    file->fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (file->fd < 0 || fstat(file->fd, &st) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return LZERROR_BADINHANDLE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return LZERROR_BADINHANDLE;
+    }
+    file->lastWrite = st.st_mtim;
+    std::uint8_t header[szdd::kHeaderSize];
+    ssize_t n = ReadFull(file->fd, header, sizeof header);
+    if (n < 0) {
+        return LZERROR_READ;
+    }
+    std::span<const std::uint8_t> head(header, std::size_t(n));
+    file->bCompressed = szdd::HasMagic(head);
+    if (!file->bCompressed) {
+        file->prefix.assign(head.begin(), head.end());  // any other file is copied as it is
+    } else if (szdd::Result r = file->decoder.ReadHeader(head); r != szdd::Result::Ok) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return r == szdd::Result::UnknownMode ? LZERROR_UNKNOWNALG : LZERROR_READ;
+    }
+    return Handles().Add(std::move(file));
+}
+
+INT OpenTarget(const std::string& hostPath) {
+    auto file = std::make_shared<LzFile>();
+    file->bSource = false;
+    // Nothing at the target's name changes before the expansion has succeeded.
+    if (!file->target.Open(hostPath)) {
+        return LZERROR_BADOUTHANDLE;
+    }
+    return Handles().Add(std::move(file));
+}
+
+// The expanded size, or a negative error.
+std::int64_t ExpandInto(LzFile& source, AtomicFile& target) {
+    std::vector<std::uint8_t> input(kReadChunk);
+    std::int64_t written = 0;
+    while (!source.decoder.Done()) {
+        ssize_t n = ReadFull(source.fd, input.data(), input.size());
+        if (n < 0) {
+            return LZERROR_READ;
+        }
+        if (n == 0) {
+            break;
+        }
+        std::span<const std::uint8_t> piece(input.data(), std::size_t(n));
+        while (!piece.empty() && !source.decoder.Done()) {
+            std::span<const std::uint8_t> out = source.decoder.Decode(piece);
+            if (!target.Write(out.data(), out.size())) {
+                return LZERROR_WRITE;
+            }
+            written += std::int64_t(out.size());
+        }
+    }
+    if (source.decoder.Finish() != szdd::Result::Ok) {
+        SetLastError(ERROR_READ_FAULT);  // the input ended before the header's length
+        return LZERROR_READ;
+    }
+    return written;
+}
+
+std::int64_t CopyInto(LzFile& source, AtomicFile& target) {
+    if (!target.Write(source.prefix.data(), source.prefix.size())) {
+        return LZERROR_WRITE;
+    }
+    std::int64_t written = std::int64_t(source.prefix.size());
+    std::vector<std::uint8_t> buffer(kReadChunk);
+    for (;;) {
+        ssize_t n = ReadFull(source.fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            return LZERROR_READ;
+        }
+        if (n == 0) {
+            return written;
+        }
+        if (!target.Write(buffer.data(), std::size_t(n))) {
+            return LZERROR_WRITE;
+        }
+        written += n;
+    }
+}
+
+LONG Copy(INT sourceHandle, INT targetHandle) {
+    std::shared_ptr<LzFile> source = Handles().Get(sourceHandle);
+    std::shared_ptr<LzFile> target = Handles().Get(targetHandle);
+    if (!source || !source->bSource) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return LZERROR_BADINHANDLE;
+    }
+    if (!target || target->bSource) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return LZERROR_BADOUTHANDLE;
+    }
+    std::scoped_lock lock(source->mutex, target->mutex);
+    if (source->bUsed || target->bUsed) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return source->bUsed ? LZERROR_BADINHANDLE : LZERROR_BADOUTHANDLE;
+    }
+    source->bUsed = target->bUsed = true;
+    std::int64_t result = source->bCompressed ? ExpandInto(*source, target->target)
+                                              : CopyInto(*source, target->target);
+    if (result < 0) {
+        target->target.Abort();
+        return LONG(result);
+    }
+    // Committed here, not at LZClose, so that a failed rename is this call's result.
+    if (!target->target.Commit(&source->lastWrite, NewFileMode())) {
+        return LZERROR_WRITE;
+    }
+    return LONG(std::min<std::int64_t>(result, std::numeric_limits<LONG>::max()));
+}
+
+}  // namespace
+
+INT LZOpenFile(const char* fileName, OFSTRUCT* reOpenBuffer, WORD style) {
+    std::optional<std::string> hostPath;
+    INT result = LZERROR_BADVALUE;
+    try {
+        if (fileName == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+        } else if ((style & OF_CREATE) != 0 && (style & ~(OF_CREATE | OF_WRITE)) == 0) {
+            hostPath = HostPath(fileName);
+            result = hostPath ? OpenTarget(*hostPath) : LZERROR_BADOUTHANDLE;
+        } else if (style == OF_READ) {
+            hostPath = HostPath(fileName);
+            result = hostPath ? OpenSource(*hostPath) : LZERROR_BADINHANDLE;
+        } else {
+            SetLastError(ERROR_INVALID_PARAMETER);
+        }
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        result = LZERROR_GLOBALLOC;
+    }
+    Record(reOpenBuffer, hostPath, result);
+    return result;
+}
+
+LONG LZCopy(INT source, INT destination) {
+    try {
+        return Copy(source, destination);
+    } catch (const std::bad_alloc&) {
+        if (auto target = Handles().Get(destination); target && !target->bSource) {
+            target->target.Abort();
+        }
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return LZERROR_GLOBALLOC;
+    }
+}
+
+void LZClose(INT handle) {
+    // The last reference closes the file; an uncommitted target takes its temporary file along.
+    Handles().Take(handle);
+}
+
+}  // namespace win
