@@ -1,0 +1,79 @@
+// The completion on a temporary drive C:: the shortcut step and the three outcomes.
+#include <filesystem>
+#include <memory>
+
+#include "app/config.h"
+#include "engine/completion.h"
+#include "engine/state.h"
+#include "engine_fixture.h"
+#include "platform/kernel/shelllink.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CompletionTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        fs::create_directories(Home() / "Desktop");
+        fs::create_directories(Home() / "Book");
+        g_strDest = "C:\\Book";
+        ASSERT_TRUE(win::SUCCEEDED(win::CoInitialize(nullptr)));
+    }
+    void TearDown() override {
+        g_settings.clear();
+        EngineTest::TearDown();
+    }
+
+    static void UseSettings(const std::string& strFolder, const std::string& strName) {
+        g_settings.clear();
+        for (const std::string& line : {std::string("Code"), std::string("C:\\Book"),
+                                        std::string("unused"), strFolder, strName}) {
+            g_settings.push_back(std::make_unique<CTextLine>(line));
+        }
+    }
+};
+
+TEST_F(CompletionTest, DesktopGetsALinkToTheDestinationThenTheFinishedDialog) {
+    UseSettings("Desktop", "Book Files");
+
+    CompleteInstallation();
+
+    const fs::path link = Home() / "Desktop/Book Files.Lnk";
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::canonical(link), Home() / "Book");
+    EXPECT_EQ(g_fake.nFinishedShown, 1);
+    EXPECT_EQ(g_fake.nCancelledShown, 0);
+}
+
+TEST_F(CompletionTest, ShortcutSettingsThatMakeNoShortcut) {
+    // "NULL" exactly: none; another spelling: an attempt in a folder of that name, which is
+    // missing, so none either, silently; empty: no folder to put it in.
+    for (const std::string strFolder : {"NULL", "null", "Null", ""}) {
+        SCOPED_TRACE(strFolder);
+        const std::set<std::string> before = Tree("");
+        UseSettings(strFolder, "Book Files");
+        ASSERT_TRUE(win::SUCCEEDED(win::CoInitialize(nullptr)));
+        g_fake.nFinishedShown = 0;
+
+        CompleteInstallation();
+
+        EXPECT_EQ(Tree(""), before);
+        EXPECT_EQ(g_fake.nFinishedShown, 1);
+    }
+}
+
+TEST_F(CompletionTest, CancelledShowsOnlyTheCancelledDialogAndMakesNoShortcut) {
+    UseSettings("Desktop", "Book Files");
+    g_bCancelled = win::TRUE;
+    g_bCopyFailed = win::TRUE;  // no failure message either
+
+    CompleteInstallation();
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Home() / "Desktop/Book Files.Lnk")));
+    EXPECT_EQ(g_fake.nCancelledShown, 1);
+    EXPECT_EQ(g_fake.nFinishedShown, 0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The copy in compressed mode: fixtures are compressed with mscompress when the case runs.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/copy_tree.h"
+#include "engine/state.h"
+#include "engine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CompressedCopyTest : public EngineTest {
+  protected:
+    // Writes src/name in SZDD form, under its own name as a delivery holds it.
+    static void WriteCompressed(const std::string& name, const std::string& bytes) {
+        Write("src/" + name, bytes);
+        const char* tool = getenv("MSCOMPRESS");
+        ASSERT_NE(tool, nullptr) << "MSCOMPRESS names the compressor";
+        const fs::path plain = Home() / "src" / name;
+        const std::string command = std::string(tool) + " '" + plain.string() + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        fs::rename(plain.string() + "_", plain);
+    }
+
+    static std::string Sample(char seed) {
+        std::string text;
+        for (int i = 0; i < 300; ++i) {
+            text += std::string("line ") + seed + std::to_string(i % 17) + " of the book's code\n";
+        }
+        return text;
+    }
+
+    static void CopySource() {
+        g_bCompressed = win::TRUE;
+        EnterFolder("src");
+        fs::create_directories(Home() / "dest");
+        CopyTree("C:\\dest");
+    }
+};
+
+TEST_F(CompressedCopyTest, ExpandsEveryFileAndCopiesOthersAsTheyAre) {
+    WriteCompressed("one.txt", Sample('a'));
+    WriteCompressed("Sub/two.c", Sample('b'));
+    Write("src/readme.txt", "not compressed");
+
+    CopySource();
+
+    EXPECT_EQ(Read("dest/one.txt"), Sample('a'));
+    EXPECT_EQ(Read("dest/Sub/two.c"), Sample('b'));
+    EXPECT_EQ(Read("dest/readme.txt"), "not compressed");
+    EXPECT_FALSE(g_bCopyFailed);
+}
+
+TEST_F(CompressedCopyTest, BrokenFileSetsTheFailureAndLaterFilesAreStillCopied) {
+    WriteCompressed("a-cut-inside.txt", Sample('a'));
+    fs::resize_file(Home() / "src/a-cut-inside.txt", 40);
+    WriteCompressed("b.txt", Sample('b'));
+    WriteCompressed("Sub/c.txt", Sample('c'));
+
+    CopySource();
+
+    EXPECT_TRUE(g_bCopyFailed);
+    EXPECT_FALSE(fs::exists(Home() / "dest/a-cut-inside.txt"));
+    EXPECT_EQ(Read("dest/b.txt"), Sample('b'));
+    EXPECT_EQ(Read("dest/Sub/c.txt"), Sample('c'));
+}
+
+}  // namespace

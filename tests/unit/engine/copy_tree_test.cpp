@@ -1,0 +1,199 @@
+// The tree copy on a temporary drive C:, source in C:\src, destination C:\dest.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "engine/copy_tree.h"
+#include "engine/state.h"
+#include "engine_fixture.h"
+#include "platform/kernel/times.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CopyTreeTest : public EngineTest {
+  protected:
+    // Copies C:\src into the destination, as the worker does, and checks that the current
+    // directory is the source folder again afterwards.
+    CopyEnd CopySource(const std::string& strDest = "C:\\dest") {
+        EnterFolder("src");
+        fs::create_directories(Home() / "dest");
+        const CopyEnd end = CopyTree(strDest);
+        EXPECT_EQ(fs::current_path(), Home() / "src");
+        return end;
+    }
+
+    static std::vector<std::string> QuestionNames() {
+        std::vector<std::string> names;
+        for (const FakeInterface::Question& asked : g_fake.questions) {
+            names.push_back(asked.question.strFileName);
+        }
+        return names;
+    }
+};
+
+TEST_F(CopyTreeTest, CopiesFilesAndFoldersButNoFolderWhoseNameBeginsWithADot) {
+    Write("src/a.txt", "alpha");
+    Write("src/Sub/b.txt", "beta");
+    Write("src/.cfg/c.txt", "gamma");
+    Write("src/.d", "delta");
+    fs::create_directories(Home() / "src/Empty");
+
+    EXPECT_EQ(CopySource(), CopyEnd::Finished);
+
+    EXPECT_EQ(Tree("dest"), (std::set<std::string>{".d", "Empty/", "Sub/", "Sub/b.txt", "a.txt"}));
+    EXPECT_EQ(Read("dest/a.txt"), "alpha");
+    EXPECT_EQ(Read("dest/Sub/b.txt"), "beta");
+    EXPECT_EQ(Read("dest/.d"), "delta");
+    EXPECT_TRUE(g_fake.questions.empty());
+    EXPECT_FALSE(g_bCopyFailed);
+}
+
+TEST_F(CopyTreeTest, HandlesEntriesInSearchOrderAndASubfolderBeforeWhatFollowsIt) {
+    for (const char* name : {"src/b.txt", "src/A/z.txt", "src/A/y.txt", "src/C.txt"}) {
+        Write(name, "new");
+        Write(fs::path("dest") / fs::path(name).lexically_relative("src"), "old");
+    }
+
+    CopySource();
+
+    EXPECT_EQ(QuestionNames(), (std::vector<std::string>{"y.txt", "z.txt", "b.txt", "C.txt"}));
+    EXPECT_EQ(g_fake.questions[0].strCurrentDir, (Home() / "src/A").string());
+    EXPECT_EQ(g_fake.questions[2].strCurrentDir, (Home() / "src").string());
+}
+
+TEST_F(CopyTreeTest, ReadOnlySourceGivesAWritableCopy) {
+    Write("src/locked.txt", "data");
+    fs::permissions(Home() / "src/locked.txt", fs::perms::owner_read | fs::perms::group_read);
+
+    CopySource();
+
+    struct stat st {};
+    ASSERT_EQ(stat((Home() / "dest/locked.txt").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(Read("dest/locked.txt"), "data");
+}
+
+TEST_F(CopyTreeTest, DestinationEndingInABackslashStillLandsInIt) {
+    Write("src/a.txt", "alpha");
+    Write("src/Sub/b.txt", "beta");
+
+    CopySource("C:\\dest\\");
+
+    EXPECT_EQ(Tree("dest"), (std::set<std::string>{"Sub/", "Sub/b.txt", "a.txt"}));
+    EXPECT_FALSE(g_bCopyFailed);
+}
+
+TEST_F(CopyTreeTest, OverwriteAnswersCancelKeepsOkReplacesYesToAllReplacesAndAsksNoMore) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "Sub/e.txt"}) {
+        Write(fs::path("src") / name, std::string("new ") + name);
+        Write(fs::path("dest") / name, "old");
+    }
+    SetWriteTime("src/a.txt", 1000000000);
+    SetWriteTime("dest/a.txt", 900000000);
+    g_fake.answer = [](const OverwriteQuestion& question) {
+        if (question.strFileName == "a.txt") {
+            return Answer(win::IDCANCEL);
+        }
+        return Answer(win::IDOK, question.strFileName == "c.txt");
+    };
+
+    CopySource();
+
+    EXPECT_EQ(QuestionNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(Read("dest/a.txt"), "old");
+    EXPECT_EQ(Read("dest/b.txt"), "new b.txt");
+    EXPECT_EQ(Read("dest/c.txt"), "new c.txt");
+    EXPECT_EQ(Read("dest/d.txt"), "new d.txt");
+    EXPECT_EQ(Read("dest/Sub/e.txt"), "new Sub/e.txt");
+    EXPECT_TRUE(g_bYesToAll);
+
+    // The first pair is the file about to be copied, the second the one already there.
+    const OverwriteQuestion& first = g_fake.questions[0].question;
+    EXPECT_EQ(first.nSize1, 9);
+    EXPECT_EQ(first.nSize2, 3);
+    std::time_t seconds = 0;
+    long nanoseconds = 0;
+    win::FileTimeToUnix(first.ftTime1, &seconds, &nanoseconds);
+    EXPECT_EQ(seconds, 1000000000);
+    win::FileTimeToUnix(first.ftTime2, &seconds, &nanoseconds);
+    EXPECT_EQ(seconds, 900000000);
+}
+
+TEST_F(CopyTreeTest, QuestionThatCouldNotBeShownKeepsTheFile) {
+    Write("src/a.txt", "new");
+    Write("dest/a.txt", "old");
+    g_fake.answer = [](const OverwriteQuestion&) { return Answer(-1); };
+
+    CopySource();
+
+    EXPECT_EQ(Read("dest/a.txt"), "old");
+    EXPECT_TRUE(g_bCopyFailed);
+}
+
+TEST_F(CopyTreeTest, CancelSeenInsideASubfolderStopsEveryLevel) {
+    Write("src/a.txt", "a");
+    Write("src/B/x.txt", "new x");
+    Write("src/B/y.txt", "y");
+    Write("src/B/Inner/z.txt", "z");
+    Write("src/c.txt", "c");
+    Write("src/D/w.txt", "w");
+    Write("dest/B/x.txt", "old x");
+    // The cancel arrives while x.txt is asked about; the flag is not set yet, as happens when
+    // the interface has set only the event.
+    g_fake.answer = [](const OverwriteQuestion&) {
+        win::SetEvent(g_evCancel);
+        return Answer(win::IDOK);
+    };
+
+    EXPECT_EQ(CopySource(), CopyEnd::Stopped);
+
+    EXPECT_EQ(Tree("dest"), (std::set<std::string>{"B/", "B/x.txt", "a.txt"}));
+    EXPECT_EQ(Read("dest/B/x.txt"), "new x");  // the entry at hand is finished first
+}
+
+TEST_F(CopyTreeTest, CancelledFlagStopsALevelBeforeItListsAnything) {
+    Write("src/a.txt", "a");
+    g_bCancelled = win::TRUE;
+
+    EXPECT_EQ(CopySource(), CopyEnd::Stopped);
+
+    EXPECT_TRUE(Tree("dest").empty());
+}
+
+TEST_F(CopyTreeTest, SubfolderThatCannotBeEnteredIsSkippedAndCountsAsFailed) {
+    Write("src/a.txt", "new");
+    Write("dest/a.txt", "old");
+    Write("src/Gone/x.txt", "x");
+    Write("src/z.txt", "z");
+    // Listed, then gone before the copy reaches it (permission bits would not stop root).
+    g_fake.answer = [](const OverwriteQuestion&) {
+        fs::remove_all(Home() / "src/Gone");
+        return Answer(win::IDOK);
+    };
+
+    EXPECT_EQ(CopySource(), CopyEnd::Finished);
+
+    // Never the parent listed again in its place.
+    EXPECT_EQ(Tree("dest"), (std::set<std::string>{"Gone/", "a.txt", "z.txt"}));
+    EXPECT_TRUE(g_bCopyFailed);
+}
+
+TEST_F(CopyTreeTest, PathsOf260CharactersOrMoreAreRefusedAndTheCopyGoesOn) {
+    // C:\ and 240 characters: "\b.txt" fits in 259, the longer names do not.
+    const std::string strFolder(240, 'd');
+    const std::string strLongName(20, 'a');
+    Write("src/" + strLongName, "long");
+    Write("src/" + strLongName + "-folder/x.txt", "x");
+    Write("src/b.txt", "b");
+    EnterFolder("src");
+    fs::create_directories(Home() / strFolder);
+
+    EXPECT_EQ(CopyTree("C:\\" + strFolder), CopyEnd::Finished);
+
+    EXPECT_EQ(Tree(strFolder), (std::set<std::string>{"b.txt"}));
+    EXPECT_TRUE(g_bCopyFailed);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "engine_fixture.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/completion.h"
+#include "engine/state.h"
+
+namespace fs = std::filesystem;
+
+FakeInterface g_fake;
+
+OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) {
+    g_fake.questions.push_back({question, fs::current_path().string()});
+    return g_fake.answer ? g_fake.answer(question) : Answer(win::IDOK);
+}
+
+void ShowCancelledDialog() {
+    ++g_fake.nCancelledShown;
+}
+void ShowFinishedDialog() {
+    ++g_fake.nFinishedShown;
+}
+
+OverwriteAnswer Answer(int nResult, bool bYesToAll) {
+    OverwriteAnswer answer;
+    answer.nResult = nResult;
+    answer.bYesToAll = bYesToAll ? win::TRUE : win::FALSE;
+    return answer;
+}
+
+namespace {
+
+// One home folder for the whole process, made before the first case reads $HOME.
+const fs::path& HomeFolder() {
+    static const fs::path home = [] {
+        std::string pattern = (fs::temp_directory_path() / "setup-engine-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        const fs::path root = fs::canonical(pattern);
+        setenv("HOME", root.c_str(), 1);
+        return root;
+    }();
+    return home;
+}
+
+const bool kHomeReady = !HomeFolder().empty();
+
+}  // namespace
+
+void EngineTest::SetUp() {
+    ASSERT_TRUE(kHomeReady);
+    fs::current_path(Home());
+    for (const fs::directory_entry& entry : fs::directory_iterator(Home())) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(entry.path());
+    }
+    g_fake = FakeInterface{};
+    g_bConfigLoaded = win::TRUE;
+    g_bCompressed = win::FALSE;
+    g_bCancelled = win::FALSE;
+    g_bCopyFailed = win::FALSE;
+    g_bYesToAll = win::FALSE;
+    g_strDest.clear();
+    while (win::WaitForSingleObject(g_evCancel, 0) == win::WAIT_OBJECT_0) {
+    }
+}
+
+void EngineTest::TearDown() {
+    fs::current_path(Home());
+}
+
+fs::path EngineTest::Home() {
+    return HomeFolder();
+}
+
+void EngineTest::Write(const fs::path& relative, const std::string& bytes) {
+    fs::create_directories((Home() / relative).parent_path());
+    std::ofstream(Home() / relative, std::ios::binary) << bytes;
+}
+
+std::string EngineTest::Read(const fs::path& relative) {
+    std::ifstream in(Home() / relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> EngineTest::Tree(const fs::path& relative) {
+    std::set<std::string> entries;
+    const fs::path root = Home() / relative;
+    if (!fs::exists(root)) {
+        return entries;
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        std::string name = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_directory() && !entry.is_symlink()) {
+            name += '/';
+        }
+        entries.insert(name);
+    }
+    return entries;
+}
+
+void EngineTest::EnterFolder(const fs::path& relative) {
+    fs::create_directories(Home() / relative);
+    fs::current_path(Home() / relative);
+}
+
+void EngineTest::SetWriteTime(const fs::path& relative, long seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (Home() / relative).c_str(), times, 0), 0);
+}
