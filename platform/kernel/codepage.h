@@ -10,6 +10,9 @@ namespace win {
 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;
+// With this flag a byte sequence that is not UTF-8 fails with error 1113; without it, each
+// such byte becomes U+DC80 + byte, which WideToUtf8 turns back into the same byte.
+inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x8;
 
 // As the original: length -1 converts up to and including the terminator; a zero output size
 // returns the size needed; 0 and error 122 when the output is too small.

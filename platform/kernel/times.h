@@ -7,7 +7,8 @@
 namespace win {
 
 BOOL FileTimeToLocalFileTime(const FILETIME* universal, FILETIME* local);
-// Fails (FALSE) for values past the year 30827, as the original platform does.
+// Fails (FALSE) for values of 2^63 ticks or more (past September 30828), as the original
+// platform does.
 BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);
 
 // Conversions between host time and FILETIME, for the services that read file times.

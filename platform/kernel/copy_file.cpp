@@ -1,0 +1,168 @@
+// Plain copy: the kernel copies (copy_file_range, which also clones where the file system
+// can), with a buffered read/write loop where it cannot; never a whole file in memory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/host_paths.h"
+#include "platform/kernel/name_lookup.h"
+#include "platform/kernel/paths.h"
+
+namespace win {
+
+namespace {
+
+constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
+constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+BOOL Fail(DWORD code) {
+    SetLastError(code);
+    return FALSE;
+}
+
+DWORD ReadError(int err) {
+    return err == EIO ? ERROR_READ_FAULT : ErrorFromErrno(err);
+}
+
+// True when copy_file_range cannot serve this pair of files and plain reads must.
+bool KernelCopyUnsupported(int err) {
+    return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EPERM ||
+           err == EBADF || err == ETXTBSY;
+}
+
+// Copies with the kernel; FALSE with the last error on failure, TRUE with done telling whether
+// the whole source went (else the buffered loop goes on from the current offsets).
+BOOL KernelCopy(int source, int target, bool& done) {
+    done = false;
+    bool first = true;
+    for (;;) {
+        const ssize_t n = copy_file_range(source, nullptr, target, nullptr, kKernelChunk, 0);
+        if (n > 0) {
+            first = false;
+            continue;
+        }
+        if (n == 0) {
+            // Some file systems report 0 for files they cannot copy this way (sizes of 0 in
+            // /proc); only an end after data is trusted.
+            done = !first;
+            return TRUE;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (KernelCopyUnsupported(errno)) {
+            return TRUE;
+        }
+        return Fail(ErrorFromErrno(errno));
+    }
+}
+
+BOOL BufferedCopy(int source, AtomicFile& target) {
+    const auto buffer = std::make_unique<char[]>(kBufferSize);
+    for (;;) {
+        const ssize_t n = read(source, buffer.get(), kBufferSize);
+        if (n == 0) {
+            return TRUE;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Fail(ReadError(errno));
+        }
+        if (!target.Write(buffer.get(), static_cast<std::size_t>(n))) {
+            return FALSE;
+        }
+    }
+}
+
+// Opens the source without blocking on a pipe's other end; only regular files are copied.
+int OpenSource(const std::string& host, struct stat& st) {
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        detail::FailWithErrno(errno, host);
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The original platform refuses to replace a folder or a read-only file.
+BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) {
+        return TRUE;
+    }
+    if (failIfExists) {
+        return Fail(ERROR_FILE_EXISTS);
+    }
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) {
+    if (existingPath == nullptr || newPath == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const std::optional<std::string> source = HostPath(existingPath);
+    const std::optional<std::string> target = source ? HostPath(newPath) : std::nullopt;
+    if (!source || !target) {
+        return FALSE;
+    }
+    struct stat st;
+    const FileDescriptor in(OpenSource(*source, st));
+    if (in.Get() < 0 || !CheckTarget(*target, failIfExists)) {
+        return FALSE;
+    }
+    const std::string folder = detail::HostParent(*target);
+    const detail::FolderStamp before = detail::StampOf(folder);
+    AtomicFile out;
+    if (!out.Open(*target)) {
+        return FALSE;
+    }
+    bool done = false;
+    if (st.st_size > 0 && !KernelCopy(in.Get(), out.Descriptor(), done)) {
+        return FALSE;
+    }
+    if (!done && !BufferedCopy(in.Get(), out)) {
+        return FALSE;
+    }
+    if (!out.Commit(&st.st_mtim, st.st_mode & 0777)) {
+        return FALSE;
+    }
+    detail::NoteNameAdded(folder, detail::HostBaseName(*target), before);
+    return TRUE;
+}
+
+}  // namespace win

@@ -1,0 +1,91 @@
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/kernel/current_dir.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/host_paths.h"
+#include "platform/kernel/paths.h"
+
+namespace win {
+
+namespace {
+
+constexpr std::uint64_t kMaxCount = 0xFFFFFFFFu;
+
+// The deepest existing folder of a Windows-form path, or of the current directory for none.
+std::optional<std::string> ExistingFolderOf(const char* path) {
+    const std::optional<std::string> host =
+        path == nullptr ? detail::CurrentHostFolder() : HostPath(path);
+    if (!host) {
+        return std::nullopt;
+    }
+    return detail::NearestExistingFolder(*host);
+}
+
+void Store(DWORD* out, std::uint64_t value) {
+    if (out != nullptr) {
+        *out = static_cast<DWORD>(value);
+    }
+}
+
+}  // namespace
+
+BOOL GetDiskFreeSpace(const char* rootPath, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                      DWORD* numberOfFreeClusters, DWORD* totalNumberOfClusters) {
+    const std::optional<std::string> folder = ExistingFolderOf(rootPath);
+    if (!folder) {
+        return FALSE;
+    }
+    struct statvfs fs;
+    if (statvfs(folder->c_str(), &fs) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    const std::uint64_t blockSize = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    std::uint64_t sectorSize = blockSize % 512 == 0 ? 512 : blockSize;
+    std::uint64_t sectors = blockSize / sectorSize;
+    std::uint64_t total = fs.f_blocks;
+    std::uint64_t free = fs.f_bavail;
+    // Larger clusters until the counts fit their 32 bits, so the free bytes stay exact to a
+    // cluster instead of being cut at 16 TiB.
+    while (total > kMaxCount && sectors <= kMaxCount / 2) {
+        sectors *= 2;
+        total /= 2;
+        free /= 2;
+    }
+    if (sectorSize > kMaxCount) {
+        sectorSize = kMaxCount;
+    }
+    Store(sectorsPerCluster, sectors);
+    Store(bytesPerSector, sectorSize);
+    Store(numberOfFreeClusters, free > kMaxCount ? kMaxCount : free);
+    Store(totalNumberOfClusters, total > kMaxCount ? kMaxCount : total);
+    return TRUE;
+}
+
+BOOL SyncFileSystem(const char* path) {
+    const std::optional<std::string> folder = ExistingFolderOf(path);
+    if (!folder) {
+        return FALSE;
+    }
+    const int fd = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    const int result = syncfs(fd);
+    const int err = errno;
+    close(fd);
+    if (result != 0) {
+        SetLastError(ErrorFromErrno(err));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace win

@@ -1,0 +1,97 @@
+#include "platform/kernel/files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file_record.h"
+#include "platform/kernel/host_paths.h"
+#include "platform/kernel/name_lookup.h"
+#include "platform/kernel/paths.h"
+
+namespace win {
+
+BOOL CreateDirectory(const char* path, void* /*securityAttributes*/) {
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::optional<std::string> host = HostPath(path);
+    if (!host) {
+        return FALSE;
+    }
+    const std::string parent = detail::HostParent(*host);
+    const detail::FolderStamp before = detail::StampOf(parent);
+    if (mkdir(host->c_str(), 0777) != 0) {
+        const int err = errno;
+        SetLastError(err == EEXIST   ? ERROR_ALREADY_EXISTS
+                     : err == ENOENT ? ERROR_PATH_NOT_FOUND
+                                     : ErrorFromErrno(err));
+        return FALSE;
+    }
+    detail::NoteNameAdded(parent, detail::HostBaseName(*host), before);
+    return TRUE;
+}
+
+DWORD GetFileAttributes(const char* path) {
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::optional<std::string> host = HostPath(path);
+    if (!host) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    struct stat st;
+    if (stat(host->c_str(), &st) == 0) {
+        return detail::AttributesOf(st);
+    }
+    const int err = errno;
+    // A link whose target is missing is still a name that is there, as in the search.
+    if (lstat(host->c_str(), &st) == 0) {
+        return FILE_ATTRIBUTE_NORMAL;
+    }
+    detail::FailWithErrno(err, *host);
+    return INVALID_FILE_ATTRIBUTES;
+}
+
+BOOL SetFileAttributes(const char* path, DWORD attributes) {
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::optional<std::string> host = HostPath(path);
+    if (!host) {
+        return FALSE;
+    }
+    struct stat st;
+    if (stat(host->c_str(), &st) != 0) {
+        return detail::FailWithErrno(errno, *host);
+    }
+    // Read-only does not stop changes inside a folder on the original platform: folders keep
+    // their mode.
+    if (S_ISDIR(st.st_mode)) {
+        return TRUE;
+    }
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0
+                            ? st.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
+                            : st.st_mode | S_IWUSR;
+    if ((mode & 07777) != (st.st_mode & 07777) && chmod(host->c_str(), mode & 07777) != 0) {
+        return detail::FailWithErrno(errno, *host);
+    }
+    return TRUE;
+}
+
+UINT GetWindowsDirectory(char* buffer, UINT size) {
+    static constexpr char kWindowsDirectory[] = "C:\\";
+    constexpr UINT kLength = sizeof kWindowsDirectory - 1;
+    if (buffer == nullptr || size < kLength + 1) {
+        return kLength + 1;
+    }
+    std::memcpy(buffer, kWindowsDirectory, kLength + 1);
+    return kLength;
+}
+
+}  // namespace win

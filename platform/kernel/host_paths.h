@@ -1,0 +1,43 @@
+#pragma once
+// Internal: the pieces of the path mapping that the services share.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kernel/types.h"
+
+namespace win::detail {
+
+// A full Windows path: a drive letter (upper case) and its components, "." and ".." resolved.
+struct FullPath {
+    char drive = 'C';
+    std::vector<std::string> parts;
+    std::string Windows() const;
+};
+
+// The full form of a Windows-form path against the current drive and folders, without looking
+// at the disk. nullopt and the last error (206, 3) when it is too long or names no mapped drive.
+std::optional<FullPath> FullWindowsPath(std::string_view windowsPath);
+
+// The drive and components of an absolute host path; relative ones are taken from "/".
+FullPath FullPathOfHost(std::string_view hostPath);
+
+// An absolute host path with "//", "." and ".." resolved lexically.
+std::string NormalizeHost(std::string_view hostPath);
+
+// root + "/" + the components, each looked up exactly and then without regard to case.
+std::string ResolveNames(const std::string& root, const std::vector<std::string>& parts);
+
+std::string HostParent(const std::string& hostPath);
+std::string HostBaseName(const std::string& hostPath);
+
+// The error for a host path that is missing: 2 when its folder exists, 3 otherwise.
+DWORD MissingNameError(const std::string& hostPath);
+// Sets the last error for a failed call on hostPath from errno and returns FALSE.
+BOOL FailWithErrno(int err, const std::string& hostPath);
+
+// The deepest folder on the way to hostPath that exists ("/" at worst).
+std::string NearestExistingFolder(const std::string& hostPath);
+
+}  // namespace win::detail

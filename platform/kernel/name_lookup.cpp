@@ -1,0 +1,135 @@
+// Timestamps of a folder change whenever an entry is added, removed or renamed. Two changes
+// within one tick of a coarse clock look alike, so a listing can miss a name that another
+// process added in the same instant; names written exactly never depend on the cache.
+#include "platform/kernel/name_lookup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/kernel/unicode.h"
+
+namespace win::detail {
+
+namespace {
+
+constexpr std::size_t kMaxFolders = 32;
+
+struct Listing {
+    FolderStamp stamp;
+    std::unordered_map<std::string, std::string> byUpperName;
+    std::uint64_t lastUse = 0;
+};
+
+struct Cache {
+    std::mutex mutex;
+    std::unordered_map<std::string, Listing> folders;
+    std::uint64_t clock = 0;
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+void AddName(Listing& listing, const std::string& name) {
+    auto [it, added] = listing.byUpperName.emplace(UpperUtf8(name), name);
+    if (!added && name < it->second) {
+        it->second = name;
+    }
+}
+
+bool ReadListing(const std::string& folder, Listing& listing) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) {
+        return false;
+    }
+    listing.byUpperName.clear();
+    while (const dirent* entry = readdir(dir.get())) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            AddName(listing, entry->d_name);
+        }
+    }
+    return true;
+}
+
+void EvictOldest(Cache& cache) {
+    auto oldest = cache.folders.begin();
+    for (auto it = cache.folders.begin(); it != cache.folders.end(); ++it) {
+        if (it->second.lastUse < oldest->second.lastUse) {
+            oldest = it;
+        }
+    }
+    cache.folders.erase(oldest);
+}
+
+}  // namespace
+
+bool operator==(const FolderStamp& a, const FolderStamp& b) {
+    return a.valid == b.valid && a.device == b.device && a.inode == b.inode &&
+           SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
+}
+
+FolderStamp StampOf(const std::string& hostFolder) {
+    struct stat st;
+    if (stat(hostFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return {};
+    }
+    return {true, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
+                                                std::string_view name) {
+    const FolderStamp stamp = StampOf(hostFolder);
+    if (!stamp.valid) {
+        return std::nullopt;
+    }
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.folders.find(hostFolder);
+    if (it == cache.folders.end() || !(it->second.stamp == stamp)) {
+        Listing listing;
+        listing.stamp = stamp;
+        if (!ReadListing(hostFolder, listing)) {
+            return std::nullopt;
+        }
+        if (it == cache.folders.end() && cache.folders.size() >= kMaxFolders) {
+            EvictOldest(cache);
+        }
+        it = cache.folders.insert_or_assign(hostFolder, std::move(listing)).first;
+    }
+    it->second.lastUse = ++cache.clock;
+    const auto found = it->second.byUpperName.find(UpperUtf8(name));
+    if (found == it->second.byUpperName.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void NoteNameAdded(const std::string& hostFolder, const std::string& name,
+                   const FolderStamp& before) {
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    const auto it = cache.folders.find(hostFolder);
+    if (it == cache.folders.end() || !before.valid || !(it->second.stamp == before)) {
+        return;
+    }
+    const FolderStamp now = StampOf(hostFolder);
+    if (!now.valid) {
+        cache.folders.erase(it);
+        return;
+    }
+    it->second.stamp = now;
+    AddName(it->second, name);
+}
+
+}  // namespace win::detail

@@ -1,0 +1,35 @@
+#pragma once
+// Internal: finding a folder's entry by name without regard to case. Listings are cached per
+// folder and trusted while the folder's times and inode are unchanged, so a copy into a large
+// folder does not read the folder again for every new file.
+#include <sys/types.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace win::detail {
+
+struct FolderStamp {
+    bool valid = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified = {};
+    struct timespec changed = {};
+    friend bool operator==(const FolderStamp&, const FolderStamp&);
+};
+
+FolderStamp StampOf(const std::string& hostFolder);
+
+// The name of an entry of hostFolder equal to name without regard to case (the first in byte
+// order when several are), or nullopt.
+std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
+                                                std::string_view name);
+
+// Tells the cache that this process added name to hostFolder, whose stamp was before just
+// ahead of the change; a listing that was current then stays current.
+void NoteNameAdded(const std::string& hostFolder, const std::string& name,
+                   const FolderStamp& before);
+
+}  // namespace win::detail
