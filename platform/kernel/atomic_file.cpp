@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <mutex>
 #include <set>
@@ -69,14 +70,18 @@ bool IsStale(pid_t pid, const struct stat& st) {
 // once per process: a folder of many files is then not listed again for every file.
 void SweepStaleTemps(const std::string& folder) {
     static std::mutex mutex;
-    static std::set<std::pair<dev_t, ino_t>> swept;
-    struct stat folderStat;
-    if (stat(folder.c_str(), &folderStat) != 0) {
-        return;
+    static std::set<std::string> swept;
+    std::string key = folder;
+    if (key[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) == nullptr) {
+            return;
+        }
+        key = std::string(cwd) + "/" + key;
     }
     {
         std::lock_guard lock(mutex);
-        if (!swept.insert({folderStat.st_dev, folderStat.st_ino}).second) {
+        if (!swept.insert(std::move(key)).second) {
             return;
         }
     }

@@ -1,0 +1,168 @@
+// The LZ handles: misuse gives negative results, the target is committed only after a whole
+// expansion, and the handle table holds up under several threads.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/lz.h"
+#include "tests/unit/lz/lz_test_support.h"
+
+namespace {
+using namespace lztest;
+using win::INT;
+using win::LONG;
+using win::LZCopy;
+using win::LZOpenFile;
+
+constexpr win::WORD kCreate = win::OF_CREATE | win::OF_WRITE;
+
+INT Open(const std::string& hostPath, win::WORD style) {
+    win::OFSTRUCT record;
+    return LZOpenFile(WinPath(hostPath).c_str(), &record, style);
+}
+
+// A stream of 144 blanks per 17 input bytes: matches into the initial window, over and over.
+Bytes BlankStream(std::uint32_t length) {
+    Bytes stream = SzddHeader(length);
+    for (std::uint32_t made = 0; made < length; made += 8 * 18) {
+        stream.push_back(0x00);
+        for (int i = 0; i < 8; ++i) {
+            stream.insert(stream.end(), {0x00, 0x0F});
+        }
+    }
+    return stream;
+}
+
+TEST(LzHandles, MisuseGivesNegativeResults) {
+    TempDir dir;
+    WriteBytes(dir / "plain", ToBytes("plain"));
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+
+    EXPECT_EQ(Open(dir / "missing", win::OF_READ), win::LZERROR_BADINHANDLE);
+    EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Open(dir / "folder", win::OF_READ), win::LZERROR_BADINHANDLE);
+    EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Open(dir / "missing/target", kCreate), win::LZERROR_BADOUTHANDLE);
+    EXPECT_EQ(win::GetLastError(), win::ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(Open(dir / "folder", kCreate), win::LZERROR_BADOUTHANDLE);
+    EXPECT_EQ(Open(dir / "plain", 0x0002), win::LZERROR_BADVALUE);
+    EXPECT_EQ(LZOpenFile(nullptr, nullptr, win::OF_READ), win::LZERROR_BADVALUE);
+
+    INT source = Open(dir / "plain", win::OF_READ);
+    INT target = Open(dir / "copy", kCreate);
+    ASSERT_GE(source, 0);
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(LZCopy(-1, target), win::LZERROR_BADINHANDLE);
+    EXPECT_EQ(LZCopy(target, target), win::LZERROR_BADINHANDLE);
+    EXPECT_EQ(LZCopy(source, -1), win::LZERROR_BADOUTHANDLE);
+    EXPECT_EQ(LZCopy(source, source), win::LZERROR_BADOUTHANDLE);
+    EXPECT_EQ(LZCopy(source, 1 << 20), win::LZERROR_BADOUTHANDLE);
+    EXPECT_EQ(LZCopy(source, target), 5);
+    EXPECT_EQ(LZCopy(source, target), win::LZERROR_BADINHANDLE);  // each is used once
+    win::LZClose(source);
+    EXPECT_EQ(LZCopy(source, target), win::LZERROR_BADINHANDLE);
+    win::LZClose(target);
+    win::LZClose(target);
+    win::LZClose(-7);
+    EXPECT_TRUE(ReadBytes(dir / "copy") == ToBytes("plain"));
+}
+
+TEST(LzHandles, TargetIsCommittedWithTheSourceTimeAndANewFileMode) {
+    TempDir dir;
+    const std::string source = dir / "source.tx_";
+    WriteBytes(source, BlankStream(1000));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {946'684'800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    chmod(source.c_str(), 0400);
+
+    win::OFSTRUCT record;
+    INT in = Open(source, win::OF_READ);
+    INT out = LZOpenFile(WinPath(dir / "target").c_str(), &record, kCreate);
+    EXPECT_EQ(std::string(record.szPathName), WinPath(dir / "target"));
+    EXPECT_FALSE(Exists(dir / "target"));
+    EXPECT_EQ(LZCopy(in, out), 1000);
+    EXPECT_EQ(ReadBytes(dir / "target"), Bytes(1000, ' '));
+
+    struct stat st;
+    ASSERT_EQ(stat((dir / "target").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 946'684'800);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    win::LZClose(in);
+    win::LZClose(out);
+}
+
+TEST(LzHandles, TargetClosedWithoutCopyLeavesNothingChanged) {
+    TempDir dir;
+    WriteBytes(dir / "existing", ToBytes("whole"));
+    win::LZClose(Open(dir / "existing", kCreate));
+    win::LZClose(Open(dir / "new", kCreate));
+    EXPECT_TRUE(ReadBytes(dir / "existing") == ToBytes("whole"));
+    EXPECT_FALSE(Exists(dir / "new"));
+    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+}
+
+TEST(LzHandles, ThreadsExpandSideBySide) {
+    TempDir dir;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 40;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string source = dir / ("in" + std::to_string(t));
+            const std::string target = dir / ("out" + std::to_string(t));
+            WriteBytes(source, BlankStream(std::uint32_t(1000 + t)));
+            for (int round = 0; round < kRounds; ++round) {
+                INT in = Open(source, win::OF_READ);
+                INT out = Open(target, kCreate);
+                if (in < 0 || out < 0 || LZCopy(in, out) != 1000 + t) {
+                    ++failures[t];
+                }
+                win::LZClose(in);
+                win::LZClose(out);
+            }
+            if (ReadBytes(target) != Bytes(std::size_t(1000 + t), ' ')) {
+                ++failures[t];
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+}
+
+TEST(LzHandles, FullFileSystemFailsTheCopyAndKeepsTheTarget) {
+    TempDir source;
+    TempDir mountPoint;
+    const std::string compressed = source / "big.tx_";
+    WriteBytes(compressed, BlankStream(4 << 20));
+    const std::string folder = mountPoint.path();
+    int status = RunInFullTmpfs(folder, "old target", [&] {
+        INT in = Open(compressed, win::OF_READ);
+        INT out = Open(folder + "/target", kCreate);
+        LONG result = in >= 0 && out >= 0 ? LZCopy(in, out) : 1;
+        win::LZClose(in);
+        win::LZClose(out);
+        if (result != win::LZERROR_WRITE) {
+            return 10;
+        }
+        if (ReadBytes(folder + "/target") != ToBytes("old target")) {
+            return 11;
+        }
+        return TempFilesIn(folder).empty() ? 0 : 12;
+    });
+    if (status == kUnavailable) {
+        GTEST_SKIP() << "no private mount namespace with a tmpfs (unshare refused)";
+    }
+    EXPECT_EQ(status, 0) << "10 not a write error, 11 target changed, 12 temp left";
+}
+
+}  // namespace

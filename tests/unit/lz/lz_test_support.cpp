@@ -1,0 +1,163 @@
+#include "tests/unit/lz/lz_test_support.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/kernel/paths.h"
+
+namespace lztest {
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "lz-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const Bytes& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
+}
+
+std::vector<std::string> TempFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.find(".setup-partial-") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::string WinPath(const std::string& hostPath) {
+    return win::WindowsPath(hostPath);
+}
+
+namespace {
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+void Run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("failed: " + command);
+    }
+}
+}  // namespace
+
+std::string MsCompress(const std::string& path) {
+    Run("mscompress " + Quoted(path) + " >/dev/null");
+    return path + "_";
+}
+
+Bytes MsExpand(const std::string& path) {
+    std::string out = path + ".msexpand";
+    Run("msexpand <" + Quoted(path) + " >" + Quoted(out) + " 2>/dev/null");
+    Bytes bytes = ReadBytes(out);
+    fs::remove(out);
+    return bytes;
+}
+
+Bytes SzddHeader(std::uint32_t length, std::uint8_t mode) {
+    return {'S',
+            'Z',
+            'D',
+            'D',
+            0x88,
+            0xF0,
+            0x27,
+            0x33,
+            mode,
+            0,
+            std::uint8_t(length),
+            std::uint8_t(length >> 8),
+            std::uint8_t(length >> 16),
+            std::uint8_t(length >> 24)};
+}
+
+namespace {
+// Becomes root of a private mount namespace: as root directly, otherwise in a user namespace.
+bool EnterPrivateMounts() {
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    if (uid != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return false;
+        }
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+void FillUp(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    static const char block[4096] = {};
+    while (write(fd, block, sizeof block) > 0) {
+    }
+    close(fd);
+}
+}  // namespace
+
+int RunInFullTmpfs(const std::string& folder, const std::string& targetContents,
+                   const std::function<int()>& check) {
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (!EnterPrivateMounts() ||
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+            _exit(kUnavailable);
+        }
+        WriteBytes(folder + "/target", ToBytes(targetContents));
+        FillUp(folder + "/filler");
+        _exit(check());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+}  // namespace lztest
