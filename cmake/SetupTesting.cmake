@@ -11,6 +11,15 @@ function(setup_add_test)
     endif()
     gtest_discover_tests(${T_NAME}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+        PROPERTIES TIMEOUT ${T_TIMEOUT})
+    # Discovery flattens list values (two labels would become a label and a property name), so
+    # the labels and the environment are set on the discovered tests by a file of our own.
+    set(_env "QT_QPA_PLATFORM=offscreen" "SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENV})
+    set(_properties "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
+    file(WRITE "${_properties}"
+         "foreach(_test IN LISTS ${T_NAME}_TESTS)\n"
+         "  set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${T_LABELS}\"\n"
+         "                       ENVIRONMENT \"${_env}\")\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_properties}")
 endfunction()

@@ -1,0 +1,69 @@
+// A source folder that is missing, or that cannot be entered: its message, then the end,
+// with no shortcut, no finished dialog and nothing copied.
+#include <filesystem>
+
+#include "install_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MissingCase {
+    const char* name;
+    const char* source;  // setting 0; nullptr: no configuration files at all
+    int nStartupMessages;
+    const char* message;
+};
+
+const MissingCase kMissingCases[] = {
+    {"WithTheConfiguration", "Books", 0,
+     "The book's files are supposed to be in a directory named 'Books'. Setup can't find this "
+     "directory so it's exiting."},
+    {"WithoutTheConfiguration", nullptr, 2,
+     "Setup can't find the directory where the files should be stored so it's exiting."},
+    // Counts as present (the path, not the file, is not found), but cannot be entered.
+    {"FirstLevelMissing", "Missing\\Code", 0,
+     "Setup can't open the directory 'Missing\\Code' where the book's files should be, so it's "
+     "exiting."},
+};
+
+class MissingSourceTest : public InstallRunTest,
+                          public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingSourceTest, MessageThenTheEnd) {
+    const MissingCase& c = GetParam();
+    fs::create_directories(m_home / "Desktop");
+    WriteSource("a.txt", "a");  // Code exists, and is not what setting 0 names
+    if (c.source != nullptr) {
+        std::vector<std::string> settings = InstallSettings("C:\\Book\\Deep", "Desktop");
+        settings[0] = c.source;
+        WriteSettings(settings);
+        WriteTexts(InstallTexts());
+    } else {
+        fs::remove_all(m_start / "Code");
+    }
+
+    const int status = Run([&](Robot& robot) {
+        for (int i = 0; i < c.nStartupMessages; ++i) {
+            robot.WaitForMessageBox();
+            robot.AnswerMessageBox(win::IDOK);
+        }
+        StartInstallation(robot);
+        const win::testing::MessageBoxRecord box = robot.WaitForMessageBox();
+        EXPECT_EQ(box.text, c.message);
+        EXPECT_EQ(box.type, win::MB_OK | win::MB_ICONEXCLAMATION);
+        robot.AnswerMessageBox(win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(fs::is_empty(m_home / "Desktop"));
+    if (c.source != nullptr) {
+        // The destination is prepared before the source is looked for; nothing lands in it.
+        EXPECT_TRUE(fs::is_directory(m_home / "Book/Deep"));
+        EXPECT_TRUE(fs::is_empty(m_home / "Book/Deep"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingSourceTest, ::testing::ValuesIn(kMissingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

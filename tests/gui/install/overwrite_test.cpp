@@ -1,0 +1,139 @@
+// The overwrite question in whole runs: its texts, and what each answer does.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "install_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SetWriteTime(const fs::path& path, long seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The next question: the last one may still be on its way out when the next one opens.
+win::HWND NextQuestion(Robot& robot, win::HWND previous) {
+    for (int i = 0; i < 1000; ++i) {
+        const win::HWND question = robot.WaitForDialog(103);
+        if (question != previous) {
+            return question;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "no further question";
+    return previous;
+}
+
+class OverwriteRunTest : public InstallRunTest {
+  protected:
+    // A new a.txt of 1536 bytes from 3 April 1996, 14:05:09, over one of 998400 bytes from
+    // 1 January 2000, midnight (the run's time zone is UTC).
+    void WriteExistingTarget() const {
+        WriteSource("a.txt", std::string(1536, 'n'));
+        SetWriteTime(m_start / "Code/a.txt", 828540309);
+        WriteHome("Book/a.txt", std::string(998400, 'o'));
+        SetWriteTime(m_home / "Book/a.txt", 946684800);
+    }
+};
+
+TEST_F(OverwriteRunTest, QuestionShowsTheNameSizesAndDatesAndEscapeKeepsTheFile) {
+    WriteSettings(InstallSettings("C:\\Book\\"));
+    WriteTexts(InstallTexts());
+    WriteExistingTarget();
+    const int status = Run([&](Robot& robot) {
+        StartInstallation(robot);
+        const win::HWND question = robot.WaitForDialog(103);
+        EXPECT_EQ(robot.Caption(question), "Text 17");
+        EXPECT_EQ(robot.Text(question, 1000), QuestionText("a.txt"));
+        EXPECT_EQ(robot.Text(question, 1008), "Text 19");
+        EXPECT_EQ(robot.Text(question, 1010), "2 KB");
+        EXPECT_EQ(robot.Text(question, 1011),
+                  "modified on Wednesday,  April 3, 1996,  2:05:09  PM");
+        EXPECT_EQ(robot.Text(question, 1012), "Text 21");
+        EXPECT_EQ(robot.Text(question, 1013), "975 KB");
+        EXPECT_EQ(robot.Text(question, 1014),
+                  "modified on Saturday,  January 1, 2000,  12:00:00  AM");
+        EXPECT_EQ(robot.Text(question, win::IDOK), "Text 0");
+        EXPECT_EQ(robot.Text(question, win::IDCANCEL), "Text 1");
+        EXPECT_EQ(robot.Text(question, 1001), "Text 22");
+        EXPECT_TRUE(robot.HasFocus(question, win::IDOK));
+
+        // The progress dialog names the file whose question is open, and waits behind it.
+        const win::HWND progress = robot.WaitForDialog(108);
+        EXPECT_EQ(robot.OwnerTemplate(question), 108);
+        EXPECT_FALSE(robot.IsEnabled(progress));
+        EXPECT_EQ(robot.Text(progress, 1007), "a.txt");
+        EXPECT_EQ(robot.Text(progress, 1009), "C:\\Book\\\\a.txt");
+
+        robot.Key(question, "Escape");
+        robot.Press(robot.WaitForDialog(104), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadHome("Book/a.txt"), std::string(998400, 'o'));
+}
+
+TEST_F(OverwriteRunTest, WithoutTheTextsTheQuestionKeepsItsPlaceholders) {
+    WriteSettings(InstallSettings("C:\\Book"));
+    WriteExistingTarget();
+    const int status = Run([&](Robot& robot) {
+        robot.WaitForMessageBox();  // SETUP.TXT cannot be found
+        robot.AnswerMessageBox(win::IDOK);
+        StartInstallation(robot);
+        const win::HWND question = robot.WaitForDialog(103);
+        EXPECT_EQ(robot.Caption(question), "This is the default title");
+        EXPECT_EQ(robot.Text(question, 1000), "This folder already contains a file called '%s'.");
+        EXPECT_EQ(robot.Text(question, 1010), "975 KB");
+        EXPECT_EQ(robot.Text(question, 1011), "modified on %s");
+        EXPECT_EQ(robot.Text(question, 1013), "975 KB");
+        EXPECT_EQ(robot.Text(question, 1014), "modified on %s");
+        robot.Press(question, win::IDOK);
+        robot.Press(robot.WaitForDialog(104), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadHome("Book/a.txt"), std::string(1536, 'n'));
+}
+
+TEST_F(OverwriteRunTest, CancelKeepsOkReplacesYesToAllReplacesAndNothingMoreIsAsked) {
+    fs::create_directories(m_home / "Desktop");
+    WriteSettings(InstallSettings("C:\\Book", "Desktop"));
+    WriteTexts(InstallTexts());
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "Sub/e.txt"}) {
+        WriteSource(name, std::string("new ") + name);
+        WriteHome(std::string("Book/") + name, "old");
+    }
+    const int status = Run([&](Robot& robot) {
+        StartInstallation(robot);
+        const struct {
+            const char* name;
+            int button;
+        } answers[] = {{"a.txt", win::IDCANCEL}, {"b.txt", win::IDOK}, {"c.txt", 1001}};
+        win::HWND question = nullptr;
+        for (const auto& answer : answers) {
+            question = NextQuestion(robot, question);
+            EXPECT_EQ(robot.Text(question, 1000), QuestionText(answer.name));
+            robot.Press(question, answer.button);
+        }
+        // No question for d.txt nor Sub\e.txt: the run goes straight on to its end.
+        const win::HWND finished = robot.WaitForDialog(104);
+        EXPECT_EQ(robot.Caption(finished), "Text 13");
+        EXPECT_EQ(robot.Text(finished, 1000), "Text 14");
+        const fs::path link = m_home / "Desktop/Book Files.Lnk";
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::canonical(link), m_home / "Book");
+        robot.Press(finished, win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadHome("Book/a.txt"), "old");
+    EXPECT_EQ(ReadHome("Book/b.txt"), "new b.txt");
+    EXPECT_EQ(ReadHome("Book/c.txt"), "new c.txt");
+    EXPECT_EQ(ReadHome("Book/d.txt"), "new d.txt");
+    EXPECT_EQ(ReadHome("Book/Sub/e.txt"), "new Sub/e.txt");
+}
+
+}  // namespace
