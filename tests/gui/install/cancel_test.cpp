@@ -23,16 +23,17 @@ class CancelRunTest : public InstallRunTest {
         WriteSettings(InstallSettings("C:\\Book", "Desktop"));
         WriteTexts(InstallTexts());
         WriteSource("a.txt", "a");
-        ASSERT_EQ(mkfifo((m_start / "Code/b-held").c_str(), 0644), 0);
+        WriteSource("B/y.txt", "y");
+        ASSERT_EQ(mkfifo((m_start / "Code/B/held").c_str(), 0644), 0);
         WriteSource("c.txt", "c");
-        WriteSource("Sub/d.txt", "d");
+        WriteSource("D/w.txt", "w");
     }
 
     // Waits until the copy reads the pipe, then lets it go on.
     void ReleaseHeldFile() const {
         int fd = -1;
         for (int i = 0; i < 500 && fd < 0; ++i) {
-            fd = open((m_start / "Code/b-held").c_str(), O_WRONLY | O_NONBLOCK);
+            fd = open((m_start / "Code/B/held").c_str(), O_WRONLY | O_NONBLOCK);
             if (fd < 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -42,14 +43,14 @@ class CancelRunTest : public InstallRunTest {
         close(fd);
     }
 
-    // The progress dialog while the copy is held at b-held, with Cancel pressed.
+    // The confirmation, asked while the copy is held inside folder B.
     static win::HWND PressCancelWhileHeld(Robot& robot) {
         StartInstallation(robot);
         const win::HWND progress = robot.WaitForDialog(108);
-        for (int i = 0; i < 1000 && robot.Text(progress, 1007) != "b-held"; ++i) {
+        for (int i = 0; i < 1000 && robot.Text(progress, 1007) != "held"; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(robot.Text(progress, 1007), "b-held");
+        EXPECT_EQ(robot.Text(progress, 1007), "held");
         robot.Press(progress, win::IDCANCEL);
         return robot.WaitForDialog(102);
     }
@@ -71,9 +72,11 @@ TEST_F(CancelRunTest, ConfirmedCancelStopsTheCopyAndEndsWithTheCancelledDialog) 
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadHome("Book/a.txt"), "a");
-    EXPECT_EQ(ReadHome("Book/b-held"), "held");  // the file at hand is finished first
+    EXPECT_EQ(ReadHome("Book/B/held"), "held");  // the file at hand is finished first
+    // Nothing more at any level: not in B, nor after B.
+    EXPECT_FALSE(fs::exists(m_home / "Book/B/y.txt"));
     EXPECT_FALSE(fs::exists(m_home / "Book/c.txt"));
-    EXPECT_FALSE(fs::exists(m_home / "Book/Sub"));
+    EXPECT_FALSE(fs::exists(m_home / "Book/D"));
     EXPECT_FALSE(ShortcutMade());
 }
 
@@ -88,9 +91,10 @@ TEST_F(CancelRunTest, CancelAnsweredNoNeverStopsTheCopy) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadHome("Book/a.txt"), "a");
-    EXPECT_EQ(ReadHome("Book/b-held"), "held");
+    EXPECT_EQ(ReadHome("Book/B/held"), "held");
+    EXPECT_EQ(ReadHome("Book/B/y.txt"), "y");
     EXPECT_EQ(ReadHome("Book/c.txt"), "c");
-    EXPECT_EQ(ReadHome("Book/Sub/d.txt"), "d");
+    EXPECT_EQ(ReadHome("Book/D/w.txt"), "w");
 }
 
 }  // namespace
