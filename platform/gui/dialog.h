@@ -6,8 +6,16 @@
 
 namespace win {
 
+// Control styles of the templates.
+inline constexpr DWORD BS_PUSHBUTTON = 0x0;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+inline constexpr DWORD BS_GROUPBOX = 0x7;
+inline constexpr DWORD BS_TYPEMASK = 0xF;
+inline constexpr DWORD SS_LEFT = 0x0;
+inline constexpr DWORD SS_ICON = 0x3;
+
 class CDialog : public CWnd {
-public:
+  public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
@@ -21,7 +29,7 @@ public:
 
     UINT TemplateId() const { return m_nTemplateId; }
 
-protected:
+  protected:
     // TRUE: the focus goes to the first control with a tab stop.
     virtual BOOL OnInitDialog();
     virtual void OnOK();      // ends a modal dialog with IDOK

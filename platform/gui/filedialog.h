@@ -34,7 +34,7 @@ struct OPENFILENAME {
 };
 
 class CFileDialog : public CDialog {
-public:
+  public:
     CFileDialog(BOOL openFileDialog, const char* defaultExtension = nullptr,
                 const char* fileName = nullptr, DWORD flags = OFN_HIDEREADONLY,
                 const char* filter = nullptr, CWnd* parent = nullptr);
@@ -45,7 +45,7 @@ public:
 
     OPENFILENAME m_ofn;
 
-protected:
+  protected:
     BOOL OnInitDialog() override;
     // Called when the user presses OK; FALSE accepts and closes the dialog.
     virtual BOOL OnFileNameOK();
@@ -53,6 +53,8 @@ protected:
     friend class FileDialogRunner;
     char m_szFileName[MAX_PATH] = {};
     std::string m_strDefExt;
+    std::string m_strFilter;  // the filter given, its "|" separators made zero bytes
+    BOOL m_bOpenFileDialog;
 };
 
 }  // namespace win

@@ -35,10 +35,9 @@ inline const char* const IDC_ARROW = reinterpret_cast<const char*>(32512);
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
 
 // The font's face is found through fontconfig (Arial is served by Liberation Sans).
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
-                 DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                 DWORD outputPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                 const char* faceName);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outputPrecision,
+                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* faceName);
 BOOL DeleteObject(HFONT font);
 
 // Icons of the resources, by number; cursors: only IDC_ARROW.
@@ -49,7 +48,7 @@ std::string AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
                                 HBRUSH background = nullptr, HICON icon = nullptr);
 
 class CBrush {
-public:
+  public:
     explicit CBrush(COLORREF colour);
     ~CBrush();
     CBrush(const CBrush&) = delete;
@@ -57,12 +56,12 @@ public:
     HBRUSH GetSafeHandle() const { return m_hBrush; }
     operator HBRUSH() const { return m_hBrush; }
 
-private:
+  private:
     HBRUSH m_hBrush;
 };
 
 class CFont {
-public:
+  public:
     CFont() = default;
     ~CFont();
     CFont(const CFont&) = delete;
@@ -70,14 +69,14 @@ public:
     BOOL Attach(HFONT font);  // FALSE when font is null
     HFONT GetSafeHandle() const { return m_hFont; }
 
-private:
+  private:
     HFONT m_hFont = nullptr;
 };
 
 class PaintDevice;  // the Qt side of a device context
 
 class CPaintDC {
-public:
+  public:
     explicit CPaintDC(CWnd* window);
     ~CPaintDC();
     CPaintDC(const CPaintDC&) = delete;
@@ -89,7 +88,7 @@ public:
     COLORREF SetTextColor(COLORREF colour);
     BOOL TextOut(int x, int y, const std::string& text, int length);
 
-private:
+  private:
     std::unique_ptr<PaintDevice> m_pDevice;
 };
 

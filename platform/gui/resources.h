@@ -10,7 +10,7 @@ namespace win {
 enum class ControlKind { DefaultButton, Button, Label, Icon, GroupBox };
 
 struct ControlTemplate {
-    int id;            // -1 for icons
+    int id;  // -1 for icons
     ControlKind kind;
     const char* text;  // for an icon: empty; the icon is iconId
     int x, y, cx, cy;  // dialog units

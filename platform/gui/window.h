@@ -23,12 +23,26 @@ inline constexpr UINT BN_CLICKED = 0;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+
+inline constexpr WORD LOWORD(std::uintptr_t value) {
+    return static_cast<WORD>(value & 0xFFFF);
+}
+inline constexpr WORD HIWORD(std::uintptr_t value) {
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
+inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
+    return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
+}
 
 // Window styles used by the templates and the backdrop.
 inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -37,8 +51,15 @@ inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
 inline constexpr DWORD WS_GROUP = 0x00020000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
+// On a top-level window the same bits as WS_GROUP and WS_TABSTOP.
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr DWORD DS_MODALFRAME = 0x80;
 inline constexpr DWORD DS_SETFONT = 0x40;
 inline constexpr DWORD DS_3DLOOK = 0x04;
@@ -86,7 +107,7 @@ struct WINDOWPLACEMENT {
 class WindowImpl;  // the Qt side of one window
 
 class CWnd {
-public:
+  public:
     CWnd();
     virtual ~CWnd();
     CWnd(const CWnd&) = delete;
@@ -100,6 +121,9 @@ public:
                   void* param = nullptr);
     BOOL ShowWindow(int showCommand);
     void UpdateWindow();
+    BOOL EnableWindow(BOOL enable = TRUE);  // returns TRUE when it was disabled before
+    BOOL IsWindowEnabled() const;
+    BOOL IsWindowVisible() const;
     virtual BOOL DestroyWindow();
 
     void SetWindowText(const std::string& text);
@@ -122,7 +146,7 @@ public:
 
     WindowImpl* Impl() const { return m_pImpl.get(); }
 
-protected:
+  protected:
     using MessageHandler = std::function<LRESULT(WPARAM, LPARAM)>;
     // Entries of this window's message map.
     void MapMessage(UINT message, MessageHandler handler);
@@ -138,7 +162,7 @@ protected:
     HWND m_hWnd = nullptr;
     std::unique_ptr<WindowImpl> m_pImpl;
 
-private:
+  private:
     std::map<UINT, MessageHandler> m_messageMap;
     std::map<int, std::function<void()>> m_commandMap;
 };
@@ -146,6 +170,8 @@ private:
 // Calls on handles, from any thread. From another thread they are carried to the interface
 // thread; a label text may be handed over without waiting, in order with every later call.
 BOOL IsWindow(HWND window);
+BOOL IsWindowEnabled(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);
 BOOL SetDlgItemText(HWND dialog, int controlId, const char* text);
 BOOL SetWindowText(HWND window, const char* text);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,34 @@
+#pragma once
+// Builds a dialog's window from its template and runs the dialog's side of the framework.
+#include <QFont>
+#include <QRect>
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/resources.h"
+
+namespace win {
+
+class DialogRunner {
+  public:
+    // Creates the window and its controls, sends WM_INITDIALOG (OnInitDialog) and gives the
+    // focus to the first tab stop when it returns TRUE. FALSE when the window is gone after.
+    static BOOL CreateIndirect(CDialog& dialog, const DialogTemplate& dialogTemplate, HWND owner,
+                               bool modal);
+    static BOOL InitDialog(CDialog& dialog) { return dialog.OnInitDialog(); }
+    static void FocusFirstTabStop(HWND dialog);
+};
+
+namespace detail {
+
+// The dialog font: a sans face at 8 points (Liberation Sans, with Arial's metrics).
+QFont DialogFont();
+struct BaseUnits {
+    int x;
+    int y;
+};
+BaseUnits DialogBaseUnits();
+// Dialog units to pixels: x * baseX / 4, y * baseY / 8, rounded.
+QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
+
+}  // namespace detail
+}  // namespace win

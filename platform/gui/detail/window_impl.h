@@ -1,0 +1,103 @@
+#pragma once
+// The Qt side of one window, and the widget that stands for a framework window.
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/detail/registry.h"
+#include "platform/gui/window.h"
+
+namespace win {
+namespace detail {
+struct ModalState;
+}
+
+class WindowImpl : public QObject {
+  public:
+    WindowImpl(detail::WindowKind kind, QWidget* widget, bool ownsWidget);
+    ~WindowImpl() override;
+
+    // Gives the object its window: registers the handle and attaches this side to it.
+    static HWND Attach(CWnd& wnd, std::unique_ptr<WindowImpl> impl, HWND owner, int controlId = 0,
+                       UINT templateId = 0);
+    // The destruction sequence: owned windows first, any modal loop ended, WM_DESTROY,
+    // handle gone, PostNcDestroy. Destroying the main window ends the program's loop.
+    static BOOL Destroy(CWnd& wnd);
+    // A control of this window: a CWnd owned by this window, over the given widget.
+    CWnd* AddControl(QWidget* widget, int controlId, DWORD style,
+                     detail::WindowKind kind = detail::WindowKind::Control);
+    static std::vector<std::unique_ptr<CWnd>>& Controls(WindowImpl& impl) {
+        return impl.m_controls;
+    }
+
+    // Raw 8-bit text as set; the widget shows its display form.
+    void SetText(const std::string& text);
+    bool IsVisible() const;
+    bool IsEnabled() const;
+    QWidget* TopWidget() const;  // the widget of the top-level window this one belongs to
+    // Places the window's frame (position of the frame, size of the frame).
+    void SetFrameRect(const QRect& frame);
+    QRect FrameRect() const;
+    void ApplyPendingFrame();
+
+    CWnd* wnd = nullptr;  // null once the window is destroyed
+    HWND hwnd = nullptr;
+    detail::WindowKind kind;
+    QPointer<QWidget> widget;
+    bool ownsWidget;
+    DWORD style = 0;
+    HWND owner = nullptr;
+    int controlId = 0;
+    UINT templateId = 0;
+    std::string text;
+    bool destroying = false;
+    bool inPaint = false;
+    detail::ModalState* modal = nullptr;
+    bool modalDialog = false;         // a dialog run by DoModal
+    std::optional<INT_PTR> earlyEnd;  // EndDialog before its modal loop started
+    std::optional<QRect> pendingFrame;
+    std::optional<QColor> background;  // the window class's background, erased before painting  //
+                                       // applied again once the frame's margins are known
+    // Replaces the widget's own text setting (the file dialog's OK button).
+    std::function<void(const std::string&)> textSetter;
+
+  private:
+    std::vector<std::unique_ptr<CWnd>> m_controls;
+};
+
+namespace detail {
+
+// The widget of a frame window or a dialog: forwards painting, closing and the dialog keys.
+class HostWidget : public QWidget {
+  public:
+    explicit HostWidget(WindowImpl* impl);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void DialogKey(QKeyEvent* event);
+    bool PressMnemonic(QChar letter);
+    void SendCommand(int id);
+    WindowImpl* m_impl;  // owns this widget, so it outlives it
+};
+
+// Qt window flags for a top-level window of the given styles.
+Qt::WindowFlags TopLevelFlags(DWORD style, bool dialog);
+// Makes the owner's window the transient parent (the window manager keeps it on top).
+void SetTransientOwner(QWidget* widget, HWND owner);
+QString ToDisplay(const std::string& text);
+
+}  // namespace detail
+}  // namespace win

@@ -1,0 +1,103 @@
+#include "platform/gui/detail/modal_loop.h"
+
+#include <QTimer>
+
+#include "platform/gui/app.h"
+#include "platform/gui/detail/registry.h"
+#include "platform/gui/detail/window_impl.h"
+
+namespace win::detail {
+namespace {
+
+QEventLoop* g_programLoop = nullptr;
+bool g_programEnded = false;
+
+}  // namespace
+
+INT_PTR RunModalLoop(WindowImpl& impl) {
+    if (impl.earlyEnd) {
+        return *impl.earlyEnd;
+    }
+    ModalState state;
+    impl.modal = &state;
+    state.loop.exec(QEventLoop::DialogExec);
+    if (!state.ended) {
+        // Only a quitting Qt application returns here without an end; the window still exists.
+        impl.modal = nullptr;
+    }
+    return state.result;
+}
+
+void EndModalLoop(WindowImpl& impl, INT_PTR result) {
+    ModalState* state = impl.modal;
+    if (state == nullptr) {
+        impl.earlyEnd = result;
+        return;
+    }
+    impl.modal = nullptr;
+    state->result = result;
+    state->ended = true;
+    state->loop.exit();
+}
+
+HWND DefaultModalOwner() {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_pMainWnd == nullptr || app->m_pMainWnd->GetSafeHwnd() == nullptr) {
+        return nullptr;
+    }
+    return LastActivePopup(app->m_pMainWnd->GetSafeHwnd());
+}
+
+OwnerDisabled::OwnerDisabled(HWND owner) : m_owner(owner) {
+    WindowImpl* impl = WindowImplOf(owner);
+    if (impl != nullptr && impl->widget && impl->widget->isEnabled()) {
+        impl->widget->setEnabled(false);
+        m_disabled = true;
+    }
+}
+
+OwnerDisabled::~OwnerDisabled() {
+    Restore();
+}
+
+void OwnerDisabled::Restore() {
+    if (!m_disabled) {
+        return;
+    }
+    m_disabled = false;
+    WindowImpl* impl = WindowImplOf(m_owner);
+    if (impl != nullptr && impl->widget) {
+        impl->widget->setEnabled(true);
+        if (impl->widget->isVisible()) {
+            impl->widget->activateWindow();
+            MarkActive(m_owner);
+        }
+    }
+}
+
+void RunProgramLoop() {
+    if (g_programEnded) {
+        return;
+    }
+    QEventLoop loop;
+    g_programLoop = &loop;
+    loop.exec();
+    g_programLoop = nullptr;
+}
+
+void EndProgramLoop() {
+    g_programEnded = true;
+    if (g_programLoop != nullptr) {
+        g_programLoop->exit();
+    }
+}
+
+bool ProgramLoopEnded() {
+    return g_programEnded;
+}
+
+void ResetProgramLoop() {
+    g_programEnded = false;
+}
+
+}  // namespace win::detail
