@@ -1,0 +1,163 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
+#include "tests/unit/kernel/temp_tree.h"
+
+namespace {
+
+using kernel_test::TempTree;
+using kernel_test::ZPath;
+
+class CopyFile : public TempTree {
+protected:
+    void SetUp() override {
+        TempTree::SetUp();
+        MakeFolder(Home("src"));
+        MakeFolder(Home("dst"));
+    }
+    static struct stat StatOf(const std::string& host) {
+        struct stat st;
+        EXPECT_EQ(lstat(host.c_str(), &st), 0) << host;
+        return st;
+    }
+    // The existing target that a failed copy must leave whole, and no temporary file beside it.
+    void ExpectTargetUntouched() {
+        EXPECT_EQ(ReadFile(Home("dst/old.txt")), "the existing target");
+        EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"old.txt"});
+    }
+};
+
+std::string RandomBytes(std::size_t size) {
+    std::mt19937 generator(42);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+TEST_F(CopyFile, KeepsContentLastWriteTimeAndMode) {
+    const std::string content = RandomBytes(3 << 20);
+    const std::string source = WriteFile(Home("src/data.bin"), content);
+    ASSERT_EQ(chmod(source.c_str(), 0750), 0);
+    const struct timespec times[2] = {{1'000'000'000, 5}, {828'540'309, 123'456'789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+
+    ASSERT_TRUE(win::CopyFile("C:\\src\\data.bin", "C:\\dst\\data.bin", win::FALSE));
+    const struct stat copy = StatOf(Home("dst/data.bin"));
+    EXPECT_EQ(ReadFile(Home("dst/data.bin")), content);
+    EXPECT_EQ(copy.st_mode & 07777, 0750u);
+    EXPECT_EQ(copy.st_mtim.tv_sec, 828'540'309);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, 123'456'789);
+    EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"data.bin"});
+}
+
+TEST_F(CopyFile, ReadOnlySourceGivesAWritableCopyAfterTheAttributeReset) {
+    WriteFile(Home("src/locked.txt"), "locked");
+    ASSERT_EQ(chmod(Home("src/locked.txt").c_str(), 0444), 0);
+    ASSERT_TRUE(win::CopyFile("src\\locked.txt", "dst\\locked.txt", win::FALSE));
+    EXPECT_EQ(win::GetFileAttributes("dst\\locked.txt"), win::FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(win::SetFileAttributes("dst\\locked.txt", 0));
+    EXPECT_EQ(win::GetFileAttributes("dst\\locked.txt"), win::FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(StatOf(Home("dst/locked.txt")).st_mode & 0777, 0644u);
+    EXPECT_EQ(StatOf(Home("src/locked.txt")).st_mode & 0777, 0444u);
+}
+
+TEST_F(CopyFile, FilesWithoutASizeAreCopiedByReading) {
+    // Files of /proc report a size of 0 and still have content.
+    ASSERT_TRUE(win::CopyFile("Z:\\proc\\self\\status", "C:\\dst\\status", win::FALSE));
+    EXPECT_EQ(ReadFile(Home("dst/status")).rfind("Name:", 0), 0u);
+}
+
+TEST_F(CopyFile, ASourceThatFailsWhileReadLeavesTheTargetWhole) {
+    WriteFile(Home("dst/old.txt"), "the existing target");
+    // /proc/self/mem opens and then fails to read at offset 0, whatever the permissions.
+    win::SetLastError(0);
+    EXPECT_FALSE(win::CopyFile("Z:\\proc\\self\\mem", "C:\\dst\\old.txt", win::FALSE));
+    EXPECT_NE(win::GetLastError(), 0u);
+    ExpectTargetUntouched();
+}
+
+struct FailureCase {
+    const char* name;
+    const char* source;
+    const char* target;
+    win::BOOL failIfExists;
+    win::DWORD error;
+};
+
+TEST_F(CopyFile, FailuresLeaveTheTargetWholeAndSayWhy) {
+    WriteFile(Home("dst/old.txt"), "the existing target");
+    WriteFile(Home("src/new.txt"), "new");
+    MakeFolder(Home("src/folder"));
+    const FailureCase cases[] = {
+        {"target exists and must not", "src\\new.txt", "dst\\OLD.txt", win::TRUE,
+         win::ERROR_FILE_EXISTS},
+        {"source is a folder", "src\\folder", "dst\\old.txt", win::FALSE, win::ERROR_ACCESS_DENIED},
+        {"source missing", "src\\absent.txt", "dst\\old.txt", win::FALSE,
+         win::ERROR_FILE_NOT_FOUND},
+        {"source folder missing", "none\\new.txt", "dst\\old.txt", win::FALSE,
+         win::ERROR_PATH_NOT_FOUND},
+        {"target folder missing", "src\\new.txt", "dst\\none\\old.txt", win::FALSE,
+         win::ERROR_PATH_NOT_FOUND},
+        {"target is a folder", "src\\new.txt", "C:\\dst", win::FALSE, win::ERROR_ACCESS_DENIED},
+        {"unmapped drive", "src\\new.txt", "M:\\old.txt", win::FALSE, win::ERROR_PATH_NOT_FOUND},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::SetLastError(0);
+        EXPECT_FALSE(win::CopyFile(c.source, c.target, c.failIfExists));
+        EXPECT_EQ(win::GetLastError(), c.error);
+        ExpectTargetUntouched();
+    }
+}
+
+TEST_F(CopyFile, AReadOnlyTargetIsNotReplaced) {
+    WriteFile(Home("dst/old.txt"), "the existing target");
+    ASSERT_EQ(chmod(Home("dst/old.txt").c_str(), 0444), 0);
+    WriteFile(Home("src/new.txt"), "new");
+    EXPECT_FALSE(win::CopyFile("src\\new.txt", "dst\\old.txt", win::FALSE));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+    ExpectTargetUntouched();
+}
+
+TEST_F(CopyFile, ReplacesTheExistingNameWhateverItsCase) {
+    WriteFile(Home("dst/README.TXT"), "old");
+    WriteFile(Home("src/readme.txt"), "new");
+    ASSERT_TRUE(win::CopyFile("src\\readme.txt", "dst\\readme.txt", win::FALSE));
+    EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(ReadFile(Home("dst/README.TXT")), "new");
+}
+
+TEST_F(CopyFile, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
+    WriteFile(Home("elsewhere.txt"), "must stay");
+    ASSERT_EQ(symlink(Home("elsewhere.txt").c_str(), Home("dst/planted.txt").c_str()), 0);
+    WriteFile(Home("src/planted.txt"), "copied");
+    ASSERT_TRUE(win::CopyFile("src\\planted.txt", "dst\\planted.txt", win::FALSE));
+    EXPECT_TRUE(S_ISREG(StatOf(Home("dst/planted.txt")).st_mode));
+    EXPECT_EQ(ReadFile(Home("dst/planted.txt")), "copied");
+    EXPECT_EQ(ReadFile(Home("elsewhere.txt")), "must stay");
+}
+
+TEST_F(CopyFile, ManyNewFilesInOneFolderKeepTheirNames) {
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        WriteFile(Home("src/" + name), name);
+        ASSERT_TRUE(
+            win::CopyFile(("src\\" + name).c_str(), ("dst\\" + name).c_str(), win::FALSE));
+    }
+    // A name differing only in case from one copied before is that same file.
+    ASSERT_TRUE(win::CopyFile("src\\f7", "dst\\F7", win::FALSE));
+    EXPECT_EQ(Names(Home("dst")).size(), 300u);
+    EXPECT_EQ(ReadFile(Home("dst/f299")), "f299");
+}
+
+}  // namespace

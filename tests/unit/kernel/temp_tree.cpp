@@ -1,0 +1,71 @@
+#include "tests/unit/kernel/temp_tree.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kernel/files.h"
+
+namespace kernel_test {
+
+namespace fs = std::filesystem;
+
+void TempTree::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "kernel-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
+    fs::create_directories(m_root / "home");
+    setenv("HOME", Home().c_str(), 1);
+    // Z: keeps the folder that is left; from its root, the tests know where it is.
+    ASSERT_TRUE(win::SetCurrentDirectory("Z:\\"));
+    ASSERT_TRUE(win::SetCurrentDirectory("C:\\"));
+}
+
+void TempTree::TearDown() {
+    ASSERT_EQ(chdir("/"), 0);
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+}
+
+std::string TempTree::Root(const std::string& relative) const {
+    return relative.empty() ? m_root.string() : (m_root / relative).string();
+}
+
+std::string TempTree::Home(const std::string& relative) const {
+    return relative.empty() ? (m_root / "home").string() : (m_root / "home" / relative).string();
+}
+
+std::string TempTree::WriteFile(const std::string& hostPath, const std::string& content) {
+    fs::create_directories(fs::path(hostPath).parent_path());
+    std::ofstream(hostPath, std::ios::binary) << content;
+    return hostPath;
+}
+
+std::string TempTree::ReadFile(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void TempTree::MakeFolder(const std::string& hostPath) { fs::create_directories(hostPath); }
+
+std::vector<std::string> TempTree::Names(const std::string& hostFolder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(hostFolder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ZPath(const std::string& hostPath) {
+    std::string path = "Z:" + hostPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+}  // namespace kernel_test
