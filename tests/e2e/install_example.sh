@@ -122,9 +122,19 @@ wait "$setup_pid" || status=$?
 setup_pid=""
 [[ "$status" -eq 1 ]] || fail "exit status $status, expected 1 ($(cat "$work/setup.log"))"
 
-diff -r "$work/delivery/$source_folder" "$host_destination" >"$work/diff.log" ||
-    fail "the installed files differ: $(cat "$work/diff.log")"
-[[ -n "$(ls -A "$host_destination")" ]] || fail "nothing was installed"
+# Every file and folder of the source, except folders whose names begin with a dot.
+source_tree="$work/delivery/$source_folder"
+(cd "$source_tree" && find . -mindepth 1 -type d -name '.*' -prune -o -mindepth 1 -print | sort) \
+    >"$work/expected.list"
+(cd "$host_destination" && find . -mindepth 1 -print | sort) >"$work/installed.list"
+diff "$work/expected.list" "$work/installed.list" >"$work/diff.log" ||
+    fail "the installed tree differs: $(cat "$work/diff.log")"
+while IFS= read -r entry; do
+    if [[ -f "$source_tree/$entry" ]]; then
+        cmp -s "$source_tree/$entry" "$host_destination/$entry" || fail "$entry differs"
+    fi
+done <"$work/expected.list"
+[[ -s "$work/expected.list" ]] || fail "the example has no files"
 if [[ "$shortcut_folder" != "NULL" ]]; then
     link="$(find "$HOME" -maxdepth 1 -iname "$shortcut_folder")/$shortcut_name.Lnk"
     [[ -L "$link" ]] || fail "no shortcut at $link"
