@@ -100,6 +100,10 @@ bool InterfaceCallsEnded() {
     return g_ended.load();
 }
 
+bool InterfaceThreadStarted() {
+    return g_started.load();
+}
+
 bool OnInterfaceThread() {
     // Before the application starts there is only the one thread.
     return !g_started.load() || std::this_thread::get_id() == g_interfaceThread;

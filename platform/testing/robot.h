@@ -32,7 +32,7 @@ struct Image {
 };
 
 class Robot {
-public:
+  public:
     // Runs the application (AfxWinMain on this thread) and the scenario on the robot's thread;
     // returns the exit status. A failed expectation in the scenario ends the run cleanly.
     static int Run(const Resources& resources, const std::function<void(Robot&)>& scenario,
@@ -50,8 +50,8 @@ public:
     std::vector<MessageBoxRecord> MessageBoxLog() const;
 
     std::string Caption(HWND window) const;
-    std::string Text(HWND dialog, int controlId) const;          // as shown, "&" included
-    std::vector<int> ControlIds(HWND dialog) const;             // in tab order
+    std::string Text(HWND dialog, int controlId) const;  // as shown, "&" included
+    std::vector<int> ControlIds(HWND dialog) const;      // in tab order
     bool IsVisible(HWND dialog, int controlId) const;
     bool IsEnabled(HWND window) const;
     bool HasFocus(HWND dialog, int controlId) const;

@@ -14,6 +14,8 @@ namespace win::detail {
 void StartInterfaceThread();
 void EndInterfaceThreadCalls();
 bool InterfaceCallsEnded();
+// True once the application has made its interface thread, also after its end.
+bool InterfaceThreadStarted();
 
 bool OnInterfaceThread();
 // Queues the task; false when it will never run.

@@ -1,0 +1,162 @@
+// The robot's hands: buttons, keys, the close box and the file dialog.
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/testing/robot_internal.h"
+
+namespace win::testing {
+namespace internal {
+
+QFileDialog* OpenFileDialog(HWND* handle) {
+    const std::vector<HWND> windows = win::detail::TopLevelWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        auto record = win::detail::FindWindowRecord(*it);
+        if (record && record->kind == win::detail::WindowKind::FileDialog &&
+            record->impl->IsVisible()) {
+            if (handle != nullptr) {
+                *handle = *it;
+            }
+            return qobject_cast<QFileDialog*>(record->impl->widget.data());
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+QFileDialog& TheFileDialog(const std::string& what) {
+    QFileDialog* dialog = OpenFileDialog();
+    if (dialog == nullptr) {
+        Fail(what + ": no file dialog is open; on screen: " + DescribeScreen());
+    }
+    return *dialog;
+}
+
+QPushButton* FileDialogButton(QFileDialog& dialog, QDialogButtonBox::StandardButton which) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return buttons != nullptr ? buttons->button(which) : nullptr;
+}
+
+void ClickLater(QPointer<QWidget> button) {
+    Act([button] {
+        if (button) {
+            QTest::mouseClick(button.data(), Qt::LeftButton);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace internal
+
+using namespace internal;
+
+void Robot::Press(HWND dialog, int controlId) {
+    const std::string what = "Press " + std::to_string(controlId);
+    QPointer<QWidget> button = LookFor<QPointer<QWidget>>(what, [&] {
+        WindowImpl& control = Control(dialog, controlId, what);
+        if (qobject_cast<QPushButton*>(control.widget.data()) == nullptr) {
+            Fail(what + ": control " + std::to_string(controlId) + " of " + Describe(dialog) +
+                 " is not a button");
+        }
+        if (!control.IsVisible() || !control.IsEnabled()) {
+            Fail(what + ": the button \"" + control.text + "\" of " + Describe(dialog) +
+                 " is hidden or disabled");
+        }
+        return QPointer<QWidget>(control.widget.data());
+    });
+    ClickLater(button);
+}
+
+void Robot::Key(HWND window, const std::string& key) {
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(key));
+    if (sequence.isEmpty()) {
+        Fail("Key: \"" + key + "\" names no key");
+    }
+    const QKeyCombination combination = sequence[0];
+    QPointer<QWidget> top = LookFor<QPointer<QWidget>>("Key " + key, [&] {
+        WindowImpl& impl = Window(window, "Key " + key);
+        if (!impl.IsEnabled()) {
+            Fail("Key " + key + ": " + Describe(window) + " is disabled");
+        }
+        return QPointer<QWidget>(impl.TopWidget());
+    });
+    Act([top, combination] {
+        if (!top) {
+            return;
+        }
+        QWidget* target = top->focusWidget() != nullptr ? top->focusWidget() : top.data();
+        QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    });
+}
+
+void Robot::Close(HWND window) {
+    QPointer<QWidget> top = LookFor<QPointer<QWidget>>("Close", [&] {
+        WindowImpl& impl = Window(window, "Close");
+        if (!impl.IsEnabled()) {
+            Fail("Close: " + Describe(window) + " is disabled");
+        }
+        return QPointer<QWidget>(impl.TopWidget());
+    });
+    Act([top] {
+        if (top) {
+            top->close();
+        }
+    });
+}
+
+void Robot::PickFolder(const std::string& hostFolder) {
+    const std::string what = "PickFolder " + hostFolder;
+    if (!QFileInfo(QString::fromStdString(hostFolder)).isDir()) {
+        Fail(what + ": no such folder");
+    }
+    // Shows the folder, as a person going there would, and presses OK.
+    QPointer<QWidget> ok = LookFor<QPointer<QWidget>>(what, [&] {
+        QFileDialog& dialog = TheFileDialog(what);
+        dialog.setDirectory(QString::fromStdString(hostFolder));
+        return QPointer<QWidget>(FileDialogButton(dialog, QDialogButtonBox::Open));
+    });
+    if (!ok) {
+        Fail(what + ": the file dialog has no OK button");
+    }
+    ClickLater(ok);
+}
+
+void Robot::CancelFileDialog() {
+    QPointer<QWidget> cancel = LookFor<QPointer<QWidget>>("CancelFileDialog", [&] {
+        return QPointer<QWidget>(
+            FileDialogButton(TheFileDialog("CancelFileDialog"), QDialogButtonBox::Cancel));
+    });
+    if (!cancel) {
+        Fail("CancelFileDialog: the file dialog has no Cancel button");
+    }
+    ClickLater(cancel);
+}
+
+bool Robot::FileDialogControlVisible(int controlId) const {
+    return LookFor<bool>("FileDialogControlVisible", [&] {
+        HWND handle = nullptr;
+        TheFileDialog("FileDialogControlVisible");
+        OpenFileDialog(&handle);
+        return Control(handle, controlId, "FileDialogControlVisible").IsVisible();
+    });
+}
+
+std::string Robot::FileDialogTitle() const {
+    return LookFor<std::string>("FileDialogTitle", [&] {
+        return TheFileDialog("FileDialogTitle").windowTitle().toStdString();
+    });
+}
+
+std::string Robot::FileDialogOkText() const {
+    return LookFor<std::string>("FileDialogOkText", [&] {
+        QPushButton* ok =
+            FileDialogButton(TheFileDialog("FileDialogOkText"), QDialogButtonBox::Open);
+        return ok != nullptr ? ok->text().toStdString() : std::string();
+    });
+}
+
+}  // namespace win::testing
