@@ -136,7 +136,7 @@ TEST_F(CopyTreeTest, CancelSeenInsideASubfolderStopsEveryLevel) {
     Write("src/a.txt", "a");
     Write("src/B/x.txt", "new x");
     Write("src/B/y.txt", "y");
-    Write("src/B/Inner/z.txt", "z");
+    Write("src/B/Z-Inner/z.txt", "z");
     Write("src/c.txt", "c");
     Write("src/D/w.txt", "w");
     Write("dest/B/x.txt", "old x");
