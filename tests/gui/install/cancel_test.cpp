@@ -1,6 +1,8 @@
 // Cancelling from the progress dialog while the copy runs. The copy is held at a named pipe
-// in the source tree, which it reads until the robot has written to it, so that the user's
-// answer lands at a known point of the copy.
+// in the source tree until the robot writes to it, so that the user's answer lands at a known
+// point of the copy. The delivery is a compressed one: the expansion reads its source as a
+// stream (a file not in SZDD form is copied as it is), where the plain copy takes regular
+// files only.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +22,7 @@ class CancelRunTest : public InstallRunTest {
     void SetUp() override {
         InstallRunTest::SetUp();
         fs::create_directories(m_home / "Desktop");
-        WriteSettings(InstallSettings("C:\\Book", "Desktop"));
+        WriteSettings(InstallSettings("C:\\Book", "Desktop", "COMPRESSED"));
         WriteTexts(InstallTexts());
         WriteSource("a.txt", "a");
         WriteSource("B/y.txt", "y");
