@@ -54,6 +54,7 @@ int SetupRunTest::RunAnsweringMessages(std::size_t expectedMessages) {
             robot.OnInterfaceThread([&] { m_mainWndDuringMessages.push_back(g_hMainWnd); });
             robot.AnswerMessageBox(win::IDOK);
         }
+        m_log = robot.MessageBoxLog();
         robot.Press(robot.WaitForDialog(101), win::IDOK);
         robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
         win::HWND confirmation = robot.WaitForDialog(102);

@@ -2,6 +2,7 @@
 // and the compression flag that line 6 sets.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct SettingsCase {
     win::BOOL compressed;
 };
 
+// Test names carry the case's name, not its bytes.
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::vector<std::string> Apply(const SettingsCase& c) {
     std::vector<std::string> lines = kValidSettings;
     for (const auto& [line, text] : c.changes) {
@@ -101,7 +107,6 @@ const std::vector<SettingsCase>& SingleFaultCases() {
         {"SizeHuge", {{5, "99999999999999999999"}}, {M5("99999999999999999999")}, win::TRUE},
         {"SizeWithCommas", {{5, "1,000,000"}}, {M4("1,000,000", ","), M5("1,000,000")}, win::TRUE},
         {"SizeWithLetter", {{5, "12a"}}, {M4("12A", "A"), M5("12A")}, win::TRUE},
-        {"SizeEmpty", {{5, ""}}, {M5("")}, win::TRUE},
         {"SizeLeadingBlank", {{5, " 100000"}}, {M4(" 100000", " ")}, win::TRUE},
         {"SizeNegative", {{5, "-100000"}}, {M4("-100000", "-"), M5("-100000")}, win::TRUE},
         {"SizeWithAccentedLetter",
@@ -164,6 +169,7 @@ TEST_F(ValidationTest, SeveralFaultsInStepOrder) {
             win::FALSE);
 }
 
+// A blank line in the middle of a file vanishes, so an empty line 5 is one past the file's end.
 TEST_F(ValidationTest, MissingLinesReadAsEmpty) {
     RunWith({"Code", "C:\\Quorind", "unused"}, {M3(""), M5(""), M6("")}, win::FALSE);
 }

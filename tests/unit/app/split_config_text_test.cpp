@@ -1,6 +1,7 @@
 // The file format, from the bytes of a file to the kept lines of its table.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct SplitCase {
     std::string text;
     Lines lines;
 };
+
+// Test names carry the case's name, not its bytes.
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::string Repeat(char c, std::size_t count) {
     return std::string(count, c);
