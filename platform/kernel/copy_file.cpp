@@ -52,15 +52,21 @@ bool KernelCopyUnsupported(int err) {
            err == EBADF || err == ETXTBSY;
 }
 
-// Copies with the kernel; FALSE with the last error on failure, TRUE with done telling whether
-// the whole source went (else the buffered loop goes on from the current offsets).
-BOOL KernelCopy(int source, int target, bool& done) {
+// Copies the size that the source had when opened with the kernel; FALSE with the last error
+// on failure, TRUE with done telling whether it went (else the buffered loop goes on from the
+// current offsets).
+BOOL KernelCopy(int source, int target, off_t size, bool& done) {
     done = false;
     bool first = true;
-    for (;;) {
+    for (off_t copied = 0;;) {
         const ssize_t n = copy_file_range(source, nullptr, target, nullptr, kKernelChunk, 0);
         if (n > 0) {
             first = false;
+            copied += n;
+            if (copied >= size) {
+                done = true;
+                return TRUE;
+            }
             continue;
         }
         if (n == 0) {
@@ -98,7 +104,8 @@ BOOL BufferedCopy(int source, AtomicFile& target) {
     }
 }
 
-// Opens the source without blocking on a pipe's other end; only regular files are copied.
+// Opens the source without blocking on a pipe's other end; only regular files are copied, and
+// on those O_NONBLOCK has no effect.
 int OpenSource(const std::string& host, struct stat& st) {
     const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -110,7 +117,6 @@ int OpenSource(const std::string& host, struct stat& st) {
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -152,7 +158,7 @@ BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) 
         return FALSE;
     }
     bool done = false;
-    if (st.st_size > 0 && !KernelCopy(in.Get(), out.Descriptor(), done)) {
+    if (st.st_size > 0 && !KernelCopy(in.Get(), out.Descriptor(), st.st_size, done)) {
         return FALSE;
     }
     if (!done && !BufferedCopy(in.Get(), out)) {

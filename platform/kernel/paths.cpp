@@ -209,8 +209,10 @@ std::string ResolveNames(const std::string& root, const std::vector<std::string>
     std::size_t i = known;
     for (; i < parts.size(); ++i) {
         std::string candidate = (path == "/" ? "" : path) + "/" + parts[i];
-        if (lstat(candidate.c_str(), &st) != 0) {
-            if (errno != ENOENT) {
+        // The whole path was looked up first: its last component is known to be missing.
+        const bool missing = i + 1 == parts.size() && i == known;
+        if (missing || lstat(candidate.c_str(), &st) != 0) {
+            if (!missing && errno != ENOENT) {
                 break;
             }
             const std::optional<std::string> found = FindNameIgnoringCase(path, parts[i]);

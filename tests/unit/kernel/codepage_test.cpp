@@ -21,7 +21,9 @@ std::u16string Wide(const char* text, win::DWORD flags = 0) {
 
 TEST(MultiByteToWideChar, ConvertsUtf8WithTheTerminator) {
     EXPECT_EQ(Wide("C:\\Desktop\\Book Files.Lnk"), u"C:\\Desktop\\Book Files.Lnk");
-    EXPECT_EQ(Wide("B\xC3\xBC" "cher"), u"B\u00FCcher");
+    EXPECT_EQ(Wide("B\xC3\xBC"
+                   "cher"),
+              u"B\u00FCcher");
     EXPECT_EQ(Wide("\xF0\x9F\x93\x96"), u"\U0001F4D6");  // a pair of surrogates
     win::WCHAR buffer[8];
     EXPECT_EQ(win::MultiByteToWideChar(win::CP_UTF8, 0, "abc", 3, buffer, 8), 3);  // no terminator
@@ -34,21 +36,29 @@ TEST(MultiByteToWideChar, RefusesWhatItCannotDo) {
     EXPECT_EQ(win::GetLastError(), win::ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(win::MultiByteToWideChar(1252, 0, "abc", -1, buffer, 4), 0);
     EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(win::MultiByteToWideChar(win::CP_ACP, win::MB_ERR_INVALID_CHARS, "\xFC", -1,
-                                       buffer, 4),
-              0);
+    EXPECT_EQ(
+        win::MultiByteToWideChar(win::CP_ACP, win::MB_ERR_INVALID_CHARS, "\xFC", -1, buffer, 4), 0);
     EXPECT_EQ(win::GetLastError(), win::ERROR_NO_UNICODE_TRANSLATION);
 }
 
 TEST(MultiByteToWideChar, BytesThatAreNotUtf8ComeBackUnchanged) {
-    for (const char* bytes : {"B\xFC" "cher", "\xC3", "\xED\xA0\x80", "\xC0\xAF", "ok\xFF"}) {
+    for (const char* bytes : {"B\xFC"
+                              "cher",
+                              "\xC3", "\xED\xA0\x80", "\xC0\xAF", "ok\xFF"}) {
         SCOPED_TRACE(bytes);
         const std::u16string wide = Wide(bytes);
         EXPECT_EQ(win::WideToUtf8(wide.c_str()), bytes);
     }
-    EXPECT_EQ(Wide("B\xFC" "cher"), u"B\xDCFC" u"cher");
-    const std::u16string lone = u"a\xD800" u"b";
-    EXPECT_EQ(win::WideToUtf8(lone.c_str()), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Wide("B\xFC"
+                   "cher"),
+              u"B\xDCFC"
+              u"cher");
+    const std::u16string lone =
+        u"a\xD800"
+        u"b";
+    EXPECT_EQ(win::WideToUtf8(lone.c_str()),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(win::WideToUtf8(u"\U0001F4D6"), "\xF0\x9F\x93\x96");
 }
 
@@ -58,8 +68,14 @@ TEST(DisplayText, Utf8IsKeptAndAnythingElseIsWindows1252) {
         const char* shown;
     } const cases[] = {
         {"plain", "plain"},
-        {"B\xC3\xBC" "cher", "B\xC3\xBC" "cher"},
-        {"B\xFC" "cher", "B\xC3\xBC" "cher"},
+        {"B\xC3\xBC"
+         "cher",
+         "B\xC3\xBC"
+         "cher"},
+        {"B\xFC"
+         "cher",
+         "B\xC3\xBC"
+         "cher"},
         {"\x80 5", "\xE2\x82\xAC 5"},
         {"\x93quoted\x94", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
         {"caf\xE9 \x81", "caf\xC3\xA9 \xC2\x81"},
@@ -77,10 +93,22 @@ TEST(CharUpper, UpperCasesAsciiAndLatinLettersOfUtf8) {
         {"null", "NULL"},
         {"Desktop", "DESKTOP"},
         {"compressed 12", "COMPRESSED 12"},
-        {"b\xC3\xBC" "cher \xC3\xBF", "B\xC3\x9C" "CHER \xC5\xB8"},  // bücher ÿ
-        {"stra\xC3\x9F" "e", "STRA\xC3\x9F" "E"},                    // ß has no single capital
-        {"\xC5\x82\xC3\xB3" "d\xC5\xBA", "\xC5\x81\xC3\x93" "D\xC5\xB9"},  // łódź
-        {"\xFC" "ber", "\xFC" "BER"},                                  // a stray byte is kept
+        {"b\xC3\xBC"
+         "cher \xC3\xBF",
+         "B\xC3\x9C"
+         "CHER \xC5\xB8"},  // bücher ÿ
+        {"stra\xC3\x9F"
+         "e",
+         "STRA\xC3\x9F"
+         "E"},  // ß has no single capital
+        {"\xC5\x82\xC3\xB3"
+         "d\xC5\xBA",
+         "\xC5\x81\xC3\x93"
+         "D\xC5\xB9"},  // łódź
+        {"\xFC"
+         "ber",
+         "\xFC"
+         "BER"},  // a stray byte is kept
     };
     for (const auto& c : cases) {
         EXPECT_EQ(win::CharUpper(c.text), c.upper) << c.text;

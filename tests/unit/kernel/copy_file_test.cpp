@@ -17,7 +17,7 @@ using kernel_test::TempTree;
 using kernel_test::ZPath;
 
 class CopyFile : public TempTree {
-protected:
+  protected:
     void SetUp() override {
         TempTree::SetUp();
         MakeFolder(Home("src"));
@@ -151,8 +151,7 @@ TEST_F(CopyFile, ManyNewFilesInOneFolderKeepTheirNames) {
     for (int i = 0; i < 300; ++i) {
         const std::string name = "f" + std::to_string(i);
         WriteFile(Home("src/" + name), name);
-        ASSERT_TRUE(
-            win::CopyFile(("src\\" + name).c_str(), ("dst\\" + name).c_str(), win::FALSE));
+        ASSERT_TRUE(win::CopyFile(("src\\" + name).c_str(), ("dst\\" + name).c_str(), win::FALSE));
     }
     // A name differing only in case from one copied before is that same file.
     ASSERT_TRUE(win::CopyFile("src\\f7", "dst\\F7", win::FALSE));

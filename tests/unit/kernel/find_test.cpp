@@ -56,15 +56,15 @@ TEST_F(Find, EntriesComeSortedWithoutRegardToCaseDotsFirst) {
     }
     MakeFolder(Home("alpha"));
     MakeFolder(Home("Beta"));
-    EXPECT_EQ(Search("*.*"), (std::vector<std::string>{".", "..", ".hidden", "A.txt", "alpha",
-                                                         "b.txt", "Beta", "c", "noext", "Zulu.TXT",
-                                                         "_under"}));
+    EXPECT_EQ(Search("*.*"),
+              (std::vector<std::string>{".", "..", ".hidden", "A.txt", "alpha", "b.txt", "Beta",
+                                        "c", "noext", "Zulu.TXT", "_under"}));
     EXPECT_EQ(Search("*"), Search("*.*"));
     EXPECT_EQ(Search("C:\\*.txt"), (std::vector<std::string>{"A.txt", "b.txt", "Zulu.TXT"}));
     EXPECT_EQ(Search("?.TXT"), (std::vector<std::string>{"A.txt", "b.txt"}));
     EXPECT_EQ(Search("noext.*"), (std::vector<std::string>{"noext"}));
-    EXPECT_EQ(Search("*."), (std::vector<std::string>{".", "..", "alpha", "Beta", "c", "noext",
-                                                        "_under"}));
+    EXPECT_EQ(Search("*."),
+              (std::vector<std::string>{".", "..", "alpha", "Beta", "c", "noext", "_under"}));
     // A plain name finds that one entry, by its own spelling.
     EXPECT_EQ(Search("ZULU.txt"), (std::vector<std::string>{"Zulu.TXT"}));
 }
@@ -174,8 +174,8 @@ TEST_F(Find, AFolderThatIsItsOwnAncestorIsNotEnteredAgain) {
     std::set<std::string> entered;
     Walk(entered, 0);
     EXPECT_EQ(entered, (std::set<std::string>{"C:\\tree\\A", "C:\\tree\\A\\inner",
-                                              "C:\\tree\\A\\toB", "C:\\tree\\B",
-                                              "C:\\tree\\B\\toA", "C:\\tree\\B\\toA\\inner"}));
+                                              "C:\\tree\\A\\toB", "C:\\tree\\B", "C:\\tree\\B\\toA",
+                                              "C:\\tree\\B\\toA\\inner"}));
     const win::WIN32_FIND_DATA self = Record("C:\\tree\\A\\self");
     EXPECT_EQ(self.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY, 0u);
 }

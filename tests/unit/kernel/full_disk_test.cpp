@@ -52,7 +52,7 @@ bool EnterPrivateMounts() {
 }
 
 class FullDisk : public TempTree {
-protected:
+  protected:
     // Runs body in a child with a tmpfs of the given size mounted at Root("small"); the child's
     // failed expectations print there and fail the test here.
     template <typename Body>

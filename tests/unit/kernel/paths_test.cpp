@@ -15,7 +15,7 @@ using kernel_test::TempTree;
 using kernel_test::ZPath;
 
 class PathTable : public TempTree {
-protected:
+  protected:
     void SetUp() override {
         TempTree::SetUp();
         WriteFile(Home("Docs/README.TXT"), "x");

@@ -16,7 +16,7 @@ namespace {
 using kernel_test::TempTree;
 
 class ShellLink : public TempTree {
-protected:
+  protected:
     void SetUp() override {
         TempTree::SetUp();
         MakeFolder(Home("desktop"));
@@ -31,9 +31,9 @@ protected:
     // The steps of a shortcut's creation, each step's result checked.
     win::HRESULT Save(const char* target, const char* linkPath) {
         win::IShellLink* link = nullptr;
-        win::HRESULT hr = win::CoCreateInstance(win::CLSID_ShellLink, nullptr,
-                                                win::CLSCTX_INPROC_SERVER, win::IID_IShellLink,
-                                                reinterpret_cast<void**>(&link));
+        win::HRESULT hr =
+            win::CoCreateInstance(win::CLSID_ShellLink, nullptr, win::CLSCTX_INPROC_SERVER,
+                                  win::IID_IShellLink, reinterpret_cast<void**>(&link));
         EXPECT_EQ(hr, win::S_OK);
         if (win::FAILED(hr)) {
             return hr;
@@ -102,8 +102,8 @@ TEST_F(ShellLink, ARelativeTargetIsTakenAtSetPath) {
 TEST_F(ShellLink, ComAnswersOnlyWhatItKnows) {
     void* object = nullptr;
     const win::CLSID other = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
-    EXPECT_EQ(win::CoCreateInstance(other, nullptr, win::CLSCTX_INPROC_SERVER,
-                                    win::IID_IShellLink, &object),
+    EXPECT_EQ(win::CoCreateInstance(other, nullptr, win::CLSCTX_INPROC_SERVER, win::IID_IShellLink,
+                                    &object),
               win::REGDB_E_CLASSNOTREG);
     EXPECT_EQ(win::CoCreateInstance(win::CLSID_ShellLink, nullptr, win::CLSCTX_INPROC_SERVER, other,
                                     &object),
@@ -115,7 +115,8 @@ TEST_F(ShellLink, ComAnswersOnlyWhatItKnows) {
                                     win::IID_IPersistFile, reinterpret_cast<void**>(&file)),
               win::S_OK);
     win::IShellLink* link = nullptr;
-    ASSERT_EQ(file->QueryInterface(win::IID_IShellLink, reinterpret_cast<void**>(&link)), win::S_OK);
+    ASSERT_EQ(file->QueryInterface(win::IID_IShellLink, reinterpret_cast<void**>(&link)),
+              win::S_OK);
     win::IUnknown* fromFile = nullptr;
     win::IUnknown* fromLink = nullptr;
     file->QueryInterface(win::IID_IUnknown, reinterpret_cast<void**>(&fromFile));

@@ -51,7 +51,9 @@ std::string TempTree::ReadFile(const std::string& hostPath) {
     return text.str();
 }
 
-void TempTree::MakeFolder(const std::string& hostPath) { fs::create_directories(hostPath); }
+void TempTree::MakeFolder(const std::string& hostPath) {
+    fs::create_directories(hostPath);
+}
 
 std::vector<std::string> TempTree::Names(const std::string& hostFolder) {
     std::vector<std::string> names;

@@ -9,7 +9,7 @@
 namespace kernel_test {
 
 class TempTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -24,7 +24,7 @@ protected:
     // Names in a host folder, sorted, without "." and "..".
     static std::vector<std::string> Names(const std::string& hostFolder);
 
-private:
+  private:
     std::filesystem::path m_root;
 };
 

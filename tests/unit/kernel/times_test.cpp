@@ -28,13 +28,13 @@ struct DateCase {
 
 TEST(FileTimeToSystemTime, WorkedExamplesGiveTheirWeekday) {
     const DateCase cases[] = {
-        {124730139090000000ull, 1996, 4, 3, 3, 14, 5, 9, 0},     // a Wednesday
-        {133563172250000000ull, 2024, 3, 0, 31, 0, 7, 5, 0},     // a Sunday, 00:07:05
-        {133564464000000000ull, 2024, 4, 1, 1, 12, 0, 0, 0},     // a Monday, noon
+        {124730139090000000ull, 1996, 4, 3, 3, 14, 5, 9, 0},       // a Wednesday
+        {133563172250000000ull, 2024, 3, 0, 31, 0, 7, 5, 0},       // a Sunday, 00:07:05
+        {133564464000000000ull, 2024, 4, 1, 1, 12, 0, 0, 0},       // a Monday, noon
         {125963423999990000ull, 2000, 2, 2, 29, 23, 59, 59, 999},  // leap day
-        {94406274000000000ull, 1900, 3, 4, 1, 12, 30, 0, 0},     // 1900 had no 29 February
-        {0, 1601, 1, 1, 1, 0, 0, 0, 0},                          // the first day, a Monday
-        {0x7FFFFFFFFFFFFFFFull, 30828, 9, 4, 14, 2, 48, 5, 477},  // the last one
+        {94406274000000000ull, 1900, 3, 4, 1, 12, 30, 0, 0},       // 1900 had no 29 February
+        {0, 1601, 1, 1, 1, 0, 0, 0, 0},                            // the first day, a Monday
+        {0x7FFFFFFFFFFFFFFFull, 30828, 9, 4, 14, 2, 48, 5, 477},   // the last one
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.ticks);
