@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -35,11 +36,13 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// One read of at most kConfigReadLimit bytes; false when the file cannot be opened or read
-// (a folder of that name opens on this platform but fails its first read).
+// One read of at most kConfigReadLimit bytes; false when the file cannot be opened or read.
+// Only a regular file is opened: a folder would fail its first read, and a pipe or device of
+// that name could block start-up for ever.
 bool ReadOnce(const char* name, std::string& text) {
     std::optional<std::string> hostPath = win::HostPath(name);
-    if (!hostPath) {
+    std::error_code error;
+    if (!hostPath || !std::filesystem::is_regular_file(*hostPath, error)) {
         return false;
     }
     FilePtr file(std::fopen(hostPath->c_str(), "rb"));

@@ -1,6 +1,7 @@
 // Start-up: which configuration files are found, the messages about them, what the settings
 // leave in the shared state, and the exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -80,6 +81,15 @@ TEST_F(StartupTest, TextsAsAFolderCannotBeOpened) {
     EXPECT_EQ(Texts(m_log), (std::vector<std::string>{kUnopenableTxt}));
     EXPECT_EQ(g_bConfigLoaded, win::FALSE);
     EXPECT_EQ(g_strDest, "C:\\Quorind");
+}
+
+// A pipe of that name has no writer: opening it for reading would wait for ever.
+TEST_F(StartupTest, TextsAsAPipeCannotBeOpened) {
+    WriteSettings(kValidSettings);
+    ASSERT_EQ(mkfifo((m_start / "SETUP.TXT").c_str(), 0600), 0);
+    EXPECT_EQ(RunAnsweringMessages(1), 1);
+    EXPECT_EQ(Texts(m_log), (std::vector<std::string>{kUnopenableTxt}));
+    EXPECT_EQ(g_bConfigLoaded, win::FALSE);
 }
 
 }  // namespace
