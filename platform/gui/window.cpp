@@ -102,7 +102,9 @@ BOOL CWnd::ShowWindow(int showCommand) {
         default:
             widget->show();
             if (widget->isWindow()) {
-                widget->raise();
+                if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                    widget->raise();  // the offscreen platform has no stacking, and says so
+                }
                 widget->activateWindow();
                 detail::MarkActive(m_hWnd);
             }

@@ -15,6 +15,7 @@
 #include "platform/gui/app.h"
 #include "platform/gui/detail/message_box.h"
 #include "platform/gui/detail/modal_loop.h"
+#include "platform/kernel/codepage.h"
 #include "platform/testing/robot_internal.h"
 
 namespace win::testing {
@@ -40,7 +41,9 @@ RunState& State() {
 }
 
 void RecordMessageBox(const win::detail::MessageBoxShown& shown) {
-    MessageBoxRecord record{shown.caption, shown.text, shown.type, shown.owner != nullptr, 0};
+    MessageBoxRecord record{
+        shown.caption,          shown.text, win::DisplayText(shown.text), shown.type,
+        shown.owner != nullptr, 0};
     if (auto owner = win::detail::FindWindowRecord(shown.owner);
         owner && owner->kind == win::detail::WindowKind::Dialog) {
         record.ownerTemplate = owner->templateId;
@@ -191,7 +194,9 @@ int Robot::Run(const Resources& resources, const std::function<void(Robot&)>& sc
     int argc = 1;
 
     std::thread robotThread([&] {
-        while (!win::detail::InterfaceThreadStarted()) {
+        // An earlier run in this process has left its end behind: wait for this run's start.
+        while (!(win::detail::InterfaceThreadStarted() && !win::detail::InterfaceCallsEnded()) &&
+               !ProgramEnded()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         Robot robot;
@@ -346,6 +351,20 @@ std::string Robot::Caption(HWND window) const {
 
 std::string Robot::Text(HWND dialog, int controlId) const {
     return LookFor<std::string>("Text", [&] { return Control(dialog, controlId, "Text").text; });
+}
+
+std::string Robot::ShownText(HWND dialog, int controlId) const {
+    return LookFor<std::string>("ShownText", [&] {
+        return win::DisplayText(Control(dialog, controlId, "ShownText").text);
+    });
+}
+
+RECT Robot::FrameRect(HWND window) const {
+    return LookFor<RECT>("FrameRect", [&] {
+        const QRect frame = Window(window, "FrameRect").FrameRect();
+        return RECT{frame.left(), frame.top(), frame.left() + frame.width(),
+                    frame.top() + frame.height()};
+    });
 }
 
 std::vector<int> Robot::ControlIds(HWND dialog) const {

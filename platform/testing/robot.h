@@ -17,7 +17,8 @@ namespace win::testing {
 
 struct MessageBoxRecord {
     std::string caption;
-    std::string text;
+    std::string text;        // as the program gave it
+    std::string shownText;   // as shown: UTF-8 (text that is not is read as Windows-1252)
     UINT type = 0;           // buttons and icon as shown (MB_ICONSTOP, MB_ICONEXCLAMATION, ...)
     bool hasOwner = false;   // owned by a window of the program
     UINT ownerTemplate = 0;  // template of the owning dialog, 0 for the main window or none
@@ -50,8 +51,11 @@ class Robot {
     std::vector<MessageBoxRecord> MessageBoxLog() const;
 
     std::string Caption(HWND window) const;
-    std::string Text(HWND dialog, int controlId) const;  // as shown, "&" included
-    std::vector<int> ControlIds(HWND dialog) const;      // in tab order
+    std::string Text(HWND dialog, int controlId) const;       // as shown, "&" included
+    std::string ShownText(HWND dialog, int controlId) const;  // the display form (UTF-8)
+    // The window's frame in screen coordinates.
+    RECT FrameRect(HWND window) const;
+    std::vector<int> ControlIds(HWND dialog) const;  // in tab order
     bool IsVisible(HWND dialog, int controlId) const;
     bool IsEnabled(HWND window) const;
     bool HasFocus(HWND dialog, int controlId) const;
@@ -67,6 +71,9 @@ class Robot {
     // In the open file dialog: shows the folder (a host path) and presses its OK button;
     // or presses its Cancel button.
     void PickFolder(const std::string& hostFolder);
+    void WaitForFileDialog(int timeoutMs = 10000);
+    // The names the file dialog lists in the folder it shows (folders and files), once loaded.
+    std::vector<std::string> FileDialogEntries() const;
     void CancelFileDialog();
     // Visible controls of the open file dialog by their original ids (1090, 1152, 1089, 1136, 1).
     bool FileDialogControlVisible(int controlId) const;

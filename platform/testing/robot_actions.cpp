@@ -2,6 +2,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QTest>
@@ -123,6 +124,26 @@ void Robot::PickFolder(const std::string& hostFolder) {
         Fail(what + ": the file dialog has no OK button");
     }
     ClickLater(ok);
+}
+
+void Robot::WaitForFileDialog(int timeoutMs) {
+    WaitUntil([] { return OpenFileDialog() != nullptr; }, "a file dialog is open", timeoutMs);
+}
+
+std::vector<std::string> Robot::FileDialogEntries() const {
+    return LookFor<std::vector<std::string>>("FileDialogEntries", [&] {
+        QFileDialog& dialog = TheFileDialog("FileDialogEntries");
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        std::vector<std::string> names;
+        if (model == nullptr) {
+            return names;
+        }
+        const QModelIndex folder = model->index(model->rootPath());
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+            names.push_back(model->index(row, 0, folder).data().toString().toStdString());
+        }
+        return names;
+    });
 }
 
 void Robot::CancelFileDialog() {
