@@ -121,6 +121,20 @@ TEST_F(CopyTreeTest, OverwriteAnswersCancelKeepsOkReplacesYesToAllReplacesAndAsk
     EXPECT_EQ(seconds, 900000000);
 }
 
+TEST_F(CopyTreeTest, SizesOf2GiBAndMoreReachTheQuestionWhole) {
+    Write("src/big.bin", "");
+    Write("dest/big.bin", "");
+    fs::resize_file(Home() / "src/big.bin", std::int64_t{5} << 30);  // sparse: no disk used
+    fs::resize_file(Home() / "dest/big.bin", std::int64_t{3} << 30);
+    g_fake.answer = [](const OverwriteQuestion&) { return Answer(win::IDCANCEL); };
+
+    CopySource();
+
+    ASSERT_EQ(g_fake.questions.size(), 1u);
+    EXPECT_EQ(g_fake.questions[0].question.nSize1, std::int64_t{5} << 30);
+    EXPECT_EQ(g_fake.questions[0].question.nSize2, std::int64_t{3} << 30);
+}
+
 TEST_F(CopyTreeTest, QuestionThatCouldNotBeShownKeepsTheFile) {
     Write("src/a.txt", "new");
     Write("dest/a.txt", "old");
