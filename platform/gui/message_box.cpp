@@ -143,6 +143,9 @@ bool PressMessageBoxButton(HWND box, int button) {
 namespace win {
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    if (owner != nullptr && !IsWindow(owner)) {
+        return 0;  // at once: the interface thread need not be asked about a gone window
+    }
     const std::string body = text != nullptr ? text : "";
     const std::string title = caption != nullptr ? caption : "";
     return detail::CallFor<int>(0,

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -59,7 +61,8 @@ void RecordMessageBox(const win::detail::MessageBoxShown& shown) {
 
 // Ends the program however far it got: every window goes, and the loop with them.
 void EndProgram() {
-    win::detail::Call([] {
+    // Queued, not awaited: an interface thread that hangs must not hang the robot too.
+    win::detail::Post([] {
         const std::vector<HWND> windows = win::detail::TopLevelWindows();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             win::DestroyWindow(*it);
@@ -222,7 +225,15 @@ int Robot::Run(const Resources& resources, const std::function<void(Robot&)>& sc
                                     [&] { return state.programEnded; })) {
             lock.unlock();
             ADD_FAILURE() << "robot: the run took longer than " << timeoutMs << " ms";
-            EndProgramUntilEnded();
+            const auto giveUp = Clock::now() + std::chrono::seconds(5);
+            while (!ProgramEnded() && Clock::now() < giveUp) {
+                EndProgram();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!ProgramEnded()) {
+                std::fprintf(stderr, "robot: the interface thread does not answer; giving up\n");
+                std::_Exit(97);
+            }
         }
     });
 

@@ -1,0 +1,140 @@
+// Calls from another thread: label texts handed over while a modal runs on the interface
+// thread and applied before any later call of that thread; a message box and a modal dialog
+// carried to the interface thread; calls on a gone window and after the end return at once.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform_run.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(ThreadsTest, WorkerTextsLandWhileAModalRunsAndComeBeforeItsMessageBox) {
+    ScriptedApp app;
+    ScriptedDialog progress(kProgress);
+    app.start = [&] {
+        progress.OnButton(win::IDCANCEL, [] { ScriptedDialog(kQuestion).DoModal(); });
+        progress.Create(kProgress);
+    };
+    constexpr int kFiles = 2000;
+    const int status = RunPlatform(app, [&](Robot& robot) {
+        const win::HWND dialog = robot.WaitForDialog(kProgress);
+        robot.Press(dialog, win::IDCANCEL);
+        const win::HWND question = robot.WaitForDialog(kQuestion);
+
+        std::thread worker([dialog] {
+            for (int i = 1; i <= kFiles; ++i) {
+                EXPECT_TRUE(
+                    win::SetDlgItemText(dialog, kFileLabel, ("file " + std::to_string(i)).c_str()));
+                win::SetDlgItemText(dialog, kPathLabel,
+                                    ("C:\\to\\file " + std::to_string(i)).c_str());
+            }
+            EXPECT_EQ(win::AfxMessageBox("Expanding failed.\nSome files are missing."), win::IDOK);
+        });
+        const win::testing::MessageBoxRecord box = robot.WaitForMessageBox();
+        // The box came after the texts: they are on screen, and the question still runs.
+        EXPECT_EQ(robot.Text(dialog, kFileLabel), "file " + std::to_string(kFiles));
+        EXPECT_EQ(robot.Text(dialog, kPathLabel), "C:\\to\\file " + std::to_string(kFiles));
+        EXPECT_TRUE(robot.IsVisible(question, win::IDOK));
+        EXPECT_EQ(box.text, "Expanding failed.\nSome files are missing.");
+        EXPECT_EQ(box.caption, "gui_platform_threads_test") << "the program file's name";
+        EXPECT_EQ(box.type, win::MB_OK | win::MB_ICONEXCLAMATION);
+        EXPECT_TRUE(box.hasOwner);
+        EXPECT_EQ(box.ownerTemplate, kQuestion) << "the main window's last active pop-up";
+        robot.AnswerMessageBox(win::IDOK);
+        worker.join();
+
+        robot.Press(question, win::IDCANCEL);
+        robot.WaitForDialogGone(kQuestion);
+        robot.OnInterfaceThread([] { win::AfxGetApp()->m_pMainWnd->DestroyWindow(); });
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(ThreadsTest, AWorkersModalDialogRunsOnTheInterfaceThreadOwnedByTheActivePopup) {
+    ScriptedApp app;
+    ScriptedDialog progress(kProgress);
+    app.start = [&] { progress.Create(kProgress); };
+    const int status = RunPlatform(app, [&](Robot& robot) {
+        const win::HWND dialog = robot.WaitForDialog(kProgress);
+        win::INT_PTR answer = 0;
+        std::thread worker([&] {
+            ScriptedDialog question(kQuestion);
+            answer = question.DoModal();
+        });
+        const win::HWND question = robot.WaitForDialog(kQuestion);
+        EXPECT_EQ(robot.OwnerTemplate(question), static_cast<int>(kProgress));
+        EXPECT_FALSE(robot.IsEnabled(dialog));
+        EXPECT_TRUE(robot.HasFocus(question, win::IDOK));
+        robot.Press(question, kAgain);  // not mapped: nothing happens
+        robot.Press(question, win::IDOK);
+        worker.join();
+        EXPECT_EQ(answer, win::IDOK);
+        EXPECT_TRUE(robot.IsEnabled(dialog));
+        robot.OnInterfaceThread([] { win::AfxGetApp()->m_pMainWnd->DestroyWindow(); });
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(ThreadsTest, CallsOnAGoneWindowReturnAtOnceWhileTheInterfaceThreadIsBusy) {
+    ScriptedApp app;
+    win::HWND gone = nullptr;
+    app.start = [&] {
+        ScriptedDialog dialog(kProgress);
+        dialog.Create(kProgress);
+        gone = dialog.GetSafeHwnd();
+        dialog.DestroyWindow();
+    };
+    const int status = RunPlatform(app, [&](Robot& robot) {
+        // The interface thread waits for the worker: any call that went to it would hang.
+        robot.OnInterfaceThread([&] {
+            std::thread worker([&] {
+                EXPECT_FALSE(win::IsWindow(gone));
+                EXPECT_EQ(win::SendMessage(gone, WM_TEST_DONE, 0, 0), 0);
+                EXPECT_FALSE(win::SetDlgItemText(gone, kFileLabel, "late"));
+                EXPECT_FALSE(win::SetWindowText(gone, "late"));
+                EXPECT_FALSE(win::PostMessage(gone, WM_TEST_DONE, 0, 0));
+                EXPECT_FALSE(win::ShowWindow(gone, win::SW_SHOW));
+                EXPECT_FALSE(win::DestroyWindow(gone));
+                EXPECT_EQ(win::MessageBox(gone, "to nobody", nullptr, win::MB_OK), 0);
+            });
+            worker.join();
+        });
+        EXPECT_TRUE(robot.MessageBoxLog().empty());
+        robot.OnInterfaceThread([] { win::AfxGetApp()->m_pMainWnd->DestroyWindow(); });
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(ThreadsTest, BlockingCallsReturnAtOnceOnceTheLoopHasEnded) {
+    ScriptedApp app;
+    std::atomic<win::HWND> live{nullptr};
+    int box = -1;
+    win::INT_PTR modal = 0;
+    win::LRESULT sent = -1;
+    Clock::duration took{};
+    app.start = [&] { live = win::AfxGetApp()->m_pMainWnd->GetSafeHwnd(); };
+    app.atExit = [&] {
+        // As a worker that still runs at shutdown, joined by the interface thread.
+        std::thread worker([&] {
+            const auto begin = Clock::now();
+            box = win::AfxMessageBox("too late");
+            modal = ScriptedDialog(kQuestion).DoModal();
+            sent = win::SendMessage(live.load(), WM_TEST_DONE, 0, 0);
+            took = Clock::now() - begin;
+        });
+        worker.join();
+    };
+    const int status = RunPlatform(app, [&](Robot& robot) {
+        robot.OnInterfaceThread([] { win::AfxGetApp()->m_pMainWnd->DestroyWindow(); });
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(box, 0);
+    EXPECT_EQ(modal, -1);
+    EXPECT_EQ(sent, 0);
+    EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+}  // namespace
