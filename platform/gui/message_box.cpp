@@ -72,6 +72,31 @@ QMessageBox::StandardButton ButtonOfResult(int result) {
     }
 }
 
+// The type read back from what the box shows.
+UINT ShownType(const QMessageBox& box) {
+    UINT type = MB_OK;
+    const QMessageBox::StandardButtons buttons = box.standardButtons();
+    if (buttons == (QMessageBox::Ok | QMessageBox::Cancel)) {
+        type = MB_OKCANCEL;
+    } else if (buttons == (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        type = MB_YESNOCANCEL;
+    } else if (buttons == (QMessageBox::Yes | QMessageBox::No)) {
+        type = MB_YESNO;
+    }
+    switch (box.icon()) {
+        case QMessageBox::Critical:
+            return type | MB_ICONSTOP;
+        case QMessageBox::Question:
+            return type | MB_ICONQUESTION;
+        case QMessageBox::Warning:
+            return type | MB_ICONEXCLAMATION;
+        case QMessageBox::Information:
+            return type | MB_ICONINFORMATION;
+        default:
+            return type;
+    }
+}
+
 std::string AppTitle() {
     return AfxGetApp() != nullptr ? AfxGetApp()->m_strAppName : std::string();
 }
@@ -115,7 +140,8 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
     {
         std::lock_guard lock(g_observerMutex);
         if (g_observer) {
-            g_observer({handle, owner, title, text, type});
+            g_observer({handle, owner, box->windowTitle().toStdString(), text,
+                        box->text().toStdString(), ShownType(*box)});
         }
     }
     const INT_PTR result = RunModalLoop(*boxWindow.Impl());

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -375,6 +378,47 @@ RECT Robot::FrameRect(HWND window) const {
         const QRect frame = Window(window, "FrameRect").FrameRect();
         return RECT{frame.left(), frame.top(), frame.left() + frame.width(),
                     frame.top() + frame.height()};
+    });
+}
+
+RECT Robot::ClientRect(HWND window) const {
+    return LookFor<RECT>("ClientRect", [&] {
+        const QWidget* widget = Window(window, "ClientRect").widget;
+        return RECT{0, 0, widget->width(), widget->height()};
+    });
+}
+
+ControlKind Robot::Kind(HWND dialog, int controlId) const {
+    return LookFor<ControlKind>("Kind", [&] {
+        QWidget* widget = Control(dialog, controlId, "Kind").widget;
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            return button->isDefault() ? ControlKind::DefaultButton : ControlKind::Button;
+        }
+        if (qobject_cast<QGroupBox*>(widget) != nullptr) {
+            return ControlKind::GroupBox;
+        }
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr) {
+            Fail("Kind: control " + std::to_string(controlId) + " is of no known kind");
+        }
+        if (!label->pixmap().isNull()) {
+            return ControlKind::Icon;
+        }
+        const bool leftTop = label->alignment() == (Qt::AlignLeft | Qt::AlignTop);
+        if (!label->wordWrap() || !leftTop || label->textFormat() != Qt::PlainText) {
+            Fail("Kind: label " + std::to_string(controlId) +
+                 " is not left-aligned plain text that wraps");
+        }
+        return ControlKind::Label;
+    });
+}
+
+bool Robot::HasCloseBox(HWND window) const {
+    return LookFor<bool>("HasCloseBox", [&] {
+        return Window(window, "HasCloseBox")
+            .TopWidget()
+            ->windowFlags()
+            .testFlag(Qt::WindowCloseButtonHint);
     });
 }
 

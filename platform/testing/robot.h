@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/resources.h"
 #include "platform/gui/window.h"
-
-namespace win {
-struct Resources;
-}
 
 namespace win::testing {
 
@@ -53,8 +50,12 @@ class Robot {
     std::string Caption(HWND window) const;
     std::string Text(HWND dialog, int controlId) const;       // as shown, "&" included
     std::string ShownText(HWND dialog, int controlId) const;  // the display form (UTF-8)
-    // The window's frame in screen coordinates.
+    // A top-level window's frame in screen coordinates; a control's rectangle in its dialog.
     RECT FrameRect(HWND window) const;
+    RECT ClientRect(HWND window) const;
+    // The kind of a control as built; a label counts only as left-aligned text that wraps.
+    ControlKind Kind(HWND dialog, int controlId) const;
+    bool HasCloseBox(HWND window) const;
     std::vector<int> ControlIds(HWND dialog) const;  // in tab order
     bool IsVisible(HWND dialog, int controlId) const;
     bool IsEnabled(HWND window) const;

@@ -12,8 +12,9 @@ struct MessageBoxShown {
     HWND box = nullptr;
     HWND owner = nullptr;
     std::string caption;
-    std::string text;
-    UINT type = 0;  // buttons and icon as shown
+    std::string text;       // as given
+    std::string shownText;  // as the box shows it
+    UINT type = 0;          // buttons and icon as shown, read back from the box
 };
 
 using MessageBoxObserver = std::function<void(const MessageBoxShown&)>;
