@@ -1,14 +1,15 @@
 #include "ui/backdrop_wnd.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "app/config.h"
 #include "engine/state.h"
-#include "platform/gui/app.h"
 #include "platform/kernel/threads.h"
 
 namespace {
@@ -26,6 +27,10 @@ CBackdropWnd::CBackdropWnd() : m_rcNormal{} {
     });
     MapMessage(win::WM_CLOSE, [this](win::WPARAM, win::LPARAM) -> win::LRESULT {
         OnClose();
+        return 0;
+    });
+    MapMessage(kWaitForWorker, [this](win::WPARAM, win::LPARAM) -> win::LRESULT {
+        OnWaitForWorker();
         return 0;
     });
 
@@ -90,24 +95,35 @@ void CBackdropWnd::OnPaint() {
     }
 }
 
-// Closing the backdrop ends the program. While the copy runs, the worker is stopped and waited
-// for first, so that it never outlives the dialogs and the configuration tables.
+// Closing the backdrop ends the program. While the copy runs, the copy is cancelled and the
+// worker released first, and the window goes only once the worker has ended, so that it never
+// outlives the dialogs and the configuration tables.
 void CBackdropWnd::OnClose() {
     if (m_bClosing) {
         return;
     }
     m_bClosing = true;
-    const win::HWND hWnd = GetSafeHwnd();
-    if (win::WorkerThreadsRunning()) {
-        win::SetEvent(g_evCancel);
-        g_bCancelled = win::TRUE;
-        // Takes with it any question or message box that holds the worker.
-        win::DestroyWindow(g_hProgressDlg);
-        win::PumpMessagesUntil([] { return !win::WorkerThreadsRunning(); });
-        win::JoinWorkerThreads(true);
+    if (!win::WorkerThreadsRunning()) {
+        DestroyWindow();
+        return;
     }
-    // By handle: should the window have gone while the worker was waited for, this is a no-op.
-    win::DestroyWindow(hWnd);
+    win::SetEvent(g_evCancel);
+    g_bCancelled = win::TRUE;
+    // Takes with it any question or message box that holds the worker.
+    win::DestroyWindow(g_hProgressDlg);
+    // The modal loop of that question may lie below this handler and can only return after it,
+    // so the worker is waited for in later turns of the message loop, never in here.
+    PostMessage(kWaitForWorker);
+}
+
+void CBackdropWnd::OnWaitForWorker() {
+    if (win::WorkerThreadsRunning()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PostMessage(kWaitForWorker);
+        return;
+    }
+    win::JoinWorkerThreads(true);
+    DestroyWindow();
 }
 
 void CBackdropWnd::PostNcDestroy() {

@@ -13,6 +13,7 @@ class CBackdropWnd : public win::CWnd {
   protected:
     void OnPaint();
     void OnClose();
+    void OnWaitForWorker();
     void PostNcDestroy() override;
 
     win::RECT m_rcNormal;
@@ -20,5 +21,6 @@ class CBackdropWnd : public win::CWnd {
     win::CFont m_font;
 
   private:
+    static constexpr win::UINT kWaitForWorker = win::WM_USER + 100;
     bool m_bClosing = false;  // a second close while the first waits for the worker is ignored
 };

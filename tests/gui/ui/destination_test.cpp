@@ -20,6 +20,11 @@ struct PickCase {
     const char* expected;  // nullptr: the start folder on drive Z:
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PickCase kPickCases[] = {
     {"CancelGivesTheDefault", {{Pick::CancelPicker}}, kDefaultDestination},
     {"CancelAfterAPickGivesTheDefault",
@@ -81,6 +86,11 @@ struct SpaceCase {
     const char* caption;
     const char* text;
 };
+
+// Cases are named in the test list by their name alone.
+void PrintTo(const SpaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SpaceCase kSpaceCases[] = {
     {"LinesFromTheTexts", 27, "Text 15", "Text 16"},

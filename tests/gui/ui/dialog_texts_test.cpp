@@ -22,6 +22,11 @@ struct TextsCase {
     Texts confirmation;
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const TextsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Texts kWelcomePlaceholders = {
     {kCaption, kDefaultTitle}, {1000, "This is the default welcome text."}, {1, "OK"}};
 const Texts kDestinationPlaceholders = {{kCaption, kDefaultTitle},

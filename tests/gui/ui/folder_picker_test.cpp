@@ -20,6 +20,11 @@ struct PickerCase {
     bool pickWithOk;    // else Cancel
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const PickerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PickerCase kCases[] = {
     {"ConfiguredOk", true, 27, 0, true, "Text 23", true},
     {"ConfiguredCancel", true, 27, 0, true, "Text 23", false},

@@ -1,0 +1,109 @@
+// Closing the backdrop while the copy runs: the copy is cancelled, the worker is released from
+// any question it waits on and joined, and the program ends with status 1 without a final
+// dialog.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/state.h"
+#include "platform/kernel/threads.h"
+#include "ui_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFolders = 20;
+constexpr int kFilesPerFolder = 200;
+
+std::size_t CountFiles(const fs::path& folder) {
+    std::size_t count = 0;
+    if (fs::exists(folder)) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            count += entry.is_regular_file();
+        }
+    }
+    return count;
+}
+
+enum class CloseWhen { Copying, QuestionOpen, ConfirmationOpen };
+
+struct CloseCase {
+    const char* name;
+    CloseWhen when;
+};
+
+// Cases are named in the test list by their name alone.
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackdropCloseTest : public UiRunTest, public ::testing::WithParamInterface<CloseCase> {
+  protected:
+    void SetUp() override {
+        UiRunTest::SetUp();
+        // Folder names sort after "A first.txt", which the copy therefore meets first.
+        std::ofstream(m_start / "Code" / "A first.txt") << "the book's version";
+        for (int d = 0; d < kFolders; ++d) {
+            const fs::path folder = m_start / "Code" / ("Chapter " + std::to_string(10 + d));
+            fs::create_directories(folder);
+            for (int f = 0; f < kFilesPerFolder; ++f) {
+                std::ofstream(folder / ("listing" + std::to_string(f) + ".c"))
+                    << std::string(512, 'x');
+            }
+        }
+        WriteSettings(SettingsFor(kDefaultDestination));
+        WriteTexts(MarkedTexts());
+        m_destination = m_home / "Books" / "Quorind";
+    }
+
+    fs::path m_destination;
+};
+
+TEST_P(BackdropCloseTest, CancelsWaitsForTheWorkerAndEnds) {
+    const CloseCase& c = GetParam();
+    if (c.when == CloseWhen::QuestionOpen) {
+        fs::create_directories(m_destination);
+        std::ofstream(m_destination / "A first.txt") << "the reader's own";
+    }
+    const int status = Run([&](Robot& robot) {
+        robot.Press(robot.WaitForDialog(101), win::IDOK);
+        robot.Press(robot.WaitForDialog(105), win::IDOK);
+        const win::HWND progress = robot.WaitForDialog(108);
+        switch (c.when) {
+            case CloseWhen::Copying:
+                robot.WaitUntil([&] { return robot.Text(progress, 1007).rfind("listing", 0) == 0; },
+                                "a listing being copied");
+                break;
+            case CloseWhen::QuestionOpen:
+                robot.WaitForDialog(103);
+                break;
+            case CloseWhen::ConfirmationOpen:
+                robot.Press(progress, win::IDCANCEL);
+                robot.WaitForDialog(102);
+                break;
+        }
+        win::HWND mainWnd = nullptr;
+        robot.OnInterfaceThread([&] { mainWnd = g_hMainWnd; });
+        robot.Close(mainWnd);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(win::WorkerThreadsRunning());
+    // Cancelled at once: far from the whole tree.
+    EXPECT_LT(CountFiles(m_destination), static_cast<std::size_t>(kFilesPerFolder));
+    if (c.when == CloseWhen::QuestionOpen) {
+        std::ifstream kept(m_destination / "A first.txt");
+        std::string text;
+        std::getline(kept, text);
+        EXPECT_EQ(text, "the reader's own");
+        EXPECT_FALSE(fs::exists(m_destination / "Chapter 10"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, BackdropCloseTest,
+    ::testing::Values(CloseCase{"WhileCopying", CloseWhen::Copying},
+                      CloseCase{"WhileAQuestionIsOpen", CloseWhen::QuestionOpen},
+                      CloseCase{"WhileTheCancelIsAsked", CloseWhen::ConfirmationOpen}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
