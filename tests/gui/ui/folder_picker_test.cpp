@@ -53,7 +53,11 @@ TEST_P(FolderPickerTest, ShowsFoldersAndLeavesTheCurrentDirectory) {
         const win::HWND destination = robot.WaitForDialog(105);
         before = CurrentDirectory(robot);
         robot.Press(destination, 1002);
-        robot.WaitUntil([&] { return !robot.IsEnabled(destination); }, "the picker open");
+        robot.WaitForFileDialog();
+        EXPECT_FALSE(robot.IsEnabled(destination));
+        // The start folder holds SETUP.INI, SETUP.TXT and Code: only the folder is listed.
+        EXPECT_EQ(robot.FileDialogEntries(), std::vector<std::string>{"Code"});
+        robot.Screenshot(FileDialogWindow(robot), std::string("folder-picker-") + c.name);
         if (c.configured) {
             EXPECT_EQ(robot.FileDialogTitle(), c.title);
             EXPECT_EQ(robot.FileDialogOkText(), "Text 0");

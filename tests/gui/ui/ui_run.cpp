@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/state.h"
+#include "platform/gui/detail/registry.h"
 #include "platform/kernel/files.h"
 #include "res/setup_resources.h"
 
@@ -97,6 +98,19 @@ bool WindowExists(Robot& robot, win::HWND window) {
     bool exists = false;
     robot.OnInterfaceThread([&] { exists = win::IsWindow(window) != win::FALSE; });
     return exists;
+}
+
+win::HWND FileDialogWindow(Robot& robot) {
+    win::HWND found = nullptr;
+    robot.OnInterfaceThread([&] {
+        for (win::HWND window : win::detail::TopLevelWindows()) {
+            const auto record = win::detail::FindWindowRecord(window);
+            if (record && record->kind == win::detail::WindowKind::FileDialog) {
+                found = window;
+            }
+        }
+    });
+    return found;
 }
 
 std::string OnDriveZ(const fs::path& hostFolder) {

@@ -48,5 +48,7 @@ std::string CurrentDirectory(Robot& robot);
 std::string Destination(Robot& robot);
 // True while the window exists.
 bool WindowExists(Robot& robot, win::HWND window);
+// The open file dialog's window, for a screenshot.
+win::HWND FileDialogWindow(Robot& robot);
 // The Windows form of a host folder outside the home folder: drive Z:.
 std::string OnDriveZ(const std::filesystem::path& hostFolder);
