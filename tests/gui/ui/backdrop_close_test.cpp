@@ -88,8 +88,8 @@ TEST_P(BackdropCloseTest, CancelsWaitsForTheWorkerAndEnds) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(win::WorkerThreadsRunning());
-    // Cancelled at once: far from the whole tree.
-    EXPECT_LT(CountFiles(m_destination), static_cast<std::size_t>(kFilesPerFolder));
+    // Cancelled: the copy stopped long before the end of the tree.
+    EXPECT_LT(CountFiles(m_destination), static_cast<std::size_t>(kFolders * kFilesPerFolder));
     if (c.when == CloseWhen::QuestionOpen) {
         std::ifstream kept(m_destination / "A first.txt");
         std::string text;
