@@ -142,19 +142,22 @@ BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) 
         return Fail(ERROR_INVALID_PARAMETER);
     }
     const std::optional<std::string> source = HostPath(existingPath);
-    const std::optional<std::string> target = source ? HostPath(newPath) : std::nullopt;
+    const std::optional<detail::ResolvedPath> target =
+        source ? detail::ResolveWindowsPath(newPath) : std::nullopt;
     if (!source || !target) {
         return FALSE;
     }
     struct stat st;
     const FileDescriptor in(OpenSource(*source, st));
-    if (in.Get() < 0 || !CheckTarget(*target, failIfExists)) {
+    // A target that its lookup just found missing needs no second look.
+    if (in.Get() < 0 || (!target->missing && !CheckTarget(target->host, failIfExists))) {
         return FALSE;
     }
-    const std::string folder = detail::HostParent(*target);
-    const detail::FolderStamp before = detail::StampOf(folder);
+    const std::string folder = detail::HostParent(target->host);
+    const detail::FolderStamp before =
+        target->missing && target->folder.valid ? target->folder : detail::StampOf(folder);
     AtomicFile out;
-    if (!out.Open(*target)) {
+    if (!out.Open(target->host)) {
         return FALSE;
     }
     bool done = false;
@@ -167,7 +170,7 @@ BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) 
     if (!out.Commit(&st.st_mtim, st.st_mode & 0777)) {
         return FALSE;
     }
-    detail::NoteNameAdded(folder, detail::HostBaseName(*target), before);
+    detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/name_lookup.h"
 #include "platform/kernel/types.h"
 
 namespace win::detail {
@@ -26,8 +27,20 @@ FullPath FullPathOfHost(std::string_view hostPath);
 // An absolute host path with "//", "." and ".." resolved lexically.
 std::string NormalizeHost(std::string_view hostPath);
 
+// A host path, and what its lookup learnt on the way.
+struct ResolvedPath {
+    std::string host;
+    // The last component is missing (also without regard to case); folder is then the stamp
+    // of the folder that should hold it, as it was when the name was looked for.
+    bool missing = false;
+    FolderStamp folder;
+};
+
 // root + "/" + the components, each looked up exactly and then without regard to case.
-std::string ResolveNames(const std::string& root, const std::vector<std::string>& parts);
+ResolvedPath ResolveNames(const std::string& root, const std::vector<std::string>& parts);
+
+// HostPath with what the lookup learnt.
+std::optional<ResolvedPath> ResolveWindowsPath(std::string_view windowsPath);
 
 std::string HostParent(const std::string& hostPath);
 std::string HostBaseName(const std::string& hostPath);

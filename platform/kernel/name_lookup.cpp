@@ -81,7 +81,14 @@ bool operator==(const FolderStamp& a, const FolderStamp& b) {
 
 FolderStamp StampOf(const std::string& hostFolder) {
     struct stat st;
-    if (stat(hostFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (stat(hostFolder.c_str(), &st) != 0) {
+        return {};
+    }
+    return StampFrom(st);
+}
+
+FolderStamp StampFrom(const struct stat& st) {
+    if (!S_ISDIR(st.st_mode)) {
         return {};
     }
     return {true, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
@@ -89,7 +96,11 @@ FolderStamp StampOf(const std::string& hostFolder) {
 
 std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
                                                 std::string_view name) {
-    const FolderStamp stamp = StampOf(hostFolder);
+    return FindNameIgnoringCase(hostFolder, StampOf(hostFolder), name);
+}
+
+std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
+                                                const FolderStamp& stamp, std::string_view name) {
     if (!stamp.valid) {
         return std::nullopt;
     }

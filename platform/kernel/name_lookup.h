@@ -2,6 +2,7 @@
 // Internal: finding a folder's entry by name without regard to case. Listings are cached per
 // folder and trusted while the folder's times and inode are unchanged, so a copy into a large
 // folder does not read the folder again for every new file.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -21,11 +22,15 @@ struct FolderStamp {
 };
 
 FolderStamp StampOf(const std::string& hostFolder);
+FolderStamp StampFrom(const struct stat& folder);
 
 // The name of an entry of hostFolder equal to name without regard to case (the first in byte
 // order when several are), or nullopt.
 std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
                                                 std::string_view name);
+// The same with the folder's stamp, taken by the caller just before.
+std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
+                                                const FolderStamp& stamp, std::string_view name);
 
 // Tells the cache that this process added name to hostFolder, whose stamp was before just
 // ahead of the change; a listing that was current then stays current.

@@ -91,11 +91,11 @@ std::optional<std::string> DriveRoot(char driveLetter) {
 }
 
 std::optional<std::string> HostPath(std::string_view windowsPath) {
-    const std::optional<detail::FullPath> full = detail::FullWindowsPath(windowsPath);
-    if (!full) {
+    std::optional<detail::ResolvedPath> resolved = detail::ResolveWindowsPath(windowsPath);
+    if (!resolved) {
         return std::nullopt;
     }
-    return detail::ResolveNames(*DriveRoot(full->drive), full->parts);
+    return std::move(resolved->host);
 }
 
 std::string WindowsPath(std::string_view hostPath) {
@@ -186,7 +186,15 @@ std::string NormalizeHost(std::string_view hostPath) {
     return path.empty() ? std::string("/") : path;
 }
 
-std::string ResolveNames(const std::string& root, const std::vector<std::string>& parts) {
+std::optional<ResolvedPath> ResolveWindowsPath(std::string_view windowsPath) {
+    const std::optional<FullPath> full = FullWindowsPath(windowsPath);
+    if (!full) {
+        return std::nullopt;
+    }
+    return ResolveNames(*DriveRoot(full->drive), full->parts);
+}
+
+ResolvedPath ResolveNames(const std::string& root, const std::vector<std::string>& parts) {
     auto join = [&](std::size_t count) {
         std::string path = root == "/" ? std::string() : root;
         for (std::size_t i = 0; i < count; ++i) {
@@ -195,38 +203,51 @@ std::string ResolveNames(const std::string& root, const std::vector<std::string>
         }
         return path.empty() ? std::string("/") : path;
     };
+    auto child = [](const std::string& folder, const std::string& name) {
+        return (folder == "/" ? "" : folder) + "/" + name;
+    };
+    ResolvedPath result;
+    result.host = join(parts.size());
     struct stat st;
-    std::string path = join(parts.size());
-    if (parts.empty() || lstat(path.c_str(), &st) == 0 || errno != ENOENT) {
-        return path;
+    if (parts.empty() || lstat(result.host.c_str(), &st) == 0 || errno != ENOENT) {
+        return result;
     }
     // Every component up to the deepest existing folder matched exactly; look up the rest.
     std::size_t known = parts.size() - 1;
-    while (known > 0 && lstat(join(known).c_str(), &st) != 0) {
+    struct stat knownFolder;
+    bool knownFolderFound = false;
+    while (!(knownFolderFound = stat(join(known).c_str(), &knownFolder) == 0) && known > 0) {
         --known;
     }
-    path = join(known);
+    std::string path = join(known);
     std::size_t i = known;
     for (; i < parts.size(); ++i) {
-        std::string candidate = (path == "/" ? "" : path) + "/" + parts[i];
+        const bool last = i + 1 == parts.size();
         // The whole path was looked up first: its last component is known to be missing.
-        const bool missing = i + 1 == parts.size() && i == known;
-        if (missing || lstat(candidate.c_str(), &st) != 0) {
-            if (!missing && errno != ENOENT) {
-                break;
-            }
-            const std::optional<std::string> found = FindNameIgnoringCase(path, parts[i]);
-            if (!found) {
-                break;
-            }
-            candidate = (path == "/" ? "" : path) + "/" + *found;
+        const bool missing = last && i == known;
+        std::string candidate = child(path, parts[i]);
+        if (!missing && lstat(candidate.c_str(), &st) == 0) {
+            path = std::move(candidate);
+            continue;
         }
-        path = std::move(candidate);
+        if (!missing && errno != ENOENT) {
+            break;
+        }
+        const FolderStamp stamp =
+            i == known && knownFolderFound ? StampFrom(knownFolder) : StampOf(path);
+        const std::optional<std::string> found = FindNameIgnoringCase(path, stamp, parts[i]);
+        if (!found) {
+            result.missing = last;
+            result.folder = stamp;
+            break;
+        }
+        path = child(path, *found);
     }
     for (; i < parts.size(); ++i) {
-        path += (path == "/" ? "" : "/") + parts[i];
+        path = child(path, parts[i]);
     }
-    return path;
+    result.host = std::move(path);
+    return result;
 }
 
 std::string HostParent(const std::string& hostPath) {
