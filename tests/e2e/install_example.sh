@@ -7,6 +7,11 @@
 #   install_example.sh <Setup program> <example delivery> <screenshot folder>
 set -euo pipefail
 
+# Without a display, one of our own.
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec "$(dirname "$0")/../xvfb/with-xvfb.sh" "$0" "$@"
+fi
+
 setup="$(realpath "$1")"
 example="$(realpath "$2")"
 shots="$3"
@@ -14,11 +19,9 @@ mkdir -p "$shots"
 shots="$(realpath "$shots")"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/setup-e2e-XXXXXX")"
-xvfb_pid=""
 setup_pid=""
 cleanup() {
     [[ -n "$setup_pid" ]] && kill "$setup_pid" 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,21 +45,6 @@ sys.stdout.write(lines[int(sys.argv[2])].decode("utf-8", "replace"))
 PY
 }
 
-# A display of our own, unless the caller gave one.
-if [[ -z "${SETUP_E2E_DISPLAY:-}" ]]; then
-    exec 5>"$work/display"
-    Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [[ -s "$work/display" ]] && break
-        sleep 0.1
-    done
-    [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$work/display")"
-else
-    export DISPLAY="$SETUP_E2E_DISPLAY"
-fi
-unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
 
 cp -r "$example" "$work/delivery"
