@@ -1,6 +1,7 @@
 #include "platform/kernel/szdd.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace win::szdd {
@@ -15,8 +16,10 @@ constexpr unsigned kMaxMatch = 18;
 // Output of one control byte at most, and the bytes a wide match copy may write past its end.
 constexpr std::size_t kMaxGroupOut = 8 * kMaxMatch;
 constexpr std::size_t kOvershoot = 24 - 3;
-// Input of one control byte at most: itself and eight matches.
+// Input of one control byte at most (itself and eight matches), and what the wide copy of a
+// run of literals may read past the group.
 constexpr std::ptrdiff_t kMaxGroupIn = 1 + 8 * 2;
+constexpr std::ptrdiff_t kOverread = 8 - 1;
 // Output gathered per Decode call before the buffer is rewound to its last 4096 bytes.
 constexpr std::size_t kChunk = 128 * 1024;
 constexpr std::size_t kCap = kWindow + kChunk;
@@ -74,7 +77,7 @@ void Decoder::Rewind() {
 // buffer has room for its output and the length cannot end inside it.
 void Decoder::DecodeGroups(const std::uint8_t*& in, const std::uint8_t* inEnd) {
     std::uint32_t remaining = m_nLength - m_nProduced;
-    if (m_nControl != 1 || inEnd - in < kMaxGroupIn || remaining < kMaxGroupOut) {
+    if (m_nControl != 1 || inEnd - in < kMaxGroupIn + kOverread || remaining < kMaxGroupOut) {
         return;
     }
     std::uint8_t* const base = m_buffer.get();
@@ -82,7 +85,7 @@ void Decoder::DecodeGroups(const std::uint8_t*& in, const std::uint8_t* inEnd) {
     std::uint8_t* op = start;
     std::uint8_t* const opStop = base + std::min(kCap, m_nOut + remaining - kMaxGroupOut);
     const std::uint8_t* ip = in;
-    const std::uint8_t* const ipStop = inEnd - kMaxGroupIn;
+    const std::uint8_t* const ipStop = inEnd - kMaxGroupIn - kOverread;
     const unsigned phase = m_nPhase;
     while (ip <= ipStop && op <= opStop) {
         unsigned control = *ip++;
@@ -92,15 +95,22 @@ void Decoder::DecodeGroups(const std::uint8_t*& in, const std::uint8_t* inEnd) {
             ip += 8;
             continue;
         }
-        for (int item = 0; item < 8; ++item, control >>= 1) {
-            if (control & 1) {
-                *op++ = *ip++;
-                continue;
+        // A run of literals is one wide copy; then comes a match, or the group's end.
+        for (int left = 8;;) {
+            const int run = std::countr_one(control);
+            Copy8(op, ip);
+            op += run;
+            ip += run;
+            left -= run;
+            if (left == 0) {
+                break;
             }
-            unsigned offset = ip[0] | (ip[1] & 0xF0u) << 4;
-            unsigned length = (ip[1] & 0x0Fu) + 3;
+            control >>= run + 1;
+            --left;
+            const unsigned offset = ip[0] | (ip[1] & 0xF0u) << 4;
+            const unsigned length = (ip[1] & 0x0Fu) + 3;
             ip += 2;
-            unsigned distance = Distance(unsigned(op - base) + phase, offset);
+            const unsigned distance = Distance(unsigned(op - base) + phase, offset);
             const std::uint8_t* from = op - distance;
             if (distance >= 8) {
                 // Each block reads only bytes that earlier blocks have written.
@@ -113,6 +123,9 @@ void Decoder::DecodeGroups(const std::uint8_t*& in, const std::uint8_t* inEnd) {
                 }
             }
             op += length;
+            if (left == 0) {
+                break;
+            }
         }
     }
     in = ip;
