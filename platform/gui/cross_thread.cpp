@@ -24,15 +24,24 @@ class TaskEvent : public QEvent {
     std::function<void()> task;
 };
 
+// Taken while a task event is made and while it is taken apart: the hand-over inside Qt is
+// then visible to the thread sanitizer too.
+std::mutex g_taskMutex;
+
 // Lives on the interface thread; runs the tasks that other threads queue.
 class Dispatcher : public QObject {
   public:
     bool event(QEvent* event) override {
-        if (event->type() != kTaskEvent) {
-            return QObject::event(event);
+        std::function<void()> task;
+        {
+            std::lock_guard lock(g_taskMutex);
+            if (event->type() != kTaskEvent) {
+                return QObject::event(event);
+            }
+            task = std::move(static_cast<TaskEvent*>(event)->task);
         }
         if (!g_ended.load()) {
-            static_cast<TaskEvent*>(event)->task();
+            task();
         }
         return true;
     }
@@ -114,7 +123,12 @@ bool Post(std::function<void()> task) {
     if (g_ended.load() || g_dispatcher == nullptr) {
         return false;
     }
-    QCoreApplication::postEvent(g_dispatcher, new TaskEvent(std::move(task)));
+    TaskEvent* event = nullptr;
+    {
+        std::lock_guard taskLock(g_taskMutex);
+        event = new TaskEvent(std::move(task));
+    }
+    QCoreApplication::postEvent(g_dispatcher, event);
     return true;
 }
 

@@ -130,7 +130,9 @@ TEST_P(FileDialogTest, CurrentDirectoryFollowsTheFolderShown) {
                 return std::find(entries.begin(), entries.end(), "Inside") != entries.end();
             },
             "the start folder's folder is listed");
-        EXPECT_EQ(CurrentDirectory(), win::WindowsPath((m_root / "start").string()));
+        std::string shown;
+        robot.OnInterfaceThread([&] { shown = CurrentDirectory(); });
+        EXPECT_EQ(shown, win::WindowsPath((m_root / "start").string()));
         if (!c.pick) {
             robot.CancelFileDialog();
             return;
