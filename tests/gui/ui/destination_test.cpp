@@ -1,6 +1,8 @@
 // The destination dialog: what Change makes of the folder picked, and the free-space check.
 #include <filesystem>
+#include <fstream>
 
+#include "engine/state.h"
 #include "ui/destination_dlg.h"
 #include "ui_run.h"
 
@@ -124,6 +126,54 @@ TEST_P(FreeSpaceTest, TooLittleRoomEndsAfterTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FreeSpaceTest, ::testing::ValuesIn(kSpaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Enough room, or a query that fails: the installation starts instead of the message about
+// free space. The tree is large enough for the progress dialog to be seen; the run is then
+// ended by closing the backdrop.
+struct RoomCase {
+    const char* name;
+    const char* destination;
+    const char* size;
+    std::size_t startupMessages;
+};
+
+// Cases are named in the test list by their name alone.
+void PrintTo(const RoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const RoomCase kRoomCases[] = {
+    {"SizeZeroAlwaysFits", "Z:\\proc\\Quorind", "0", 2},               // M5, M7
+    {"SizeWithoutDigitsReadsAsZero", "Z:\\proc\\Quorind", "lots", 3},  // M4, M5, M7
+    {"FailedQueryCountsAsRoom", "D:\\Quorind", "60000", 0},            // drive D: unmapped
+};
+
+class EnoughRoomTest : public UiRunTest, public ::testing::WithParamInterface<RoomCase> {};
+
+TEST_P(EnoughRoomTest, InstallationStarts) {
+    const RoomCase& c = GetParam();
+    for (int i = 0; i < 2000; ++i) {
+        std::ofstream(m_start / "Code" / ("listing" + std::to_string(i) + ".c")) << "int x;\n";
+    }
+    WriteSettings(SettingsFor(c.destination, c.size));
+    WriteTexts(MarkedTexts());
+    std::size_t messagesAfterStartup = 0;
+    const int status = Run([&](Robot& robot) {
+        AnswerStartupMessages(robot, c.startupMessages);
+        robot.Press(robot.WaitForDialog(101), win::IDOK);
+        robot.Press(robot.WaitForDialog(105), win::IDOK);
+        robot.WaitForDialog(108);
+        messagesAfterStartup = robot.MessageBoxLog().size() - c.startupMessages;
+        win::HWND mainWnd = nullptr;
+        robot.OnInterfaceThread([&] { mainWnd = g_hMainWnd; });
+        robot.Close(mainWnd);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(messagesAfterStartup, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EnoughRoomTest, ::testing::ValuesIn(kRoomCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RequiredSizeTest, ReadAsAtolOnA32BitPlatform) {
