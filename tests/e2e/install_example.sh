@@ -18,7 +18,7 @@ shots="$3"
 mkdir -p "$shots"
 shots="$(realpath "$shots")"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/setup-e2e-XXXXXX")"
+work="$(mktemp -d -t setup-e2e-XXXXXX)"
 setup_pid=""
 cleanup() {
     [[ -n "$setup_pid" ]] && kill "$setup_pid" 2>/dev/null || true
