@@ -138,3 +138,38 @@ TEST(ThreadsTest, BlockingCallsReturnAtOnceOnceTheLoopHasEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The backdrop's close handling waits for the worker this way: the interface thread serves the
+// worker's message box while it waits.
+TEST(ThreadsTest, PumpMessagesUntilServesTheWorkersCallsWhileItWaits) {
+    ScriptedApp app;
+    ScriptedDialog progress(kProgress);
+    std::atomic<bool> workerDone{false};
+    bool pumpReturnedAfterTheWorker = false;
+    app.start = [&] {
+        progress.OnPrivate(WM_TEST_DONE, [&] {
+            std::thread worker([&] {
+                win::AfxMessageBox("Still copying.");
+                workerDone = true;
+            });
+            win::PumpMessagesUntil([&] { return workerDone.load(); });
+            pumpReturnedAfterTheWorker = workerDone.load();
+            worker.join();
+            win::AfxGetApp()->m_pMainWnd->DestroyWindow();
+        });
+        progress.Create(kProgress);
+    };
+    app.exitStatus = 1;
+    const int status = RunPlatform(app, [&](Robot& robot) {
+        const win::HWND dialog = robot.WaitForDialog(kProgress);
+        robot.OnInterfaceThread([&] { win::PostMessage(dialog, WM_TEST_DONE, 0, 0); });
+        EXPECT_EQ(robot.WaitForMessageBox().text, "Still copying.");
+        robot.AnswerMessageBox();
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(pumpReturnedAfterTheWorker);
+}
+
+}  // namespace
