@@ -39,8 +39,11 @@ CWnd::~CWnd() {
     }
     if (QCoreApplication::instance() != nullptr) {
         Call([this] { WindowImpl::Destroy(*this); });
-    } else {
-        (void)m_pImpl.release();  // no Qt left to free it with
+    }
+    if (m_hWnd != nullptr) {
+        // No interface thread to free it on any more; the process is ending.
+        detail::UnregisterWindow(m_hWnd);
+        (void)m_pImpl.release();
     }
 }
 
