@@ -107,7 +107,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Alternates the two copies into fresh targets; prints the median times and their ratio.
+// Runs the two copies into fresh targets, round after round; prints the median times and
+// their ratio.
 void Compare(const char* what, const fs::path& source, const fs::path& work, int rounds,
              double goal, const std::function<bool(const fs::path&, const fs::path&)>& ours) {
     std::vector<double> cp;
@@ -115,8 +116,14 @@ void Compare(const char* what, const fs::path& source, const fs::path& work, int
     for (int round = 0; round < rounds; ++round) {
         const fs::path cpTarget = work / "cp-target";
         const fs::path ourTarget = work / "our-target";
-        cp.push_back(Seconds([&] { return RunCp(source, cpTarget); }));
+        // Each goes first in every other round, so neither always finds the cache warmer.
+        if (round % 2 == 0) {
+            cp.push_back(Seconds([&] { return RunCp(source, cpTarget); }));
+        }
         copyFile.push_back(Seconds([&] { return ours(source, ourTarget); }));
+        if (round % 2 == 1) {
+            cp.push_back(Seconds([&] { return RunCp(source, cpTarget); }));
+        }
         fs::remove_all(cpTarget);
         fs::remove_all(ourTarget);
     }
