@@ -65,7 +65,8 @@ host_destination="$HOME/$(printf '%s' "${destination:3}" | tr '\\' '/')"
 wait_for_window() {
     local caption="$1" id
     for _ in $(seq 200); do
-        kill -0 "$setup_pid" 2>/dev/null || fail "Setup ended while waiting for '$caption'"
+        kill -0 "$setup_pid" 2>/dev/null ||
+            fail "Setup ended while waiting for '$caption': $(cat "$work/setup.log")"
         for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name . 2>/dev/null || true); do
             if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$caption" ]]; then
                 echo "$id"
