@@ -9,7 +9,7 @@
 namespace win {
 
 class CEvent {
-public:
+  public:
     CEvent() = default;
     CEvent(const CEvent&) = delete;
     CEvent& operator=(const CEvent&) = delete;
@@ -18,13 +18,15 @@ public:
     // WAIT_OBJECT_0 when signalled (and reset in the same step), WAIT_TIMEOUT otherwise.
     DWORD Wait(DWORD milliseconds);
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_bSignalled = false;
 };
 
-inline BOOL SetEvent(CEvent& event) { return event.SetEvent(); }
+inline BOOL SetEvent(CEvent& event) {
+    return event.SetEvent();
+}
 inline DWORD WaitForSingleObject(CEvent& event, DWORD milliseconds) {
     return event.Wait(milliseconds);
 }
