@@ -156,8 +156,9 @@ INT OpenSource(const std::string& hostPath) {
     if (!file->bCompressed) {
         file->prefix.assign(head.begin(), head.end());  // any other file is copied as it is
     } else if (szdd::Result r = file->decoder.ReadHeader(head); r != szdd::Result::Ok) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return r == szdd::Result::UnknownMode ? LZERROR_UNKNOWNALG : LZERROR_READ;
+        bool unknownMode = r == szdd::Result::UnknownMode;
+        SetLastError(unknownMode ? ERROR_INVALID_PARAMETER : ERROR_READ_FAULT);
+        return unknownMode ? LZERROR_UNKNOWNALG : LZERROR_READ;
     }
     return Handles().Add(std::move(file));
 }
