@@ -91,11 +91,14 @@ TEST(LzExpand, MsCompressOutputExpandsToTheOriginalAndAgreesWithMsExpand) {
         EXPECT_EQ(result, LONG(input.data.size()));
         EXPECT_TRUE(expanded == input.data);
 
-        // msexpand ignores the length field and also decodes the padding that mscompress
-        // writes after the end, so its output may run on past ours.
+        // msexpand ignores the length field: of an empty file it also decodes the byte of
+        // padding that mscompress writes after the header.
         Bytes oracle = MsExpand(compressed);
-        ASSERT_GE(oracle.size(), expanded.size());
-        EXPECT_TRUE(std::equal(expanded.begin(), expanded.end(), oracle.begin()));
+        if (input.data.empty()) {
+            EXPECT_EQ(oracle.size(), 1u);
+        } else {
+            EXPECT_TRUE(oracle == expanded);
+        }
     }
 }
 
