@@ -3,7 +3,9 @@
 // is expanded; any other file is copied as it is. A target opened for writing is committed
 // (renamed over its name) only by an LZCopy that succeeded, as its last step, so that a failed
 // commit is its result; until then nothing at the target's name changes, and a target closed
-// without that leaves nothing behind.
+// without that leaves nothing behind. The target gets the source's last-write time and the mode
+// of a newly created file. Each handle serves one LZCopy. A file is SZDD when it begins with
+// the whole 8-byte magic; a cut or unknown header after the magic is an error, not a copy.
 #include "platform/kernel/types.h"
 
 namespace win {

@@ -17,7 +17,8 @@ enum class Result { Ok, NotSzdd, UnknownMode, Truncated };
 // True when the bytes begin with the SZDD magic.
 bool HasMagic(std::span<const std::uint8_t> data);
 
-// Streaming decoder: feed input in pieces, receive output through the sink.
+// Streaming decoder: feed input in pieces; output is appended to a vector (Feed) or handed out
+// piece by piece from the decoder's own buffer (Decode).
 class Decoder {
   public:
     Decoder();
