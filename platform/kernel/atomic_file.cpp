@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -107,6 +109,22 @@ void SweepStaleTemps(const std::string& folder) {
     closedir(dir);
 }
 
+// Six characters of the temporary name's alphabet, as mkostemp would pick them.
+std::string RandomSuffix() {
+    static constexpr char kAlphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    unsigned value = random() ^ (counter.fetch_add(1) * 2654435761u);
+    std::string suffix(6, 'x');
+    for (char& c : suffix) {
+        c = kAlphabet[value % (sizeof kAlphabet - 1)];
+        value /= sizeof kAlphabet - 1;
+        value ^= random();
+    }
+    return suffix;
+}
+
 }  // namespace
 
 AtomicFile::~AtomicFile() {
@@ -130,6 +148,20 @@ BOOL AtomicFile::Open(const std::string& hostTarget) {
     }
     SweepStaleTemps(folder);
 
+    // An unnamed file costs the folder one entry, not two, and a killed run leaves nothing.
+    int anonymous = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (anonymous >= 0) {
+        m_fd = anonymous;
+        m_strTarget = hostTarget;
+        m_strFolder = std::move(folder);
+        m_strName = std::move(name);
+        return TRUE;
+    }
+    return OpenNamed(folder, name, hostTarget);
+}
+
+BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
+                           const std::string& hostTarget) {
     std::string temp = folder + "/." + name.substr(0, kMaxNameInTemp) + std::string(kTempMarker) +
                        std::to_string(getpid()) + "-XXXXXX";
     // mkostemp creates exclusively (O_EXCL) with mode 0600.
@@ -180,6 +212,9 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (error == ERROR_SUCCESS && fchmod(m_fd, mode & 0777) != 0) {
         error = ErrorFromErrno(errno);
     }
+    if (error == ERROR_SUCCESS && m_strTemp.empty()) {
+        return CommitAnonymous();
+    }
     // A failed close can be the first report of a failed write (NFS, quota).
     int fd = m_fd;
     m_fd = -1;
@@ -200,6 +235,55 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     return TRUE;
 }
 
+// Gives the unnamed file the target's name: directly when the name is free, else under a
+// temporary name that is then renamed over whatever holds the target's name.
+BOOL AtomicFile::CommitAnonymous() {
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_strTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno != EEXIST) {
+            DWORD error = ErrorFromErrno(errno);
+            Abort();
+            return Fail(error);
+        }
+        if (!LinkUnderTemporaryName(self)) {
+            DWORD error = GetLastError();
+            Abort();
+            return Fail(error);
+        }
+    }
+    int fd = m_fd;
+    m_fd = -1;
+    // The file is in place already; on the local file systems that offer unnamed files a close
+    // reports nothing that the writes did not.
+    close(fd);
+    BOOL renamed = TRUE;
+    if (!m_strTemp.empty() && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+        DWORD error = ErrorFromErrno(errno);
+        unlink(m_strTemp.c_str());
+        SetLastError(error);
+        renamed = FALSE;
+    }
+    m_strTemp.clear();
+    m_strTarget.clear();
+    return renamed;
+}
+
+BOOL AtomicFile::LinkUnderTemporaryName(const std::string& self) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string temp = m_strFolder + "/." + m_strName.substr(0, kMaxNameInTemp) +
+                           std::string(kTempMarker) + std::to_string(getpid()) + "-" +
+                           RandomSuffix();
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_strTemp = std::move(temp);
+            return TRUE;
+        }
+        if (errno != EEXIST) {
+            return Fail(ErrorFromErrno(errno));
+        }
+    }
+    return Fail(ERROR_FILE_EXISTS);
+}
+
 void AtomicFile::Abort() {
     if (m_fd >= 0) {
         close(m_fd);
@@ -210,6 +294,8 @@ void AtomicFile::Abort() {
         m_strTemp.clear();
     }
     m_strTarget.clear();
+    m_strFolder.clear();
+    m_strName.clear();
 }
 
 }  // namespace win

@@ -1,6 +1,7 @@
 #pragma once
-// Crash-safe writing of one file: a temporary file in the target's own folder (created
-// exclusively, owner-only, with a dot name that says what it is) is filled, given its time and
+// Crash-safe writing of one file: a temporary file in the target's own folder (unnamed where the
+// file system offers that, else created exclusively, owner-only, with a dot name that says what
+// it is) is filled, given its time and
 // permission bits, and renamed over the target only by Commit. Destroyed uncommitted, it
 // removes the temporary file. Every write and the close are checked. Stale temporary files
 // that an earlier, killed run left in the folder are removed when a new one is opened there.
@@ -32,7 +33,14 @@ class AtomicFile {
     void Abort();
 
   private:
+    BOOL OpenNamed(const std::string& folder, const std::string& name,
+                   const std::string& hostTarget);
+    BOOL CommitAnonymous();
+    BOOL LinkUnderTemporaryName(const std::string& self);
+
     int m_fd = -1;
+    std::string m_strFolder;  // for an unnamed file: where it gets its name
+    std::string m_strName;
     std::string m_strTarget;
     std::string m_strTemp;
 };

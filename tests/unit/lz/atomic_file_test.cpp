@@ -24,11 +24,15 @@ TEST(AtomicFile, TargetChangesOnlyAtCommitAndGetsTimeAndMode) {
     ASSERT_TRUE(file.Open(target));
     ASSERT_TRUE(file.Write("new contents", 12));
     EXPECT_EQ(ReadBytes(target), ToBytes("old"));
+    // Unnamed where the file system offers it, else a dot name that says whose it is.
     auto temps = TempFilesIn(dir.path());
-    ASSERT_EQ(temps.size(), 1u);
-    EXPECT_EQ(temps[0].rfind(".notes.txt.setup-partial-" + std::to_string(getpid()) + "-", 0), 0u);
+    ASSERT_LE(temps.size(), 1u);
+    if (!temps.empty()) {
+        EXPECT_EQ(temps[0].rfind(".notes.txt.setup-partial-" + std::to_string(getpid()) + "-", 0),
+                  0u);
+    }
     struct stat st;
-    ASSERT_EQ(stat((dir / temps[0]).c_str(), &st), 0);
+    ASSERT_EQ(fstat(file.Descriptor(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     const struct timespec when = {1'000'000'000, 250'000'000};
