@@ -106,9 +106,15 @@ std::string FileDateText(const win::FILETIME& ft) {
 }
 
 OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) {
+    OverwriteAnswer answer;
+    // Once the progress dialog is gone (the backdrop is being closed), nobody waits for the
+    // answer any more: the existing file is kept and no box appears over the backdrop.
+    if (!win::IsWindow(g_hProgressDlg)) {
+        answer.nResult = win::IDCANCEL;
+        return answer;
+    }
     COverwriteDlg dlg(question.strFileName, question.nSize1, question.nSize2, question.ftTime1,
                       question.ftTime2);
-    OverwriteAnswer answer;
     answer.nResult = dlg.DoModal();
     answer.bYesToAll = dlg.m_bYesToAll;
     return answer;
