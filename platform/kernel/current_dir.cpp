@@ -14,6 +14,7 @@
 #include "platform/kernel/current_dir.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/host_paths.h"
 #include "platform/kernel/paths.h"
 
 namespace win {
@@ -86,11 +87,7 @@ std::optional<FullPath> DriveCurrentFolder(char drive) {
 }  // namespace detail
 
 BOOL SetCurrentDirectory(const char* path) {
-    if (path == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const std::optional<std::string> host = HostPath(path);
+    const std::optional<std::string> host = detail::HostPathOf(path);
     if (!host) {
         return FALSE;
     }

@@ -14,11 +14,7 @@
 namespace win {
 
 BOOL CreateDirectory(const char* path, void* /*securityAttributes*/) {
-    if (path == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const std::optional<std::string> host = HostPath(path);
+    const std::optional<std::string> host = detail::HostPathOf(path);
     if (!host) {
         return FALSE;
     }
@@ -36,11 +32,7 @@ BOOL CreateDirectory(const char* path, void* /*securityAttributes*/) {
 }
 
 DWORD GetFileAttributes(const char* path) {
-    if (path == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    const std::optional<std::string> host = HostPath(path);
+    const std::optional<std::string> host = detail::HostPathOf(path);
     if (!host) {
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -58,11 +50,7 @@ DWORD GetFileAttributes(const char* path) {
 }
 
 BOOL SetFileAttributes(const char* path, DWORD attributes) {
-    if (path == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const std::optional<std::string> host = HostPath(path);
+    const std::optional<std::string> host = detail::HostPathOf(path);
     if (!host) {
         return FALSE;
     }

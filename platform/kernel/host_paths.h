@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/errors.h"
 #include "platform/kernel/name_lookup.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/types.h"
 
 namespace win::detail {
@@ -49,6 +51,15 @@ std::string HostBaseName(const std::string& hostPath);
 DWORD MissingNameError(const std::string& hostPath);
 // Sets the last error for a failed call on hostPath from errno and returns FALSE.
 BOOL FailWithErrno(int err, const std::string& hostPath);
+
+// HostPath of a caller's argument; a null pointer fails with ERROR_INVALID_PARAMETER.
+inline std::optional<std::string> HostPathOf(const char* windowsPath) {
+    if (windowsPath == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    return HostPath(windowsPath);
+}
 
 // The deepest folder on the way to hostPath that exists ("/" at worst).
 std::string NearestExistingFolder(const std::string& hostPath);
