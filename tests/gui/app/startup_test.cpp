@@ -15,9 +15,6 @@ const char kMissingTxt[] = "Can't find SETUP.TXT. Using default values....";
 const char kUnopenableIni[] = "Can't open SETUP.INI. Using default values....";
 const char kUnopenableTxt[] = "Can't open SETUP.TXT. Using default values....";
 
-const std::vector<std::string> kValidSettings = {"Code",    "C:\\Quorind", "unused",    "DESKTOP",
-                                                 "Quorind", "1000000",     "COMPRESSED"};
-
 using StartupTest = SetupRunTest;
 
 TEST_F(StartupTest, BothFilesMissingGiveTwoMessagesInOrder) {
@@ -42,7 +39,7 @@ TEST_F(StartupTest, BothFilesFoundGiveNoMessage) {
     std::vector<std::string> settings = kValidSettings;
     WriteSettings(settings);
     std::filesystem::rename(m_start / "SETUP.INI", m_start / "setup.ini");
-    WriteTexts();
+    WriteTexts(MarkedTexts());
     EXPECT_EQ(RunAnsweringMessages(0), 1);
     EXPECT_TRUE(m_log.empty());
     EXPECT_EQ(g_bConfigLoaded, win::TRUE);
@@ -64,7 +61,7 @@ TEST_F(StartupTest, TextsAloneMissingKeepTheSettingsInEffect) {
 
 TEST_F(StartupTest, SettingsAsAFolderCannotBeOpened) {
     std::filesystem::create_directory(m_start / "SETUP.INI");
-    WriteTexts();
+    WriteTexts(MarkedTexts());
     EXPECT_EQ(RunAnsweringMessages(1), 1);
     EXPECT_EQ(Texts(m_log), (std::vector<std::string>{kUnopenableIni}));
     ASSERT_EQ(m_log.size(), 1u);

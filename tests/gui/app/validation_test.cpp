@@ -13,9 +13,6 @@ namespace {
 
 using MessageTexts = std::vector<std::string>;
 
-const std::vector<std::string> kValidSettings = {"Code",    "C:\\Quorind", "unused",    "DESKTOP",
-                                                 "Quorind", "1000000",     "COMPRESSED"};
-
 std::string M1(const std::string& entry, const std::string& character) {
     return "The '" + entry +
            "' entry in SETUP.INI is invalid because\nit contains the illegal "
@@ -125,7 +122,7 @@ class ValidationTest : public SetupRunTest, public ::testing::WithParamInterface
     void RunWith(const std::vector<std::string>& settings, const MessageTexts& findings,
                  win::BOOL compressed) {
         WriteSettings(settings);
-        WriteTexts();
+        WriteTexts(MarkedTexts());
         MessageTexts expected = findings;
         if (!expected.empty()) {
             expected.push_back(kM7);

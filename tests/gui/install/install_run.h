@@ -1,40 +1,19 @@
 #pragma once
 // One whole installation in a delivery folder of its own (SETUP.INI, SETUP.TXT, Code/), with a
 // home folder of its own as drive C:, driven by the robot user from the welcome to the end.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/testing/robot.h"
+#include "tests/gui/support/scratch_delivery.h"
 
-using win::testing::Robot;
-
-class InstallRunTest : public ::testing::Test {
+class InstallRunTest : public ScratchDeliveryTest {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // A file below the delivery's Code folder, its folders created.
     void WriteSource(const std::string& relative, const std::string& bytes) const;
     // The same in SZDD form, compressed with mscompress, under its own name.
     void WriteCompressedSource(const std::string& relative, const std::string& bytes) const;
-    // A file below the home folder.
-    void WriteHome(const std::string& relative, const std::string& bytes) const;
-    std::string ReadHome(const std::string& relative) const;
-    void WriteSettings(const std::vector<std::string>& lines) const;
-    void WriteTexts(const std::vector<std::string>& lines) const;
-
-    static int Run(const std::function<void(Robot&)>& scenario);
-
-    std::filesystem::path m_start;  // the delivery folder, current while the program runs
-    std::filesystem::path m_home;   // drive C:
-
-  private:
-    std::filesystem::path m_root;
-    std::filesystem::path m_previous;
 };
 
 // "Text 0" to "Text 26", with line 18 and line 20 as the formats of the overwrite question.

@@ -44,10 +44,7 @@ TEST_P(MissingSourceTest, MessageThenTheEnd) {
     }
 
     const int status = Run([&](Robot& robot) {
-        for (int i = 0; i < c.nStartupMessages; ++i) {
-            robot.WaitForMessageBox();
-            robot.AnswerMessageBox(win::IDOK);
-        }
+        AnswerStartupMessages(robot, static_cast<std::size_t>(c.nStartupMessages));
         StartInstallation(robot);
         const win::testing::MessageBoxRecord box = robot.WaitForMessageBox();
         EXPECT_EQ(box.text, c.message);

@@ -1,0 +1,92 @@
+#include "tests/gui/support/scratch_delivery.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "res/setup_resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+void ScratchDeliveryTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "setup-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    // The program sees the folders by their real names; the cases compare with them.
+    m_root = fs::canonical(pattern);
+    m_start = m_root / "delivery";
+    m_home = m_root / "home";
+    fs::create_directories(m_start);
+    fs::create_directories(m_home);
+    setenv("HOME", m_home.c_str(), 1);
+    m_previous = fs::current_path();
+    fs::current_path(m_start);
+}
+
+void ScratchDeliveryTest::TearDown() {
+    if (!m_previous.empty()) {
+        fs::current_path(m_previous);
+    }
+    if (!m_root.empty()) {
+        // Best effort: scratch files left behind are no fault of the case.
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+}
+
+void ScratchDeliveryTest::Write(const std::string& relative, const std::string& bytes) const {
+    WriteBytes(m_start / relative, bytes);
+}
+
+void ScratchDeliveryTest::WriteSettings(const std::vector<std::string>& lines) const {
+    Write("SETUP.INI", Lines(lines));
+}
+
+void ScratchDeliveryTest::WriteTexts(const std::vector<std::string>& lines) const {
+    Write("SETUP.TXT", Lines(lines));
+}
+
+void ScratchDeliveryTest::WriteHome(const std::string& relative, const std::string& bytes) const {
+    WriteBytes(m_home / relative, bytes);
+}
+
+std::string ScratchDeliveryTest::ReadHome(const std::string& relative) const {
+    std::ifstream in(m_home / relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int ScratchDeliveryTest::Run(const std::function<void(Robot&)>& scenario) {
+    return Robot::Run(SetupResources(), scenario);
+}
+
+std::vector<std::string> MarkedTexts(std::size_t count) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < count; ++i) {
+        texts.push_back("Text " + std::to_string(i));
+    }
+    return texts;
+}
+
+void AnswerStartupMessages(Robot& robot, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        robot.WaitForMessageBox();
+        robot.AnswerMessageBox(win::IDOK);
+    }
+}
