@@ -10,7 +10,7 @@ packages=(
     libmspack-dev mscompress
     fontconfig fonts-liberation
     xvfb xdotool x11-utils imagemagick
-    clang-14 libclang-rt-14-dev
+    clang-14 clang-format libclang-rt-14-dev
 )
 
 missing=()
