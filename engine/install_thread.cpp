@@ -29,6 +29,11 @@ std::string UnreachableSourceText(const std::string& strSource) {
            "' where the book's files should be, so it's exiting.";
 }
 
+// Without SETUP.INI (or with an empty line 1) nothing proposes a destination; an empty one
+// would put the book's files into the root of the current drive.
+constexpr const char* kNoDestinationText =
+    "No destination folder was chosen for the book's files, so Setup is exiting.";
+
 void Abandon(const std::string& strText) {
     win::AfxMessageBox(strText, win::MB_OK, 0);
     RecordInstallationAbandoned();
@@ -53,6 +58,8 @@ win::UINT InstallThreadProc(void* pParam) {
     const std::string strSource = g_bConfigLoaded ? Setting(0) : std::string("Code");
     if (!PathExists(strSource.c_str())) {
         Abandon(MissingSourceText(strSource));
+    } else if (g_strDest.empty()) {
+        Abandon(kNoDestinationText);
     } else if (strSource.size() >= win::MAX_PATH || !win::SetCurrentDirectory(strSource.c_str())) {
         // Never copy the start directory in place of the source folder.
         Abandon(UnreachableSourceText(strSource));

@@ -60,6 +60,28 @@ TEST_P(MissingSourceTest, MessageThenTheEnd) {
     }
 }
 
+// Without SETUP.INI nothing proposes a destination: OK without a pick must not copy into the
+// root of the current drive.
+TEST_F(InstallRunTest, WithoutADestinationNothingIsCopied) {
+    const std::string probe = "setup-probe-no-destination.txt";
+    WriteSource(probe, "a");
+    WriteTexts(InstallTexts());
+
+    const int status = Run([&](Robot& robot) {
+        AnswerStartupMessages(robot, 1);  // "Can't find SETUP.INI"
+        StartInstallation(robot);
+        const win::testing::MessageBoxRecord box = robot.WaitForMessageBox();
+        EXPECT_EQ(box.text,
+                  "No destination folder was chosen for the book's files, so Setup is exiting.");
+        EXPECT_EQ(box.type, win::MB_OK | win::MB_ICONEXCLAMATION);
+        robot.AnswerMessageBox(win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fs::exists(fs::path("/") / probe));  // the delivery's drive is Z:
+    EXPECT_FALSE(fs::exists(m_home / probe));
+    EXPECT_FALSE(fs::exists(m_home / "Desktop"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, MissingSourceTest, ::testing::ValuesIn(kMissingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
