@@ -125,3 +125,27 @@ TEST_F(Files, TheWindowsDirectoryIsTheHomeRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A null path is a caller's mistake that must come back as an error, never a crash.
+TEST(FilesNullPath, EveryOperationRefusesItWithInvalidParameter) {
+    const struct {
+        const char* name;
+        bool (*call)();
+    } cases[] = {
+        {"CreateDirectory", [] { return win::CreateDirectory(nullptr, nullptr) != 0; }},
+        {"SetCurrentDirectory", [] { return win::SetCurrentDirectory(nullptr) != 0; }},
+        {"GetFileAttributes",
+         [] { return win::GetFileAttributes(nullptr) != win::INVALID_FILE_ATTRIBUTES; }},
+        {"SetFileAttributes", [] { return win::SetFileAttributes(nullptr, 0) != 0; }},
+        {"CopyFile", [] { return win::CopyFile(nullptr, nullptr, win::FALSE) != 0; }},
+    };
+    for (const auto& c : cases) {
+        win::SetLastError(0);
+        EXPECT_FALSE(c.call()) << c.name;
+        EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER) << c.name;
+    }
+}
+
+}  // namespace
