@@ -2,8 +2,13 @@
 // title of line 2 in white at 46,46 over its black shadow at 50,50, only when configured.
 #include <cstdint>
 
+#include <QIcon>
+#include <QWidget>
+
 #include "app/config.h"
 #include "engine/state.h"
+#include "platform/gui/detail/registry.h"
+#include "platform/gui/detail/window_impl.h"
 #include "platform/gui/window.h"
 #include "ui/backdrop_wnd.h"
 #include "ui_run.h"
@@ -185,6 +190,36 @@ TEST_F(EmptyTitleTest, EmptyLineTwoDrawsNothing) {
         EXPECT_EQ(title.white, 0);
         EXPECT_EQ(title.black, 0);
         EXPECT_EQ(RowsOffTheGradient(image, false), 0);
+        robot.Press(welcome, win::IDOK);
+        robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(102), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+}
+
+// The class icon 31234 is the window's icon in both of its sizes, for the caption and the task
+// bar; the caption is "Setup", with a close box but no minimise or maximise box.
+using BackdropFrameTest = UiRunTest;
+
+TEST_F(BackdropFrameTest, CaptionIconAndBoxes) {
+    WriteSettings(SettingsFor(kDefaultDestination));
+    WriteTexts(MarkedTexts());
+    const int status = Run([&](Robot& robot) {
+        const win::HWND welcome = robot.WaitForDialog(101);
+        EXPECT_EQ(robot.Caption(g_hMainWnd), "Setup");
+        EXPECT_TRUE(robot.HasCloseBox(g_hMainWnd));
+        robot.OnInterfaceThread([] {
+            win::WindowImpl* impl = win::detail::WindowImplOf(g_hMainWnd);
+            ASSERT_NE(impl, nullptr);
+            const QWidget* frame = impl->TopWidget();
+            ASSERT_NE(frame, nullptr);
+            const QList<QSize> sizes = frame->windowIcon().availableSizes();
+            EXPECT_TRUE(sizes.contains(QSize(32, 32))) << sizes.size() << " sizes";
+            EXPECT_TRUE(sizes.contains(QSize(16, 16))) << sizes.size() << " sizes";
+            const Qt::WindowFlags flags = frame->windowFlags();
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        });
         robot.Press(welcome, win::IDOK);
         robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
         robot.Press(robot.WaitForDialog(102), win::IDOK);
