@@ -14,7 +14,10 @@ function(setup_add_test)
         PROPERTIES TIMEOUT ${T_TIMEOUT})
     # Discovery flattens list values (two labels would become a label and a property name), so
     # the labels and the environment are set on the discovered tests by a file of our own.
-    set(_env "QT_QPA_PLATFORM=offscreen" "SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENV})
+    # The leak checker of a sanitizer build skips the caches that the font libraries keep.
+    set(_env "QT_QPA_PLATFORM=offscreen" "SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
+             ${T_ENV})
     set(_properties "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
     file(WRITE "${_properties}"
          "foreach(_test IN LISTS ${T_NAME}_TESTS)\n"
