@@ -55,7 +55,9 @@ TEST_P(FolderPickerTest, ShowsFoldersAndLeavesTheCurrentDirectory) {
         robot.Press(destination, 1002);
         robot.WaitForFileDialog();
         EXPECT_FALSE(robot.IsEnabled(destination));
-        // The start folder holds SETUP.INI, SETUP.TXT and Code: only the folder is listed.
+        // The start folder holds SETUP.INI, SETUP.TXT and Code: only the folder is listed, once
+        // the dialog has read the folder (it does so in the background).
+        robot.WaitUntil([&] { return !robot.FileDialogEntries().empty(); }, "the folder is read");
         EXPECT_EQ(robot.FileDialogEntries(), std::vector<std::string>{"Code"});
         robot.Screenshot(FileDialogWindow(robot), std::string("folder-picker-") + c.name);
         if (c.configured) {
