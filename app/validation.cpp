@@ -1,16 +1,18 @@
 #include "app/validation.h"
 
+#include <cstdint>
 #include <string>
 
-#include "app/config.h"
-#include "engine/state.h"
+#include "core/config.h"
+#include "core/numbers.h"
+#include "core/state.h"
 #include "platform/gui/app.h"
 #include "platform/kernel/codepage.h"
 
 namespace {
 
-constexpr long kSmallestSize = 60000;
-constexpr long kLargestSize = 620000000;
+constexpr std::int32_t kSmallestSize = 60000;
+constexpr std::int32_t kLargestSize = 620000000;
 
 // Messages are built by concatenation: a line from the file is never used as a format.
 std::string IllegalCharacterMessage(const std::string& entry, std::string_view character) {
@@ -68,10 +70,6 @@ std::size_t FindIllegalCharacter(std::string_view name) {
         }
     }
     return std::string_view::npos;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // The character that starts at a position: a whole UTF-8 sequence when one starts there, so a
@@ -138,7 +136,7 @@ void ValidateSettings() {
     }
 
     // 7. Line 5: within the bounds, read as atol reads it.
-    long bytes = ReadLong(size);
+    std::int32_t bytes = ReadLong(size);
     if (bytes < kSmallestSize || bytes > kLargestSize) {
         ShowFinding(SizeRangeMessage(size));
         suspicious = true;
