@@ -1,21 +1,45 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks, each against its peer on the same data in the same run:
-# CopyFile against `cp -a` (one 512 MiB file, 10,000 files of 4 KiB), SZDD expansion against
-# libmspack and msexpand (a 64 MiB text), and the cost of a call carried to the interface thread.
-#   scripts/bench.sh          full sizes
-#   scripts/bench.sh quick    small sizes, a smoke run
+# Builds (Release) and runs the benchmarks, each against its peer on the same data in the same
+# run. First the installation goals (bench/goals.py: the whole program under Xvfb, driven by the
+# robot user, against cp -a with sync -f and against libmspack; the engine alone; memory; growth),
+# then the unit figures: CopyFile against `cp -a`, SZDD expansion against libmspack and msexpand,
+# and the cost of a call carried to the interface thread.
+#   scripts/bench.sh                 full sizes, 3 rounds
+#   scripts/bench.sh quick           small sizes, one round: a smoke run
+#   scripts/bench.sh goals [args]    only the goals, with bench/goals.py's arguments
+#                                    (--scale, --rounds, --only small,interface,big,memory,
+#                                    szdd,szdd-growth,growth)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/install-deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+build="${SETUP_BENCH_BUILD:-build-release}"
+scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release
 
-if [[ "${1:-}" == quick ]]; then
-    build/bench/copy/bench_copy 16 500 1
-    build/bench/szdd/bench_szdd 1
-    QT_QPA_PLATFORM=offscreen build/bench/gui_hop/bench_gui_hop
-else
-    build/bench/copy/bench_copy 512 10000 3
-    build/bench/szdd/bench_szdd 64
-    QT_QPA_PLATFORM=offscreen build/bench/gui_hop/bench_gui_hop
-fi
+# The whole program runs on a display of its own when there is none.
+goals() {
+    if [[ -z "${DISPLAY:-}" ]]; then
+        tests/xvfb/with-xvfb.sh python3 bench/goals.py --build "$build" "$@"
+    else
+        python3 bench/goals.py --build "$build" "$@"
+    fi
+}
+
+case "${1:-}" in
+quick)
+    goals --scale 0.05 --rounds 1
+    "$build"/bench/copy/bench_copy 16 500 1
+    "$build"/bench/szdd/bench_szdd 1
+    QT_QPA_PLATFORM=offscreen "$build"/bench/gui_hop/bench_gui_hop
+    ;;
+goals)
+    shift
+    goals "$@"
+    ;;
+*)
+    goals --rounds 3
+    "$build"/bench/copy/bench_copy 512 10000 3
+    "$build"/bench/szdd/bench_szdd 64
+    QT_QPA_PLATFORM=offscreen "$build"/bench/gui_hop/bench_gui_hop
+    ;;
+esac

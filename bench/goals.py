@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The installation goals, each figure against its peer on the same data in the same run.
+
+Makes the deliveries in a scratch folder, runs every figure for a number of rounds (each peer
+and ours alternate which goes first), and prints a table of the medians and their ratios with
+the machine's core count. The whole program runs through bench_install (the robot user presses
+the keys); it uses the display in DISPLAY (X11) when there is one, else Qt's offscreen platform.
+
+  goals.py --build build-release [--rounds 3] [--scale 1.0] [--only name,name] [--keep]
+
+--scale multiplies every file count and size (0.05 for a smoke run).
+"""
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SETUP_TXT = [f"Text {i}" for i in range(27)]
+
+
+def write_lines(path, lines):
+    with open(path, "wb") as f:
+        f.write(b"".join(line.encode() + b"\r\n" for line in lines))
+
+
+def text_bytes(size, seed):
+    """Lines of words, as in a book's listings: compressible as real text is."""
+    rng = random.Random(seed)
+    words = ["".join(chr(97 + rng.randrange(26)) for _ in range(2 + rng.randrange(9)))
+             for _ in range(2000)]
+    out = []
+    length = 0
+    while length < size:
+        line = "    " * rng.randrange(4) + " ".join(
+            words[int(rng.paretovariate(1.2)) % len(words)] for _ in range(3 + rng.randrange(9)))
+        line += ";\n" if rng.randrange(3) == 0 else "\n"
+        out.append(line)
+        length += len(line)
+    return "".join(out).encode()[:size]
+
+
+class Delivery:
+    """A delivery folder (SETUP.INI, SETUP.TXT, Code/) and a home folder for drive C:."""
+
+    def __init__(self, root, name, compressed):
+        self.root = os.path.join(root, name)
+        self.code = os.path.join(self.root, "delivery", "Code")
+        self.home = os.path.join(self.root, "home")
+        self.dest = os.path.join(self.home, "dest")
+        self.compressed = compressed
+        os.makedirs(self.code)
+        os.makedirs(self.home)
+        write_lines(os.path.join(self.root, "delivery", "SETUP.INI"),
+                    ["Code", "C:\\dest", "unused", "NULL", "Book Files", "1000000",
+                     "COMPRESSED" if compressed else "UNCOMPRESSED"])
+        write_lines(os.path.join(self.root, "delivery", "SETUP.TXT"), SETUP_TXT)
+        self.files = 0
+
+    def add(self, relative, data):
+        path = os.path.join(self.code, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        self.files += 1
+        return path
+
+    def compress(self):
+        """Every file in SZDD form under its own name, by mscompress."""
+        paths = []
+        for folder, _, names in os.walk(self.code):
+            paths += [os.path.join(folder, n) for n in names]
+        for i in range(0, len(paths), 500):
+            subprocess.run(["mscompress"] + paths[i:i + 500], check=True,
+                           stdout=subprocess.DEVNULL)
+        for p in paths:
+            os.replace(p + "_", p)
+
+    def clear_targets(self):
+        for p in (self.dest, os.path.join(self.root, "peer")):
+            shutil.rmtree(p, ignore_errors=True)
+
+
+def run_timed(argv, **kw):
+    start = time.monotonic()
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, **kw)
+    return time.monotonic() - start
+
+
+class Runner:
+    def __init__(self, build, rounds, timeout):
+        self.install = os.path.join(build, "bench", "install", "bench_install")
+        self.peer_szdd = os.path.join(build, "bench", "szdd_peer", "szdd_peer")
+        self.rounds = rounds
+        self.timeout = timeout
+        self.env = dict(os.environ)
+        if not self.env.get("DISPLAY"):
+            self.env["QT_QPA_PLATFORM"] = "offscreen"
+        elif "QT_QPA_PLATFORM" not in self.env:
+            self.env["QT_QPA_PLATFORM"] = "xcb"
+
+    def ours(self, d, mode="gui"):
+        """Seconds and peak KiB of one installation of d."""
+        d.clear_targets()
+        subprocess.run(["sync"], check=True)
+        env = dict(self.env, HOME=d.home)
+        argv = [self.install, "gui", str(self.timeout)] if mode == "gui" else \
+            [self.install, "engine", "C:\\dest", "1" if d.compressed else "0"]
+        out = subprocess.run(argv, cwd=os.path.join(d.root, "delivery"), env=env,
+                             capture_output=True, text=True)
+        line = [l for l in out.stdout.splitlines() if l.startswith("seconds ")]
+        if out.returncode != 0 or not line:
+            sys.exit(f"bench_install {mode} failed in {d.root}:\n{out.stdout}\n{out.stderr}")
+        fields = line[-1].split()
+        return float(fields[1]), int(fields[3])
+
+    def cp(self, d):
+        d.clear_targets()
+        subprocess.run(["sync"], check=True)
+        target = os.path.join(d.root, "peer")
+        start = time.monotonic()
+        subprocess.run(["cp", "-a", d.code, target], check=True)
+        subprocess.run(["sync", "-f", target], check=True)
+        return time.monotonic() - start
+
+    def mspack(self, d):
+        d.clear_targets()
+        subprocess.run(["sync"], check=True)
+        target = os.path.join(d.root, "peer")
+        start = time.monotonic()
+        subprocess.run([self.peer_szdd, d.code, target], check=True)
+        subprocess.run(["sync", "-f", target], check=True)
+        return time.monotonic() - start
+
+    def pair(self, ours, peer):
+        """Medians of ours and of the peer (with ours' peak memory), alternating the order."""
+        a, b, peaks = [], [], []
+        for r in range(self.rounds):
+            if r % 2 == 0:
+                b.append(peer())
+            t, k = ours()
+            a.append(t)
+            peaks.append(k)
+            if r % 2 == 1:
+                b.append(peer())
+        return statistics.median(a), statistics.median(b), max(peaks)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--scale", type=float, default=1.0)
+    ap.add_argument("--only", default="")
+    ap.add_argument("--timeout", type=int, default=900)
+    ap.add_argument("--work", default=None, help="scratch folder (a disk, not tmpfs)")
+    ap.add_argument("--keep", action="store_true")
+    args = ap.parse_args()
+    only = set(filter(None, args.only.split(",")))
+    want = lambda name: not only or name in only
+    n = lambda count: max(1, int(count * args.scale))
+    mib = lambda size: max(1, int(size * args.scale)) << 20
+
+    run = Runner(os.path.abspath(args.build), args.rounds, args.timeout)
+    work = tempfile.mkdtemp(prefix="setup-goals-", dir=args.work)
+    rows = []  # (figure, ours, peer, ratio text, goal, met)
+
+    def row(figure, ours, peer, ratio, goal, met, unit="s"):
+        verdict = "-" if met is None else "met" if met else "missed"
+        rows.append((figure, ours, peer, ratio, goal, verdict, unit))
+        print(f"  {figure}: {ours} / {peer} -> {ratio} ({goal}: {verdict})", flush=True)
+
+    def small_tree(name, count, per_folder):
+        d = Delivery(work, name, False)
+        block = bytearray(random.Random(1).randbytes(4096))
+        for i in range(count):
+            block[0:8] = i.to_bytes(8, "little")
+            d.add(f"folder{i // per_folder:04}/file{i:06}.dat", block)
+        return d
+
+    def szdd_folder(name, count, size):
+        d = Delivery(work, name, True)
+        text = text_bytes(max(size, 1 << 16), 11)
+        for i in range(count):
+            start = (i * 977) % (len(text) - size + 1)
+            d.add(f"file{i:06}.txt", text[start:start + size])
+        d.compress()
+        return d
+
+    try:
+        print(f"cores: {os.cpu_count()}, rounds: {args.rounds}, scale: {args.scale}, "
+              f"platform: {run.env['QT_QPA_PLATFORM']}", flush=True)
+        if want("small") or want("interface"):
+            count = n(20000)
+            d = small_tree("small", count, 100)
+            if want("small"):
+                ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.cp(d))
+                row(f"{count} x 4 KiB in {count // 100} folders, whole program vs cp -a; sync -f",
+                    f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.3", ours / peer <= 1.3)
+            if want("interface"):
+                ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.ours(d, "engine")[0])
+                row(f"{count} x 4 KiB, with the interface vs the engine alone",
+                    f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.1", ours / peer <= 1.1)
+            shutil.rmtree(d.root)
+        peaks = {}
+        if want("big"):
+            d = Delivery(work, "big", False)
+            chunk = random.Random(2).randbytes(1 << 20)
+            size = mib(256)
+            for i in range(4):
+                d.add(f"big{i}.bin", (chunk * (size >> 20 or 1))[:size])
+            ours, peer, peaks[f"4 x {size >> 20} MiB"] = run.pair(lambda: run.ours(d), lambda: run.cp(d))
+            row(f"4 x {size >> 20} MiB, whole program vs cp -a; sync -f",
+                f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 0.9", ours / peer <= 0.9)
+            shutil.rmtree(d.root)
+        if want("memory"):
+            d = Delivery(work, "gib", False)
+            chunk = random.Random(3).randbytes(1 << 20)
+            size = mib(1024)
+            with open(os.path.join(d.code, "one.bin"), "wb") as f:
+                for _ in range(size >> 20):
+                    f.write(chunk)
+            t, peaks[f"1 x {size >> 20} MiB"] = run.ours(d)
+            shutil.rmtree(d.root)
+        for what, kib in peaks.items():
+            row(f"peak resident memory, {what}", f"{kib / 1024:.1f}", "-", "-", "<= 64 MiB",
+                kib <= 64 * 1024, "MiB")
+        if want("szdd"):
+            count = n(2000)
+            d = szdd_folder("szdd-small", count, 4096)
+            ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.mspack(d))
+            row(f"{count} SZDD files of 4 KiB in one folder vs libmspack; sync -f",
+                f"{ours:.3f}", f"{peer:.3f}", f"{peer / ours:.2f} x as fast", ">= 3 x",
+                peer / ours >= 3)
+            shutil.rmtree(d.root)
+            d = Delivery(work, "szdd-text", True)
+            d.add("book.txt", text_bytes(mib(64), 5))
+            d.compress()
+            ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.mspack(d))
+            row(f"one {mib(64) >> 20} MiB SZDD text vs libmspack; sync -f",
+                f"{ours:.3f}", f"{peer:.3f}", f"{peer / ours:.2f} x as fast", ">= 3 x",
+                peer / ours >= 3)
+            shutil.rmtree(d.root)
+        if want("szdd-growth"):
+            few, many = n(1000), n(10000)
+            d1 = szdd_folder("szdd-1k", few, 4096)
+            d2 = szdd_folder("szdd-10k", many, 4096)
+            a, b, _ = run.pair(lambda: run.ours(d2), lambda: run.ours(d1)[0])
+            per_many, per_few = a / many * 1e6, b / few * 1e6
+            row(f"SZDD per file, {many} vs {few} in one folder (us)", f"{per_many:.0f}",
+                f"{per_few:.0f}", f"{per_many / per_few:.2f}", "<= 1.2", per_many / per_few <= 1.2,
+                "us")
+            shutil.rmtree(d1.root)
+            shutil.rmtree(d2.root)
+        if want("growth"):
+            per = {}
+            for count in (n(1000), n(10000), n(100000)):
+                d = small_tree(f"growth-{count}", count, 100)
+                ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.cp(d))
+                per[count] = ours / count * 1e6
+                row(f"{count} files, 100 a folder, per file (us) vs cp -a; sync -f",
+                    f"{per[count]:.0f}", f"{peer / count * 1e6:.0f}",
+                    f"{ours / peer:.2f}", "-", None, "us")
+                shutil.rmtree(d.root)
+            spread = max(per.values()) / min(per.values())
+            row("per-file cost across 1k/10k/100k files (largest / smallest)", "-", "-",
+                f"{spread:.2f}", "<= 1.2", spread <= 1.2)
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+    print(f"\nCores: {os.cpu_count()}; medians of {args.rounds} rounds; "
+          f"platform {run.env['QT_QPA_PLATFORM']}\n")
+    print("| figure | Setup | peer | ratio | goal | |")
+    print("|---|---|---|---|---|---|")
+    for figure, ours, peer, ratio, goal, met, unit in rows:
+        print(f"| {figure} | {ours} {unit if ours != '-' else ''} | "
+              f"{peer} {unit if peer != '-' else ''} | {ratio} | {goal} | {met} |")
+
+
+if __name__ == "__main__":
+    main()

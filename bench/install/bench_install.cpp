@@ -1,0 +1,115 @@
+// One whole installation of the delivery in the current folder (SETUP.INI, SETUP.TXT, the source
+// folder), timed, with the peak resident memory of the process:
+//
+//   bench_install gui [time-out seconds = 600]
+//       the whole program, driven by the robot user: welcome OK, destination OK; timed from
+//       the press of OK in the destination dialog to the finished dialog (which it then
+//       closes). HOME names drive C:, as for the program.
+//   bench_install engine <destination> <0|1 compressed>
+//       the engine alone, with no window: the destination path, the tree copy and the final
+//       sync, as the worker and the completion run them.
+//
+// Prints one line: "seconds <wall time> peak_kib <peak resident KiB>". Exits non-zero when the
+// run did not end in the finished dialog, or a copy failed.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/resource_ids.h"
+#include "core/state.h"
+#include "engine/copy_tree.h"
+#include "engine/destination_path.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+#include "platform/testing/robot.h"
+#include "res/setup_resources.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string mode;
+    int timeoutSeconds = 600;
+    std::string destination;
+    bool compressed = false;
+};
+
+Options s_options;
+double s_seconds = -1;
+
+long PeakKib() {
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(BenchInstall, WholeProgram) {
+    if (s_options.mode != "gui") {
+        GTEST_SKIP() << "engine alone";
+    }
+    const int timeoutMs = s_options.timeoutSeconds * 1000;
+    win::testing::Robot::Run(
+        SetupResources(),
+        [&](win::testing::Robot& robot) {
+            robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+            const win::HWND destination = robot.WaitForDialog(IDD_DESTINATION);
+            const Clock::time_point start = Clock::now();
+            robot.Press(destination, win::IDOK);
+            const win::HWND finished = robot.WaitForDialog(IDD_FINISHED, timeoutMs);
+            s_seconds = Since(start);
+            robot.Press(finished, win::IDOK);
+        },
+        timeoutMs + 30000);
+}
+
+TEST(BenchInstall, EngineAlone) {
+    if (s_options.mode != "engine") {
+        GTEST_SKIP() << "whole program";
+    }
+    g_bConfigLoaded = win::TRUE;
+    g_bCompressed = s_options.compressed ? win::TRUE : win::FALSE;
+    g_strDest = s_options.destination;
+    const Clock::time_point start = Clock::now();
+    CreateDestinationPath(g_strDest);
+    ASSERT_TRUE(win::SetCurrentDirectory("Code"));
+    CopyTree(g_strDest);
+    win::SyncFileSystem(g_strDest.c_str());
+    s_seconds = Since(start);
+    EXPECT_FALSE(g_bCopyFailed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_install gui [time-out s] | engine <dest> <0|1>\n");
+        return 2;
+    }
+    s_options.mode = argv[1];
+    if (s_options.mode == "gui" && argc > 2) {
+        s_options.timeoutSeconds = std::atoi(argv[2]);
+    } else if (s_options.mode == "engine" && argc > 3) {
+        s_options.destination = argv[2];
+        s_options.compressed = std::atoi(argv[3]) != 0;
+    } else if (s_options.mode != "gui") {
+        std::fprintf(stderr, "usage: bench_install gui [time-out s] | engine <dest> <0|1>\n");
+        return 2;
+    }
+    ::testing::GTEST_FLAG(brief) = true;
+    const int status = RUN_ALL_TESTS();
+    if (status != 0 || s_seconds < 0) {
+        return 1;
+    }
+    std::printf("seconds %.6f peak_kib %ld\n", s_seconds, PeakKib());
+    return 0;
+}
