@@ -12,11 +12,11 @@
 // Prints one line: "seconds <wall time> peak_kib <peak resident KiB>". Exits non-zero when the
 // run did not end in the finished dialog, or a copy failed.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "core/resource_ids.h"
@@ -42,10 +42,16 @@ struct Options {
 Options s_options;
 double s_seconds = -1;
 
+// The high-water mark of this program's own memory: unlike getrusage's, it does not start from
+// the resident size of the process that started it.
 long PeakKib() {
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return -1;
 }
 
 double Since(Clock::time_point start) {
