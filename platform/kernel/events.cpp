@@ -16,7 +16,12 @@ BOOL CEvent::SetEvent() {
 DWORD CEvent::Wait(DWORD milliseconds) {
     std::unique_lock lock(m_mutex);
     auto signalled = [this] { return m_bSignalled; };
-    if (milliseconds == INFINITE) {
+    if (milliseconds == 0) {
+        // A poll: a timed wait of zero would still arm a timer and sleep for its slack.
+        if (!m_bSignalled) {
+            return WAIT_TIMEOUT;
+        }
+    } else if (milliseconds == INFINITE) {
         m_changed.wait(lock, signalled);
     } else if (!m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), signalled)) {
         return WAIT_TIMEOUT;

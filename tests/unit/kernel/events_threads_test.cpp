@@ -16,6 +16,19 @@ TEST(CEvent, OneWaitPerSet) {
     EXPECT_EQ(win::WaitForSingleObject(event, 0), win::WAIT_TIMEOUT);
 }
 
+TEST(CEvent, AZeroWaitTestsWithoutTakingALaterSet) {
+    win::CEvent event;
+    std::thread setter([&] { win::SetEvent(event); });
+    setter.join();
+    // A set made by another thread is seen by the poll and reset by it.
+    EXPECT_EQ(win::WaitForSingleObject(event, 0), win::WAIT_OBJECT_0);
+    EXPECT_EQ(win::WaitForSingleObject(event, 10), win::WAIT_TIMEOUT);
+    // A poll of an unset event leaves the next set for the next wait.
+    EXPECT_EQ(win::WaitForSingleObject(event, 0), win::WAIT_TIMEOUT);
+    win::SetEvent(event);
+    EXPECT_EQ(win::WaitForSingleObject(event, win::INFINITE), win::WAIT_OBJECT_0);
+}
+
 TEST(CEvent, TwoSetsSatisfyOneWait) {
     win::CEvent event;
     win::SetEvent(event);
