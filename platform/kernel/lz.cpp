@@ -19,6 +19,8 @@
 
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/host_paths.h"
+#include "platform/kernel/name_lookup.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/szdd.h"
 
@@ -37,6 +39,10 @@ struct LzFile {
     std::vector<std::uint8_t> prefix;  // bytes of a plain source read while looking for a header
     struct timespec lastWrite = {};
     AtomicFile target;
+    // A target's folder as it was before the file was added, for the name cache.
+    std::string folder;
+    std::string name;
+    detail::FolderStamp folderBefore;
     std::mutex mutex;
 
     ~LzFile() {
@@ -163,9 +169,15 @@ INT OpenSource(const std::string& hostPath) {
     return Handles().Add(std::move(file));
 }
 
-INT OpenTarget(const std::string& hostPath) {
+INT OpenTarget(const detail::ResolvedPath& resolved) {
+    const std::string& hostPath = resolved.host;
     auto file = std::make_shared<LzFile>();
     file->bSource = false;
+    // As for a plain copy: a name that its lookup just found missing brings the folder's stamp.
+    file->folder = detail::HostParent(hostPath);
+    file->name = detail::HostBaseName(hostPath);
+    file->folderBefore =
+        resolved.missing && resolved.folder.valid ? resolved.folder : detail::StampOf(file->folder);
     // Nothing at the target's name changes before the expansion has succeeded.
     if (!file->target.Open(hostPath)) {
         return LZERROR_BADOUTHANDLE;
@@ -249,6 +261,8 @@ LONG Copy(INT sourceHandle, INT targetHandle) {
     if (!target->target.Commit(&source->lastWrite, NewFileMode())) {
         return LZERROR_WRITE;
     }
+    // The next lookup in this folder need not list it again for the name just added.
+    detail::NoteNameAdded(target->folder, target->name, target->folderBefore);
     return LONG(std::min<std::int64_t>(result, std::numeric_limits<LONG>::max()));
 }
 
@@ -261,8 +275,11 @@ INT LZOpenFile(const char* fileName, OFSTRUCT* reOpenBuffer, WORD style) {
         if (fileName == nullptr) {
             SetLastError(ERROR_INVALID_PARAMETER);
         } else if ((style & OF_CREATE) != 0 && (style & ~(OF_CREATE | OF_WRITE)) == 0) {
-            hostPath = HostPath(fileName);
-            result = hostPath ? OpenTarget(*hostPath) : LZERROR_BADOUTHANDLE;
+            std::optional<detail::ResolvedPath> resolved = detail::ResolveWindowsPath(fileName);
+            if (resolved) {
+                hostPath = resolved->host;
+            }
+            result = resolved ? OpenTarget(*resolved) : LZERROR_BADOUTHANDLE;
         } else if (style == OF_READ) {
             hostPath = HostPath(fileName);
             result = hostPath ? OpenSource(*hostPath) : LZERROR_BADINHANDLE;

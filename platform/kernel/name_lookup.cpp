@@ -30,6 +30,7 @@ struct Cache {
     std::mutex mutex;
     std::unordered_map<std::string, Listing> folders;
     std::uint64_t clock = 0;
+    std::uint64_t listings = 0;
 };
 
 Cache& TheCache() {
@@ -113,6 +114,7 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
         if (!ReadListing(hostFolder, listing)) {
             return std::nullopt;
         }
+        ++cache.listings;
         if (it == cache.folders.end() && cache.folders.size() >= kMaxFolders) {
             EvictOldest(cache);
         }
@@ -124,6 +126,12 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
         return std::nullopt;
     }
     return found->second;
+}
+
+std::uint64_t FolderListingsRead() {
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    return cache.listings;
 }
 
 void NoteNameAdded(const std::string& hostFolder, const std::string& name,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -36,5 +37,9 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
 // ahead of the change; a listing that was current then stays current.
 void NoteNameAdded(const std::string& hostFolder, const std::string& name,
                    const FolderStamp& before);
+
+// How many times a folder has been listed for the cache in this process: a copy that records
+// its names lists a folder once, not once per file.
+std::uint64_t FolderListingsRead();
 
 }  // namespace win::detail

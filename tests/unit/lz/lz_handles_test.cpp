@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/lz.h"
+#include "platform/kernel/name_lookup.h"
 #include "tests/unit/lz/lz_test_support.h"
 
 namespace {
@@ -106,6 +108,48 @@ TEST(LzHandles, TargetClosedWithoutCopyLeavesNothingChanged) {
     EXPECT_TRUE(ReadBytes(dir / "existing") == ToBytes("whole"));
     EXPECT_FALSE(Exists(dir / "new"));
     EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+}
+
+// Each writer adds files to a folder as the tree copy does: the existence test, then the write.
+// The names it adds are recorded, so the folder is listed once for all of them and every name
+// is then found in any case.
+TEST(LzHandles, WritersRecordTheirNamesSoAFolderIsListedOnce) {
+    struct Writer {
+        const char* what;
+        bool (*write)(const std::string& source, const std::string& target);
+    };
+    const Writer writers[] = {
+        {"LZ expansion",
+         [](const std::string& source, const std::string& target) {
+             INT in = Open(source, win::OF_READ);
+             INT out = Open(target, kCreate);
+             const bool ok = in >= 0 && out >= 0 && LZCopy(in, out) == 100;
+             win::LZClose(in);
+             win::LZClose(out);
+             return ok;
+         }},
+        {"plain copy",
+         [](const std::string& source, const std::string& target) {
+             return win::CopyFile(WinPath(source).c_str(), WinPath(target).c_str(), win::FALSE) !=
+                    0;
+         }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        TempDir source;
+        TempDir target;
+        WriteBytes(source / "in", BlankStream(100));
+        const std::uint64_t before = win::detail::FolderListingsRead();
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = "File" + std::to_string(i);
+            EXPECT_EQ(win::GetFileAttributes(WinPath(target / name).c_str()),
+                      win::INVALID_FILE_ATTRIBUTES);
+            EXPECT_TRUE(writer.write(source / "in", target / name));
+        }
+        EXPECT_EQ(win::detail::FolderListingsRead() - before, 1u);
+        EXPECT_NE(win::GetFileAttributes(WinPath(target / "FILE7").c_str()),
+                  win::INVALID_FILE_ATTRIBUTES);
+    }
 }
 
 TEST(LzHandles, ThreadsExpandSideBySide) {
