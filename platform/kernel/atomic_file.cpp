@@ -28,6 +28,9 @@ constexpr std::string_view kTempMarker = ".setup-partial-";
 constexpr time_t kStaleSeconds = 10 * 60;
 // Keeps the temporary name within NAME_MAX whatever the target's name.
 constexpr std::size_t kMaxNameInTemp = 128;
+// Write-back starts for every this many bytes of a file; smaller files are left to the final
+// sync, which writes many of them in one go.
+constexpr off_t kWriteBackChunk = off_t{8} << 20;
 
 BOOL Fail(DWORD code) {
     SetLastError(code);
@@ -194,8 +197,22 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
         }
         p += n;
         size -= static_cast<std::size_t>(n);
+        Wrote(static_cast<std::size_t>(n));
     }
     return TRUE;
+}
+
+void AtomicFile::Wrote(std::size_t size) {
+    m_written += static_cast<off_t>(size);
+    if (m_written - m_writeBackStart >= kWriteBackChunk) {
+        StartWriteBack();
+    }
+}
+
+void AtomicFile::StartWriteBack() {
+    // Only a hint: what it does not start, the final sync writes.
+    sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
+    m_writeBackStart = m_written;
 }
 
 BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
@@ -296,6 +313,8 @@ void AtomicFile::Abort() {
     m_strTarget.clear();
     m_strFolder.clear();
     m_strName.clear();
+    m_written = 0;
+    m_writeBackStart = 0;
 }
 
 }  // namespace win

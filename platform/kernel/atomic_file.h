@@ -27,6 +27,8 @@ class AtomicFile {
     int Descriptor() const { return m_fd; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);
+    // Counts bytes that the caller wrote through Descriptor() at the end of the file.
+    void Wrote(std::size_t size);
     // Sets the last-write time (when given) and the mode, closes, renames over the target.
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
     // Removes the temporary file; the target is left as it was.
@@ -38,7 +40,13 @@ class AtomicFile {
     BOOL CommitAnonymous();
     BOOL LinkUnderTemporaryName(const std::string& self);
 
+    // Starts the write-back of what a large file has gained since the last start, so that the
+    // final sync of the installation finds little left to write.
+    void StartWriteBack();
+
     int m_fd = -1;
+    off_t m_written = 0;
+    off_t m_writeBackStart = 0;
     std::string m_strFolder;  // for an unnamed file: where it gets its name
     std::string m_strName;
     std::string m_strTarget;

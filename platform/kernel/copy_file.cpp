@@ -18,7 +18,8 @@ namespace win {
 
 namespace {
 
-constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
+// Small enough that the write-back of a large file starts while the rest is copied.
+constexpr std::size_t kKernelChunk = std::size_t{8} << 20;
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 class FileDescriptor {
@@ -55,14 +56,16 @@ bool KernelCopyUnsupported(int err) {
 // Copies the size that the source had when opened with the kernel; FALSE with the last error
 // on failure, TRUE with done telling whether it went (else the buffered loop goes on from the
 // current offsets).
-BOOL KernelCopy(int source, int target, off_t size, bool& done) {
+BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done) {
     done = false;
     bool first = true;
     for (off_t copied = 0;;) {
-        const ssize_t n = copy_file_range(source, nullptr, target, nullptr, kKernelChunk, 0);
+        const ssize_t n =
+            copy_file_range(source, nullptr, target.Descriptor(), nullptr, kKernelChunk, 0);
         if (n > 0) {
             first = false;
             copied += n;
+            target.Wrote(static_cast<std::size_t>(n));
             if (copied >= size) {
                 done = true;
                 return TRUE;
@@ -161,7 +164,7 @@ BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) 
         return FALSE;
     }
     bool done = false;
-    if (st.st_size > 0 && !KernelCopy(in.Get(), out.Descriptor(), st.st_size, done)) {
+    if (st.st_size > 0 && !KernelCopy(in.Get(), out, st.st_size, done)) {
         return FALSE;
     }
     if (!done && !BufferedCopy(in.Get(), out)) {

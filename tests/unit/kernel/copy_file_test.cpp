@@ -45,7 +45,9 @@ std::string RandomBytes(std::size_t size) {
 }
 
 TEST_F(CopyFile, KeepsContentLastWriteTimeAndMode) {
-    const std::string content = RandomBytes(3 << 20);
+    // Larger than the pieces in which the kernel copies and the write-back starts, and ending
+    // inside one.
+    const std::string content = RandomBytes((17 << 20) + 123);
     const std::string source = WriteFile(Home("src/data.bin"), content);
     ASSERT_EQ(chmod(source.c_str(), 0750), 0);
     const struct timespec times[2] = {{1'000'000'000, 5}, {828'540'309, 123'456'789}};
