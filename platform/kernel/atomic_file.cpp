@@ -134,7 +134,7 @@ AtomicFile::~AtomicFile() {
     Abort();
 }
 
-BOOL AtomicFile::Open(const std::string& hostTarget) {
+BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing) {
     Abort();
     std::size_t slash = hostTarget.rfind('/');
     std::string folder = slash == std::string::npos ? "." : hostTarget.substr(0, slash);
@@ -146,7 +146,7 @@ BOOL AtomicFile::Open(const std::string& hostTarget) {
         return Fail(ERROR_INVALID_NAME);
     }
     struct stat st;
-    if (lstat(hostTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!targetKnownMissing && lstat(hostTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         return Fail(ERROR_ACCESS_DENIED);  // a folder in the target's place is never replaced
     }
     SweepStaleTemps(folder);

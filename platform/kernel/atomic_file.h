@@ -22,8 +22,10 @@ class AtomicFile {
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Opens a temporary file beside hostTarget. FALSE and the last error on failure.
-    BOOL Open(const std::string& hostTarget);
+    // Opens a temporary file beside hostTarget. FALSE and the last error on failure. A caller
+    // whose lookup has just found the target missing says so, sparing the look for a folder
+    // in its place.
+    BOOL Open(const std::string& hostTarget, bool targetKnownMissing = false);
     int Descriptor() const { return m_fd; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);

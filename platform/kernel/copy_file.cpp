@@ -160,7 +160,7 @@ BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) 
     const detail::FolderStamp before =
         target->missing && target->folder.valid ? target->folder : detail::StampOf(folder);
     AtomicFile out;
-    if (!out.Open(target->host)) {
+    if (!out.Open(target->host, target->missing)) {
         return FALSE;
     }
     bool done = false;

@@ -32,10 +32,19 @@ BOOL CreateDirectory(const char* path, void* /*securityAttributes*/) {
 }
 
 DWORD GetFileAttributes(const char* path) {
-    const std::optional<std::string> host = detail::HostPathOf(path);
-    if (!host) {
+    const std::optional<detail::ResolvedPath> resolved = detail::ResolvedPathOf(path);
+    if (!resolved) {
         return INVALID_FILE_ATTRIBUTES;
     }
+    // What the lookup learnt answers without asking the file system again.
+    if (resolved->missing && resolved->folder.valid) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (resolved->found && !S_ISLNK(resolved->entry.st_mode)) {
+        return detail::AttributesOf(resolved->entry);
+    }
+    const std::string* host = &resolved->host;
     struct stat st;
     if (stat(host->c_str(), &st) == 0) {
         return detail::AttributesOf(st);
@@ -50,12 +59,13 @@ DWORD GetFileAttributes(const char* path) {
 }
 
 BOOL SetFileAttributes(const char* path, DWORD attributes) {
-    const std::optional<std::string> host = detail::HostPathOf(path);
-    if (!host) {
+    const std::optional<detail::ResolvedPath> resolved = detail::ResolvedPathOf(path);
+    if (!resolved) {
         return FALSE;
     }
-    struct stat st;
-    if (stat(host->c_str(), &st) != 0) {
+    const std::string* host = &resolved->host;
+    struct stat st = resolved->entry;
+    if ((!resolved->found || S_ISLNK(st.st_mode)) && stat(host->c_str(), &st) != 0) {
         return detail::FailWithErrno(errno, *host);
     }
     // Read-only does not stop changes inside a folder on the original platform: folders keep

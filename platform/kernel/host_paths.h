@@ -1,5 +1,7 @@
 #pragma once
 // Internal: the pieces of the path mapping that the services share.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,9 @@ struct ResolvedPath {
     // of the folder that should hold it, as it was when the name was looked for.
     bool missing = false;
     FolderStamp folder;
+    // The whole path was found as written: entry is what lstat said of it.
+    bool found = false;
+    struct stat entry = {};
 };
 
 // root + "/" + the components, each looked up exactly and then without regard to case.
@@ -51,6 +56,15 @@ std::string HostBaseName(const std::string& hostPath);
 DWORD MissingNameError(const std::string& hostPath);
 // Sets the last error for a failed call on hostPath from errno and returns FALSE.
 BOOL FailWithErrno(int err, const std::string& hostPath);
+
+// ResolveWindowsPath of a caller's argument; a null pointer fails with ERROR_INVALID_PARAMETER.
+inline std::optional<ResolvedPath> ResolvedPathOf(const char* windowsPath) {
+    if (windowsPath == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    return ResolveWindowsPath(windowsPath);
+}
 
 // HostPath of a caller's argument; a null pointer fails with ERROR_INVALID_PARAMETER.
 inline std::optional<std::string> HostPathOf(const char* windowsPath) {

@@ -179,7 +179,7 @@ INT OpenTarget(const detail::ResolvedPath& resolved) {
     file->folderBefore =
         resolved.missing && resolved.folder.valid ? resolved.folder : detail::StampOf(file->folder);
     // Nothing at the target's name changes before the expansion has succeeded.
-    if (!file->target.Open(hostPath)) {
+    if (!file->target.Open(hostPath, resolved.missing)) {
         return LZERROR_BADOUTHANDLE;
     }
     return Handles().Add(std::move(file));

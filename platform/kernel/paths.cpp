@@ -209,7 +209,12 @@ ResolvedPath ResolveNames(const std::string& root, const std::vector<std::string
     ResolvedPath result;
     result.host = join(parts.size());
     struct stat st;
-    if (parts.empty() || lstat(result.host.c_str(), &st) == 0 || errno != ENOENT) {
+    if (!parts.empty() && lstat(result.host.c_str(), &st) == 0) {
+        result.found = true;
+        result.entry = st;
+        return result;
+    }
+    if (parts.empty() || errno != ENOENT) {
         return result;
     }
     // Every component up to the deepest existing folder matched exactly; look up the rest.
