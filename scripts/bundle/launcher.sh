@@ -58,7 +58,13 @@ display_reachable() {
     number="${number%%.*}"
     [ -S "/tmp/.X11-unix/X$number" ] && return 0
     [ -r /proc/net/unix ] || return 0
-    grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix
+    # Only the shell's own reading: another library path may break grep and the like.
+    while read -r line; do
+        case "$line" in
+            *" @/tmp/.X11-unix/X$number") return 0 ;;
+        esac
+    done </proc/net/unix
+    return 1
 }
 if [ -z "${DISPLAY:-}" ]; then
     if [ -n "${WAYLAND_DISPLAY:-}" ]; then
