@@ -83,4 +83,5 @@ export QT_QPA_PLATFORM QT_IM_MODULE FONTCONFIG_FILE
 unset QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
 
 cd "$here" || refuse "cannot enter its folder $here."
-exec "$program/bin/Setup" "$@"
+# Setup takes nothing from its command line (and Qt would read options from it).
+exec "$program/bin/Setup"

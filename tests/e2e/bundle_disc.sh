@@ -47,7 +47,8 @@ if [[ -x "$work/plain/Setup" && -f "$work/plain/SETUP.INI" ]]; then
 fi
 echo "plain ISO 9660 holds: $(cd "$work/plain" && ls -A | tr '\n' ' ')"
 
-disc="$work/disc"
+# Where a desktop mounts it: /media/<reader>/<label>, often with blanks.
+disc="$work/Small Machines"
 mount_image "$work/disc.iso" "$disc"
 for name in Setup autorun.sh .setup/bin/Setup; do
     [[ -x "$disc/$name" ]] || fail "$name on the disc is not executable"
