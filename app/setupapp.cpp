@@ -1,8 +1,8 @@
 #include "app/setupapp.h"
 
-#include "app/config.h"
 #include "app/validation.h"
-#include "engine/state.h"
+#include "core/config.h"
+#include "core/state.h"
 #include "platform/kernel/shelllink.h"
 #include "ui/backdrop_wnd.h"
 #include "ui/destination_dlg.h"

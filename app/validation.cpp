@@ -1,16 +1,19 @@
 #include "app/validation.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
-#include "app/config.h"
-#include "engine/state.h"
+#include "core/config.h"
+#include "core/numbers.h"
+#include "core/state.h"
 #include "platform/gui/app.h"
 #include "platform/kernel/codepage.h"
 
 namespace {
 
-constexpr long kSmallestSize = 60000;
-constexpr long kLargestSize = 620000000;
+constexpr std::int32_t kSmallestSize = 60000;
+constexpr std::int32_t kLargestSize = 620000000;
 
 // Messages are built by concatenation: a line from the file is never used as a format.
 std::string IllegalCharacterMessage(const std::string& entry, std::string_view character) {
@@ -51,10 +54,6 @@ const char kSuspiciousMessage[] =
     "At least one entry in SETUP.INI is suspicious.\nSetup will continue, but the results will be "
     "unpredictable.";
 
-void ShowFinding(const std::string& text) {
-    win::AfxMessageBox(text, win::MB_OK | win::MB_ICONSTOP);
-}
-
 // The control characters 1 to 31, '?', '*' and ':'.
 bool IsIllegalInFolderName(char c) {
     auto byte = static_cast<unsigned char>(c);
@@ -68,10 +67,6 @@ std::size_t FindIllegalCharacter(std::string_view name) {
         }
     }
     return std::string_view::npos;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // The character that starts at a position: a whole UTF-8 sequence when one starts there, so a
@@ -95,68 +90,78 @@ std::string_view CharacterAt(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-void ValidateSettings() {
-    // 1.
-    bool suspicious = false;
+SettingsValidation FindSettingsProblems(const CTextTable& settings) {
+    SettingsValidation result;
+    const auto line = [&settings](std::size_t index) -> std::string {
+        const std::string* text = FindLine(settings, index);
+        return text ? *text : std::string();
+    };
+    const auto report = [&result](int nLine, std::string strMessage) {
+        result.findings.push_back({nLine, std::move(strMessage)});
+    };
 
-    // 2. Line 0: the source folder's name.
-    const std::string& source = Setting(0);
+    // Line 0, the source folder's name: no illegal character.
+    const std::string source = line(0);
     if (std::size_t bad = FindIllegalCharacter(source); bad != std::string::npos) {
-        ShowFinding(IllegalCharacterMessage(source, source.substr(bad, 1)));
-        suspicious = true;
+        report(0, IllegalCharacterMessage(source, source.substr(bad, 1)));
     }
 
-    // 3. Line 1: a drive letter, a colon and a backslash.
-    const std::string& destination = Setting(1);
+    // Line 1: a drive letter, a colon and a backslash.
+    const std::string destination = line(1);
     if (destination.size() < 3 || destination[1] != ':' || destination[2] != '\\') {
-        ShowFinding(DriveFormMessage(destination));
-        suspicious = true;
+        report(1, DriveFormMessage(destination));
     }
 
-    // 4. Line 1: the folder part after the first three characters.
+    // Line 1: the folder part after the first three characters, whatever the drive form was.
     std::string folderPart = destination.size() > 3 ? destination.substr(3) : std::string();
     if (std::size_t bad = FindIllegalCharacter(folderPart); bad != std::string::npos) {
-        ShowFinding(IllegalCharacterMessage(folderPart, folderPart.substr(bad, 1)));
-        suspicious = true;
+        report(1, IllegalCharacterMessage(folderPart, folderPart.substr(bad, 1)));
     }
 
-    // 5. Line 3: where the shortcut goes.
-    std::string shortcutFolder = win::CharUpper(Setting(3));
+    // Line 3, where the shortcut goes: one of three words in any case.
+    std::string shortcutFolder = win::CharUpper(line(3));
     if (shortcutFolder != "NULL" && shortcutFolder != "DESKTOP" && shortcutFolder != "FAVORITES") {
-        ShowFinding(ShortcutFolderMessage(shortcutFolder));
-        suspicious = true;
+        report(3, ShortcutFolderMessage(shortcutFolder));
     }
 
-    // 6. Line 5: decimal digits only.
-    std::string size = win::CharUpper(Setting(5));
+    // Line 5, the total size: decimal digits only; the first other character is named.
+    std::string size = win::CharUpper(line(5));
     for (std::size_t i = 0; i < size.size(); ++i) {
         if (!IsDigit(size[i])) {
-            ShowFinding(SizeCharacterMessage(size, CharacterAt(size, i)));
-            suspicious = true;
+            report(5, SizeCharacterMessage(size, CharacterAt(size, i)));
             break;
         }
     }
 
-    // 7. Line 5: within the bounds, read as atol reads it.
-    long bytes = ReadLong(size);
+    // Line 5 again: within the bounds, read as atol reads it, whatever the characters were.
+    std::int32_t bytes = ReadLong(size);
     if (bytes < kSmallestSize || bytes > kLargestSize) {
-        ShowFinding(SizeRangeMessage(size));
-        suspicious = true;
+        report(5, SizeRangeMessage(size));
     }
 
-    // 8. Line 6: compressed or not.
-    std::string compression = win::CharUpper(Setting(6));
+    // Line 6: compressed or not.
+    std::string compression = win::CharUpper(line(6));
     if (compression == "COMPRESSED") {
-        g_bCompressed = win::TRUE;
+        result.compressed = win::TRUE;
     } else if (compression == "UNCOMPRESSED") {
-        g_bCompressed = win::FALSE;
+        result.compressed = win::FALSE;
     } else {
-        ShowFinding(CompressionMessage(compression));
-        suspicious = true;
+        report(6, CompressionMessage(compression));
     }
 
-    // 9.
-    if (suspicious) {
-        win::AfxMessageBox(kSuspiciousMessage, win::MB_OK | win::MB_ICONSTOP);
+    if (!result.findings.empty()) {
+        report(SettingsFinding::kNoLine, kSuspiciousMessage);
+    }
+    return result;
+}
+
+void ValidateSettings() {
+    const SettingsValidation validation = FindSettingsProblems(g_settings);
+    // Each box waits for the reader before the next one shows.
+    for (const SettingsFinding& finding : validation.findings) {
+        win::AfxMessageBox(finding.strMessage, win::MB_OK | win::MB_ICONSTOP);
+    }
+    if (validation.compressed) {
+        g_bCompressed = *validation.compressed;
     }
 }

@@ -1,9 +1,9 @@
 #include "engine/completion.h"
 
-#include "app/config.h"
+#include "core/config.h"
+#include "core/state.h"
 #include "engine/install_thread.h"
 #include "engine/shortcut.h"
-#include "engine/state.h"
 #include "platform/gui/app.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/shelllink.h"

@@ -2,18 +2,16 @@
 
 #include <cstdint>
 
+#include "core/resource_ids.h"
+#include "core/state.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
-#include "engine/state.h"
 #include "platform/gui/window.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/lz.h"
 
 namespace {
-
-constexpr int kIdFileName = 1007;
-constexpr int kIdTargetPath = 1009;
 
 class DirectorySearch {
   public:
@@ -116,8 +114,8 @@ void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
     win::BOOL bCopy = win::TRUE;
     const std::string strTarget = strDest + "\\" + data.cFileName;
 
-    win::SetDlgItemText(g_hProgressDlg, kIdFileName, data.cFileName);
-    win::SetDlgItemText(g_hProgressDlg, kIdTargetPath, strTarget.c_str());
+    win::SetDlgItemText(g_hProgressDlg, IDC_PROGRESS_FILE_NAME, data.cFileName);
+    win::SetDlgItemText(g_hProgressDlg, IDC_PROGRESS_TARGET_PATH, strTarget.c_str());
 
     if (strTarget.size() >= win::MAX_PATH) {
         g_bCopyFailed = win::TRUE;  // too long for a path: not copied

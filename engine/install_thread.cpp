@@ -3,11 +3,11 @@
 #include <atomic>
 #include <string>
 
-#include "app/config.h"
+#include "core/config.h"
+#include "core/state.h"
 #include "engine/copy_tree.h"
 #include "engine/destination_path.h"
 #include "engine/path_queries.h"
-#include "engine/state.h"
 #include "platform/gui/app.h"
 #include "platform/kernel/files.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/config.h"
-#include "engine/state.h"
+#include "core/config.h"
+#include "core/state.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 

@@ -56,7 +56,7 @@ std::vector<win::DialogTemplate> MakeTemplates() {
          kDefaultTitle,
          {
              DefaultButton(1, "OK", 67, 73, 50, 14),
-             Label(1000, "This is the default welcome text.", 43, 12, 135, 44),
+             Label(IDC_TEXT, "This is the default welcome text.", 43, 12, 135, 44),
              Icon(IDI_SETUP, 9, 12, 18, 20),
          }},
         {IDD_CANCEL_CONFIRM,
@@ -67,7 +67,7 @@ std::vector<win::DialogTemplate> MakeTemplates() {
          {
              DefaultButton(1, "OK", 25, 74, 50, 14),
              Button(2, "Cancel", 115, 74, 50, 14),
-             Label(1000, "This is the default \"Cancel\" text", 31, 14, 141, 42),
+             Label(IDC_TEXT, "This is the default \"Cancel\" text", 31, 14, 141, 42),
              Icon(IDI_SETUP, 5, 14, 18, 20),
          }},
         {IDD_OVERWRITE,
@@ -78,15 +78,16 @@ std::vector<win::DialogTemplate> MakeTemplates() {
          {
              DefaultButton(1, "OK", 23, 116, 50, 14),
              Button(2, "Cancel", 201, 116, 50, 14),
-             Button(1001, "Yes To All", 114, 116, 50, 14),
-             Label(1000, "This folder already contains a file called '%s'.", 36, 6, 230, 21),
+             Button(IDC_OVERWRITE_YES_TO_ALL, "Yes To All", 114, 116, 50, 14),
+             Label(IDC_TEXT, "This folder already contains a file called '%s'.", 36, 6, 230, 21),
              Icon(IDI_OVERWRITE, 6, 6, 18, 20),
-             Label(1008, "Would you like to replace the existing file", 36, 30, 215, 8),
-             Label(1010, "975 KB", 56, 47, 67, 8),
-             Label(1011, "modified on %s", 56, 60, 209, 8),
-             Label(1012, "with this one?", 35, 72, 44, 8),
-             Label(1013, "975 KB", 57, 84, 70, 8),
-             Label(1014, "modified on %s", 57, 97, 209, 8),
+             Label(IDC_OVERWRITE_EXISTING, "Would you like to replace the existing file", 36, 30,
+                   215, 8),
+             Label(IDC_OVERWRITE_EXISTING_SIZE, "975 KB", 56, 47, 67, 8),
+             Label(IDC_OVERWRITE_EXISTING_DATE, "modified on %s", 56, 60, 209, 8),
+             Label(IDC_OVERWRITE_WITH, "with this one?", 35, 72, 44, 8),
+             Label(IDC_OVERWRITE_NEW_SIZE, "975 KB", 57, 84, 70, 8),
+             Label(IDC_OVERWRITE_NEW_DATE, "modified on %s", 57, 97, 209, 8),
          }},
         {IDD_FINISHED,
          kDialogStyle,
@@ -95,7 +96,7 @@ std::vector<win::DialogTemplate> MakeTemplates() {
          kDefaultTitle,
          {
              DefaultButton(1, "OK", 67, 74, 50, 14),
-             Label(1000, "This is the default text", 31, 7, 148, 60),
+             Label(IDC_TEXT, "This is the default text", 31, 7, 148, 60),
              Icon(IDI_FINISHED, 5, 7, 18, 20),
          }},
         {IDD_DESTINATION,
@@ -106,9 +107,9 @@ std::vector<win::DialogTemplate> MakeTemplates() {
          {
              DefaultButton(1, "OK", 23, 146, 50, 14),
              Button(2, "Cancel", 154, 146, 50, 14),
-             Label(1000, "This is the default text", 7, 7, 221, 49),
-             Label(1003, "This is the default location", 7, 75, 221, 8),
-             Button(1002, "Change", 92, 95, 50, 14),
+             Label(IDC_TEXT, "This is the default text", 7, 7, 221, 49),
+             Label(IDC_DESTINATION_FOLDER, "This is the default location", 7, 75, 221, 8),
+             Button(IDC_DESTINATION_CHANGE, "Change", 92, 95, 50, 14),
          }},
         // The folder picker's Explorer-style child template; 1119 is where the platform
         // dialog's own controls would go.
@@ -127,10 +128,10 @@ std::vector<win::DialogTemplate> MakeTemplates() {
          kDefaultTitle,
          {
              Button(2, "Cancel", 111, 133, 50, 14),
-             Label(1000, "Setup is installing", 7, 7, 114, 8),
-             Label(1007, "filename1", 7, 28, 258, 8),
-             Label(1008, "to", 7, 50, 31, 8),
-             Label(1009, "filename2", 7, 71, 258, 8),
+             Label(IDC_TEXT, "Setup is installing", 7, 7, 114, 8),
+             Label(IDC_PROGRESS_FILE_NAME, "filename1", 7, 28, 258, 8),
+             Label(IDC_PROGRESS_TO, "to", 7, 50, 31, 8),
+             Label(IDC_PROGRESS_TARGET_PATH, "filename2", 7, 71, 258, 8),
          }},
         {IDD_CANCELLED,
          kPopupDialogStyle,
@@ -139,7 +140,7 @@ std::vector<win::DialogTemplate> MakeTemplates() {
          kDefaultTitle,
          {
              DefaultButton(1, "OK", 81, 81, 50, 14),
-             Label(1000, "This is the default", 42, 11, 160, 56),
+             Label(IDC_TEXT, "This is the default", 42, 11, 160, 56),
              Icon(IDI_FINISHED, 7, 11, 18, 20),
          }},
     };

@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "app/config.h"
-#include "engine/state.h"
+#include "core/config.h"
+#include "core/resource_ids.h"
+#include "core/state.h"
 #include "platform/kernel/threads.h"
 
 namespace {
 
-constexpr win::UINT kBackdropIcon = 31234;
 constexpr int kBrushCount = 256;
 constexpr char kTitleFallback[] = "Setup";
 
@@ -34,7 +34,7 @@ CBackdropWnd::CBackdropWnd() : m_rcNormal{} {
         return 0;
     });
 
-    win::HICON hIcon = win::LoadIcon(kBackdropIcon);
+    win::HICON hIcon = win::LoadIcon(IDI_SETUP);
     win::HCURSOR hCursor = win::LoadCursor(nullptr, win::IDC_ARROW);
     const std::string strClass = win::AfxRegisterWndClass(
         win::CS_DBLCLKS, hCursor,

@@ -1,12 +1,11 @@
 #include "ui/destination_dlg.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
-#include "app/config.h"
-#include "engine/state.h"
+#include "core/config.h"
+#include "core/numbers.h"
+#include "core/resource_ids.h"
+#include "core/state.h"
 #include "platform/gui/filedialog.h"
 #include "platform/kernel/files.h"
 #include "ui/cancel_confirm_dlg.h"
@@ -16,8 +15,6 @@
 
 namespace {
 
-constexpr int kChangeButton = 1002;
-constexpr int kDestinationLabel = 1003;
 constexpr char kNoSpaceCaptionFallback[] = "Not enough disk space";
 constexpr char kNoSpaceTextFallback[] =
     "There is not enough free space on the destination drive for the book's files. "
@@ -28,27 +25,26 @@ constexpr char kNoSpaceTextFallback[] =
 CDestinationDlg g_dlgDestination;
 
 win::DWORD ReadRequiredSize(const std::string& strSize) {
-    // strtol saturates where atol would be undefined; the clamp gives a 32-bit long's range.
-    const long nValue = std::strtol(strSize.c_str(), nullptr, 10);
-    const long nClamped = std::clamp<long>(nValue, INT32_MIN, INT32_MAX);
-    return static_cast<win::DWORD>(static_cast<std::int32_t>(nClamped));
+    // A negative size wraps, as the platform's long does when compared as a DWORD.
+    return static_cast<win::DWORD>(ReadLong(strSize));
 }
 
 bool IsDriveRoot(const std::string& strFolder) {
     return strFolder.size() == 3 && strFolder[1] == ':' && strFolder[2] == '\\';
 }
 
-CDestinationDlg::CDestinationDlg() : win::CDialog(105) {
-    MapCommand(kChangeButton, [this] { OnChange(); });
+CDestinationDlg::CDestinationDlg() : win::CDialog(IDD_DESTINATION) {
+    MapCommand(IDC_DESTINATION_CHANGE, [this] { OnChange(); });
 }
 
 win::BOOL CDestinationDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
     if (g_bConfigLoaded) {
         // The one text from SETUP.INI; the others follow the binding rule below.
-        SetDlgItemText(kDestinationLabel, Setting(1));
+        SetDlgItemText(IDC_DESTINATION_FOLDER, Setting(1));
     }
-    return ApplyTextBindings(*this, {{kCaption, 6}, {1000, 7}, {win::IDOK, 0}, {win::IDCANCEL, 1}});
+    return ApplyTextBindings(*this,
+                             {{kCaption, 6}, {IDC_TEXT, 7}, {win::IDOK, 0}, {win::IDCANCEL, 1}});
 }
 
 void CDestinationDlg::OnChange() {
@@ -62,7 +58,7 @@ void CDestinationDlg::OnChange() {
         strOnDrive[0] = g_strDest[0];
         g_strDest = strOnDrive;
     }
-    SetDlgItemText(kDestinationLabel, g_strDest);
+    SetDlgItemText(IDC_DESTINATION_FOLDER, g_strDest);
 }
 
 void CDestinationDlg::OnOK() {

@@ -3,15 +3,14 @@
 #include <array>
 #include <utility>
 
-#include "app/config.h"
+#include "core/config.h"
+#include "core/resource_ids.h"
+#include "core/state.h"
 #include "engine/overwrite_question.h"
-#include "engine/state.h"
 #include "platform/kernel/times.h"
 #include "ui/text_binding.h"
 
 namespace {
-
-constexpr int kIdYesToAll = 1001;
 
 constexpr std::array<const char*, 7> kWeekdays = {"Sunday,  ",    "Monday,  ",   "Tuesday,  ",
                                                   "Wednesday,  ", "Thursday,  ", "Friday,  ",
@@ -28,13 +27,13 @@ std::string TwoDigits(int n) {
 
 COverwriteDlg::COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::int64_t nSize2,
                              win::FILETIME ftTime1, win::FILETIME ftTime2, win::CWnd* pParent)
-    : win::CDialog(103, pParent),
+    : win::CDialog(IDD_OVERWRITE, pParent),
       m_strFileName(std::move(strFileName)),
       m_nSize1(nSize1),
       m_nSize2(nSize2),
       m_ftTime1(ftTime1),
       m_ftTime2(ftTime2) {
-    MapCommand(kIdYesToAll, [this] { OnYesToAll(); });
+    MapCommand(IDC_OVERWRITE_YES_TO_ALL, [this] { OnYesToAll(); });
 }
 
 win::BOOL COverwriteDlg::OnInitDialog() {
@@ -52,16 +51,16 @@ win::BOOL COverwriteDlg::OnInitDialog() {
             }
         };
         setLine(kCaption, 17);
-        setFormatted(1000, 18, m_strFileName);
-        setLine(1008, 19);
-        SetDlgItemText(1010, FormatFileSize(m_nSize1));
-        setLine(1012, 21);
-        SetDlgItemText(1013, FormatFileSize(m_nSize2));
-        setFormatted(1011, 20, FileDateText(m_ftTime1));
-        setFormatted(1014, 20, FileDateText(m_ftTime2));
+        setFormatted(IDC_TEXT, 18, m_strFileName);
+        setLine(IDC_OVERWRITE_EXISTING, 19);
+        SetDlgItemText(IDC_OVERWRITE_EXISTING_SIZE, FormatFileSize(m_nSize1));
+        setLine(IDC_OVERWRITE_WITH, 21);
+        SetDlgItemText(IDC_OVERWRITE_NEW_SIZE, FormatFileSize(m_nSize2));
+        setFormatted(IDC_OVERWRITE_EXISTING_DATE, 20, FileDateText(m_ftTime1));
+        setFormatted(IDC_OVERWRITE_NEW_DATE, 20, FileDateText(m_ftTime2));
         setLine(win::IDOK, 0);
         setLine(win::IDCANCEL, 1);
-        setLine(kIdYesToAll, 22);
+        setLine(IDC_OVERWRITE_YES_TO_ALL, 22);
     }
     CenterWindow(nullptr);
     return win::TRUE;

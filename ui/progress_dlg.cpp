@@ -1,8 +1,9 @@
 #include "ui/progress_dlg.h"
 
+#include "core/resource_ids.h"
+#include "core/state.h"
 #include "engine/completion.h"
 #include "engine/install_thread.h"
-#include "engine/state.h"
 #include "platform/gui/app.h"
 #include "platform/kernel/threads.h"
 #include "ui/cancel_confirm_dlg.h"
@@ -10,7 +11,7 @@
 
 CProgressDlg g_dlgProgress;
 
-CProgressDlg::CProgressDlg() : win::CDialog(108) {
+CProgressDlg::CProgressDlg() : win::CDialog(IDD_PROGRESS) {
     MapMessage(WM_INSTALL_DONE, [this](win::WPARAM wParam, win::LPARAM lParam) {
         return OnInstallDone(wParam, lParam);
     });
@@ -24,10 +25,10 @@ win::BOOL CProgressDlg::Start() {
 win::BOOL CProgressDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
     ApplyTextBindings(*this, {{kCaption, 10},
-                              {1000, 11},
-                              {1008, 12},
-                              {1007, kEmptyText},
-                              {1009, kEmptyText},
+                              {IDC_TEXT, 11},
+                              {IDC_PROGRESS_TO, 12},
+                              {IDC_PROGRESS_FILE_NAME, kEmptyText},
+                              {IDC_PROGRESS_TARGET_PATH, kEmptyText},
                               {win::IDCANCEL, 1}});
     const win::HWND hWnd = GetSafeHwnd();
     g_hProgressDlg = hWnd;

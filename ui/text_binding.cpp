@@ -1,7 +1,7 @@
 #include "ui/text_binding.h"
 
-#include "app/config.h"
-#include "engine/state.h"
+#include "core/config.h"
+#include "core/state.h"
 
 win::BOOL ApplyTextBindings(win::CWnd& dialog, std::initializer_list<TextBinding> bindings) {
     if (g_bConfigLoaded) {

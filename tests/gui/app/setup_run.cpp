@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/state.h"
+#include "core/state.h"
 
 int SetupRunTest::RunAnsweringMessages(std::size_t expectedMessages) {
     return Run([&](Robot& robot) {

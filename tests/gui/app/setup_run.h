@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/gui/support/scratch_delivery.h"
+#include "tests/support/valid_settings.h"
 
 class SetupRunTest : public ScratchDeliveryTest {
   protected:
@@ -17,10 +18,6 @@ class SetupRunTest : public ScratchDeliveryTest {
     // g_hMainWnd while each start-up message box was open.
     std::vector<win::HWND> m_mainWndDuringMessages;
 };
-
-// Seven settings that pass the validation.
-inline const std::vector<std::string> kValidSettings = {
-    "Code", "C:\\Quorind", "unused", "DESKTOP", "Quorind", "1000000", "COMPRESSED"};
 
 // The title that message boxes carry: this program file's name without its extension.
 std::string ProgramTitle();

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/state.h"
+#include "core/state.h"
 #include "setup_run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/state.h"
+#include "core/state.h"
 #include "platform/kernel/threads.h"
 #include "ui_run.h"
 

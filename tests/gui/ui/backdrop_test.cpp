@@ -5,8 +5,8 @@
 #include <QIcon>
 #include <QWidget>
 
-#include "app/config.h"
-#include "engine/state.h"
+#include "core/config.h"
+#include "core/state.h"
 #include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
 #include "platform/gui/window.h"

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/state.h"
+#include "core/state.h"
 #include "ui/destination_dlg.h"
 #include "ui_run.h"
 

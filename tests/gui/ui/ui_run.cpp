@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/state.h"
+#include "core/state.h"
 #include "platform/gui/detail/registry.h"
 #include "platform/kernel/files.h"
 

@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/config.h"
+#include "core/config.h"
+#include "core/state.h"
 #include "engine/completion.h"
-#include "engine/state.h"
 #include "engine_fixture.h"
 #include "platform/kernel/shelllink.h"
 

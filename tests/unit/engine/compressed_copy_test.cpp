@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/state.h"
 #include "engine/copy_tree.h"
-#include "engine/state.h"
 #include "engine_fixture.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
+#include "core/state.h"
 #include "engine/copy_tree.h"
-#include "engine/state.h"
 #include "engine_fixture.h"
 #include "platform/kernel/times.h"
 

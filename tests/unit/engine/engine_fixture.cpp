@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/state.h"
 #include "engine/completion.h"
-#include "engine/state.h"
 
 namespace fs = std::filesystem;
 

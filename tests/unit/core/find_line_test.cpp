@@ -1,9 +1,7 @@
 // Reading lines by position never reads past the end of a table.
 #include <gtest/gtest.h>
 
-#include <climits>
-
-#include "app/config.h"
+#include "core/config.h"
 
 namespace {
 
@@ -42,32 +40,6 @@ TEST(FindLine, EmptyTableHasNoLines) {
     EXPECT_EQ(FindLine(g_texts, 0), nullptr);
     EXPECT_EQ(Setting(0), "");
     EXPECT_EQ(TextLineOr(0, "x"), "x");
-}
-
-struct NumberCase {
-    const char* text;
-    long value;
-};
-
-TEST(ReadLong, ReadsTheWayAtolDoes) {
-    const NumberCase cases[] = {
-        {"1000000", 1000000},
-        {"", 0},
-        {"ABC", 0},
-        {" \t\n\v\f\r+60000", 60000},
-        {"-42", -42},
-        {"+-3", 0},
-        {"- 3", 0},
-        {"12A", 12},
-        {"1,000,000", 1},
-        {"0x10", 0},
-        {"620000000 ", 620000000},
-        {"99999999999999999999999999", LONG_MAX},
-        {"-99999999999999999999999999", LONG_MIN},
-    };
-    for (const NumberCase& c : cases) {
-        EXPECT_EQ(ReadLong(c.text), c.value) << "text: \"" << c.text << "\"";
-    }
 }
 
 }  // namespace

@@ -36,8 +36,3 @@ const std::string* FindLine(const CTextTable& table, std::size_t index);
 const std::string& Setting(std::size_t index);
 // Line i of SETUP.TXT, or the given text when the file had fewer lines.
 std::string TextLineOr(std::size_t index, std::string_view fallback);
-
-// A setting read as a number the way atol reads it: leading white space, an optional sign,
-// then decimal digits up to the first other character; 0 without digits. Saturates at the
-// bounds of long instead of overflowing.
-long ReadLong(std::string_view text);

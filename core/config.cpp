@@ -1,6 +1,5 @@
-#include "app/config.h"
+#include "core/config.h"
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -62,14 +61,6 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-bool IsWhiteSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 win::BOOL ReadConfigFile(ConfigFile file) {
@@ -126,25 +117,4 @@ const std::string& Setting(std::size_t index) {
 std::string TextLineOr(std::size_t index, std::string_view fallback) {
     const std::string* line = FindLine(g_texts, index);
     return line ? *line : std::string(fallback);
-}
-
-long ReadLong(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && IsWhiteSpace(text[pos])) {
-        ++pos;
-    }
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    long value = 0;
-    for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
-        int digit = text[pos] - '0';
-        if (value > (LONG_MAX - digit) / 10) {
-            return negative ? LONG_MIN : LONG_MAX;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
 }

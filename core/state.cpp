@@ -1,4 +1,4 @@
-#include "engine/state.h"
+#include "core/state.h"
 
 win::BOOL g_bConfigLoaded = win::FALSE;
 win::BOOL g_bCompressed = win::FALSE;

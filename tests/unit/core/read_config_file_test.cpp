@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/config.h"
+#include "core/config.h"
 
 namespace {
 
