@@ -47,6 +47,10 @@ if [ "$have_major" -lt "$need_major" ] ||
     refuse "it needs glibc $glibc_needed or newer; this system has glibc $have."
 fi
 
+# A zip file, or a copy by a tool that drops modes, loses the run bit.
+[ -x "$program/bin/Setup" ] ||
+    refuse "its program $program/bin/Setup is not executable (copied without its run bits?)."
+
 # Local displays (":0", "unix:0") are checked for their socket, in the file system or, where
 # /proc tells, in the abstract name space; remote ones are left to the connection itself.
 display_reachable() {

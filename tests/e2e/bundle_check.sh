@@ -77,6 +77,14 @@ expect_refusal "Wayland without XWayland" "Wayland" -u DISPLAY WAYLAND_DISPLAY=w
 expect_refusal "unreachable display" "cannot reach the X display :4242" DISPLAY=:4242
 expect_refusal "unreachable display, screen given" "cannot reach" DISPLAY=unix:4243.0
 
+cp -a "$bundle" "$work/unzipped"
+chmod -x "$work/unzipped/.setup/bin/Setup"
+status=0
+(cd "$work/unzipped" && env -u DISPLAY sh ./Setup) >"$work/out.log" 2>&1 </dev/null || status=$?
+[[ "$status" -eq 2 ]] && grep -q "^Setup: .*not executable" "$work/out.log" ||
+    fail "a program without its run bit: status $status, '$(cat "$work/out.log")'"
+echo "refused, no run bit: $(cat "$work/out.log")"
+
 # ---- an installation in a hostile environment
 mkdir -p "$work/decoys/lib" "$work/decoys/plugins/platforms"
 for lib in "$dot"/lib/*; do
