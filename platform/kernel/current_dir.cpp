@@ -25,6 +25,11 @@ struct CurrentFolders {
     std::mutex mutex;
     std::string logical;  // host path of the current directory as last made current
     std::map<char, detail::FullPath> byDrive;
+    // The Windows form of the current directory, for the current directory and drive C:'s
+    // root it was made from: every relative path asks for it.
+    std::string fullOfFolder;
+    std::string fullOfHome;
+    detail::FullPath full;
 };
 
 CurrentFolders& Folders() {
@@ -74,12 +79,19 @@ std::optional<FullPath> DriveCurrentFolder(char drive) {
     if (!current) {
         return std::nullopt;
     }
-    FullPath folder = FullPathOfHost(*current);
+    const std::string home = DriveRoot('C').value_or(std::string());
+    CurrentFolders& folders = Folders();
+    std::lock_guard lock(folders.mutex);
+    if (folders.fullOfFolder != *current || folders.fullOfHome != home ||
+        folders.fullOfFolder.empty()) {
+        folders.full = FullPathOfHost(*current);
+        folders.fullOfFolder = *current;
+        folders.fullOfHome = home;
+    }
+    const FullPath& folder = folders.full;
     if (drive == '\0' || drive == folder.drive) {
         return folder;
     }
-    CurrentFolders& folders = Folders();
-    std::lock_guard lock(folders.mutex);
     const auto it = folders.byDrive.find(drive);
     return it != folders.byDrive.end() ? it->second : FullPath{drive, {}};
 }

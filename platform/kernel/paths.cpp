@@ -72,6 +72,20 @@ std::string RealHome(const std::string& home) {
     return cachedReal;
 }
 
+// The home folder normalised, remembered for the text it was made from: every path on drive
+// C: asks for it, several times.
+std::string NormalizedHome(const char* home) {
+    static std::mutex mutex;
+    static std::string cachedHome;
+    static std::string cachedNormal;
+    std::lock_guard lock(mutex);
+    if (cachedNormal.empty() || cachedHome != home) {
+        cachedHome = home;
+        cachedNormal = detail::NormalizeHost(home);
+    }
+    return cachedNormal;
+}
+
 }  // namespace
 
 std::optional<std::string> DriveRoot(char driveLetter) {
@@ -81,7 +95,7 @@ std::optional<std::string> DriveRoot(char driveLetter) {
             if (home == nullptr || home[0] != '/') {
                 return std::nullopt;
             }
-            return detail::NormalizeHost(home);
+            return NormalizedHome(home);
         }
         case 'Z':
             return std::string("/");
