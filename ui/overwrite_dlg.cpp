@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "core/config.h"
 #include "core/resource_ids.h"
 #include "core/state.h"
 #include "engine/overwrite_question.h"
@@ -38,32 +37,21 @@ COverwriteDlg::COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::
 
 win::BOOL COverwriteDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    if (g_bConfigLoaded) {
-        // A line missing from the file keeps the template's text, as everywhere.
-        const auto setLine = [this](int nId, std::size_t nLine) {
-            if (const std::string* line = FindLine(g_texts, nLine)) {
-                nId == kCaption ? SetWindowText(*line) : SetDlgItemText(nId, *line);
-            }
-        };
-        const auto setFormatted = [this](int nId, std::size_t nLine, const std::string& strArg) {
-            if (const std::string* line = FindLine(g_texts, nLine)) {
-                SetDlgItemText(nId, FormatLine(*line, strArg));
-            }
-        };
-        setLine(kCaption, 17);
-        setFormatted(IDC_TEXT, 18, m_strFileName);
-        setLine(IDC_OVERWRITE_EXISTING, 19);
-        SetDlgItemText(IDC_OVERWRITE_EXISTING_SIZE, FormatFileSize(m_nSize1));
-        setLine(IDC_OVERWRITE_WITH, 21);
-        SetDlgItemText(IDC_OVERWRITE_NEW_SIZE, FormatFileSize(m_nSize2));
-        setFormatted(IDC_OVERWRITE_EXISTING_DATE, 20, FileDateText(m_ftTime1));
-        setFormatted(IDC_OVERWRITE_NEW_DATE, 20, FileDateText(m_ftTime2));
-        setLine(win::IDOK, 0);
-        setLine(win::IDCANCEL, 1);
-        setLine(IDC_OVERWRITE_YES_TO_ALL, 22);
-    }
-    CenterWindow(nullptr);
-    return win::TRUE;
+    const std::string strSize1 = FormatFileSize(m_nSize1);
+    const std::string strSize2 = FormatFileSize(m_nSize2);
+    const std::string strDate1 = FileDateText(m_ftTime1);
+    const std::string strDate2 = FileDateText(m_ftTime2);
+    return ApplyTextBindings(*this, {{kCaption, 17},
+                                     {IDC_TEXT, 18, &m_strFileName},
+                                     {IDC_OVERWRITE_EXISTING, 19},
+                                     {IDC_OVERWRITE_EXISTING_SIZE, kArgumentText, &strSize1},
+                                     {IDC_OVERWRITE_WITH, 21},
+                                     {IDC_OVERWRITE_NEW_SIZE, kArgumentText, &strSize2},
+                                     {IDC_OVERWRITE_EXISTING_DATE, 20, &strDate1},
+                                     {IDC_OVERWRITE_NEW_DATE, 20, &strDate2},
+                                     {win::IDOK, 0},
+                                     {win::IDCANCEL, 1},
+                                     {IDC_OVERWRITE_YES_TO_ALL, 22}});
 }
 
 void COverwriteDlg::OnYesToAll() {

@@ -1,21 +1,40 @@
 #include "ui/text_binding.h"
 
+#include <optional>
+
 #include "core/config.h"
 #include "core/state.h"
+
+namespace {
+
+// The text a binding shows; none when its line is missing from the file.
+std::optional<std::string> BoundText(const TextBinding& binding) {
+    if (binding.nLine == kEmptyText) {
+        return std::string();
+    }
+    if (binding.nLine == kArgumentText) {
+        return binding.pArgument != nullptr ? *binding.pArgument : std::string();
+    }
+    const std::string* line = FindLine(g_texts, binding.nLine);
+    if (line == nullptr) {
+        return std::nullopt;
+    }
+    return binding.pArgument != nullptr ? FormatLine(*line, *binding.pArgument) : *line;
+}
+
+}  // namespace
 
 win::BOOL ApplyTextBindings(win::CWnd& dialog, std::initializer_list<TextBinding> bindings) {
     if (g_bConfigLoaded) {
         for (const TextBinding& binding : bindings) {
-            static const std::string strEmpty;
-            const std::string* line =
-                binding.nLine == kEmptyText ? &strEmpty : FindLine(g_texts, binding.nLine);
-            if (line == nullptr) {
+            const std::optional<std::string> text = BoundText(binding);
+            if (!text) {
                 continue;
             }
             if (binding.nControlId == kCaption) {
-                dialog.SetWindowText(*line);
+                dialog.SetWindowText(*text);
             } else {
-                dialog.SetDlgItemText(binding.nControlId, *line);
+                dialog.SetDlgItemText(binding.nControlId, *text);
             }
         }
     }

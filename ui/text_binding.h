@@ -12,10 +12,14 @@
 inline constexpr int kCaption = 0;  // stands for the dialog's caption in a binding
 // Stands for the empty text in place of a line (a label that the dialog clears).
 inline constexpr std::size_t kEmptyText = static_cast<std::size_t>(-1);
+// Stands for the binding's argument itself in place of a line (a text the dialog computes).
+inline constexpr std::size_t kArgumentText = static_cast<std::size_t>(-2);
 
 struct TextBinding {
     int nControlId;     // kCaption or a control id
-    std::size_t nLine;  // SETUP.TXT line
+    std::size_t nLine;  // SETUP.TXT line, kEmptyText or kArgumentText
+    // With a line, the line is a format whose "%s" receives the argument (FormatLine).
+    const std::string* pArgument = nullptr;
 };
 
 // Sets the texts (when g_bConfigLoaded) and centres the window; returns TRUE.
