@@ -7,7 +7,7 @@
 #include "core/state.h"
 #include "engine/overwrite_question.h"
 #include "platform/kernel/times.h"
-#include "ui/text_binding.h"
+#include "ui/dialog_texts.h"
 
 namespace {
 
@@ -37,21 +37,13 @@ COverwriteDlg::COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::
 
 win::BOOL COverwriteDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    const std::string strSize1 = FormatFileSize(m_nSize1);
-    const std::string strSize2 = FormatFileSize(m_nSize2);
-    const std::string strDate1 = FileDateText(m_ftTime1);
-    const std::string strDate2 = FileDateText(m_ftTime2);
-    return ApplyTextBindings(*this, {{kCaption, 17},
-                                     {IDC_TEXT, 18, &m_strFileName},
-                                     {IDC_OVERWRITE_EXISTING, 19},
-                                     {IDC_OVERWRITE_EXISTING_SIZE, kArgumentText, &strSize1},
-                                     {IDC_OVERWRITE_WITH, 21},
-                                     {IDC_OVERWRITE_NEW_SIZE, kArgumentText, &strSize2},
-                                     {IDC_OVERWRITE_EXISTING_DATE, 20, &strDate1},
-                                     {IDC_OVERWRITE_NEW_DATE, 20, &strDate2},
-                                     {win::IDOK, 0},
-                                     {win::IDCANCEL, 1},
-                                     {IDC_OVERWRITE_YES_TO_ALL, 22}});
+    std::string strArguments[kOverwriteArguments];
+    strArguments[kFileNameArgument] = m_strFileName;
+    strArguments[kExistingSizeArgument] = FormatFileSize(m_nSize1);
+    strArguments[kNewSizeArgument] = FormatFileSize(m_nSize2);
+    strArguments[kExistingDateArgument] = FileDateText(m_ftTime1);
+    strArguments[kNewDateArgument] = FileDateText(m_ftTime2);
+    return ApplyTextBindings(*this, kOverwriteTexts, strArguments);
 }
 
 void COverwriteDlg::OnYesToAll() {

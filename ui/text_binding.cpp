@@ -8,26 +8,31 @@
 namespace {
 
 // The text a binding shows; none when its line is missing from the file.
-std::optional<std::string> BoundText(const TextBinding& binding) {
+std::optional<std::string> BoundText(const TextBinding& binding,
+                                     std::span<const std::string> arguments) {
+    static const std::string strEmpty;
+    const std::string& argument =
+        binding.nArgument < arguments.size() ? arguments[binding.nArgument] : strEmpty;
     if (binding.nLine == kEmptyText) {
-        return std::string();
+        return strEmpty;
     }
     if (binding.nLine == kArgumentText) {
-        return binding.pArgument != nullptr ? *binding.pArgument : std::string();
+        return argument;
     }
     const std::string* line = FindLine(g_texts, binding.nLine);
     if (line == nullptr) {
         return std::nullopt;
     }
-    return binding.pArgument != nullptr ? FormatLine(*line, *binding.pArgument) : *line;
+    return binding.nArgument != kNoArgument ? FormatLine(*line, argument) : *line;
 }
 
 }  // namespace
 
-win::BOOL ApplyTextBindings(win::CWnd& dialog, std::initializer_list<TextBinding> bindings) {
+win::BOOL ApplyTextBindings(win::CWnd& dialog, std::span<const TextBinding> bindings,
+                            std::span<const std::string> arguments) {
     if (g_bConfigLoaded) {
         for (const TextBinding& binding : bindings) {
-            const std::optional<std::string> text = BoundText(binding);
+            const std::optional<std::string> text = BoundText(binding, arguments);
             if (!text) {
                 continue;
             }
