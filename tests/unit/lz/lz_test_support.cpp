@@ -65,7 +65,8 @@ void Run(const std::string& command) {
 }  // namespace
 
 std::string MsCompress(const std::string& path) {
-    Run("mscompress " + Quoted(path) + " >/dev/null");
+    const char* tool = std::getenv("MSCOMPRESS");
+    Run(Quoted(tool != nullptr ? tool : "mscompress") + " " + Quoted(path) + " >/dev/null");
     return path + "_";
 }
 
