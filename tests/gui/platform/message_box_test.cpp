@@ -20,7 +20,7 @@ struct BoxCase {
     bool hasOwner;
 };
 
-constexpr char kTitle[] = "gui_message_box_test";
+constexpr char kTitle[] = "gui_platform_message_box_test";
 
 const BoxCase kCases[] = {
     {"AfxBeforeTheMainWindowHasNoOwner", Call::AfxBeforeMain, "Setup.ini is missing.", win::MB_OK,

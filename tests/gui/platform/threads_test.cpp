@@ -39,7 +39,7 @@ TEST(ThreadsTest, WorkerTextsLandWhileAModalRunsAndComeBeforeItsMessageBox) {
         EXPECT_EQ(robot.Text(dialog, kPathLabel), "C:\\to\\file " + std::to_string(kFiles));
         EXPECT_TRUE(robot.IsVisible(question, win::IDOK));
         EXPECT_EQ(box.text, "Expanding failed.\nSome files are missing.");
-        EXPECT_EQ(box.caption, "gui_threads_test") << "the program file's name";
+        EXPECT_EQ(box.caption, "gui_platform_threads_test") << "the program file's name";
         EXPECT_EQ(box.type, win::MB_OK | win::MB_ICONEXCLAMATION);
         EXPECT_TRUE(box.hasOwner);
         EXPECT_EQ(box.ownerTemplate, kQuestion) << "the main window's last active pop-up";
