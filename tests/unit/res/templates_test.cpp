@@ -26,6 +26,11 @@ const win::DialogTemplate* Find(win::UINT id) {
     return nullptr;
 }
 
+bool HasText(ControlKind kind) {
+    return kind == ControlKind::DefaultButton || kind == ControlKind::Button ||
+           kind == ControlKind::Label || kind == ControlKind::GroupBox;
+}
+
 const win::ControlTemplate* FindControl(const win::DialogTemplate& dialog, int id) {
     for (const auto& control : dialog.controls) {
         if (control.id == id) {
@@ -115,11 +120,11 @@ TEST(DialogTemplates, ShowTheirPlaceholdersWithoutConfiguration) {
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(std::string(control->text), want.text);
     }
-    // No control beyond these but the icons.
+    // No text beyond these.
     for (const auto& dialog : SetupResources().dialogs) {
         std::size_t texts = 0;
         for (const auto& control : dialog.controls) {
-            texts += control.kind == ControlKind::Icon ? 0 : 1;
+            texts += HasText(control.kind) ? 1 : 0;
         }
         EXPECT_EQ(texts, textsPerDialog[dialog.id]) << "dialog " << dialog.id;
     }

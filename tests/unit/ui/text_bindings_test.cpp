@@ -49,8 +49,8 @@ TEST(DialogTexts, EveryBoundLineIsInTheCatalogue) {
     }
 }
 
-// The caption once and each control at most once; every text but the icons' and the Change
-// button's (the catalogue has no line for it) is set.
+// The caption once and each control at most once; every label and button but Change (the
+// catalogue has no line for it) is set.
 TEST(DialogTexts, EachTextLandsOnAControlOfItsDialog) {
     for (const DialogTexts& texts : kDialogTexts) {
         SCOPED_TRACE("dialog " + std::to_string(texts.nTemplateId));
@@ -63,7 +63,10 @@ TEST(DialogTexts, EachTextLandsOnAControlOfItsDialog) {
         EXPECT_EQ(bound.count(kCaption), 1u);
         std::set<int> controls = {kCaption};
         for (const auto& control : dialog->controls) {
-            if (control.kind != win::ControlKind::Icon && control.id != IDC_DESTINATION_CHANGE) {
+            const bool text = control.kind == win::ControlKind::Label ||
+                              control.kind == win::ControlKind::Button ||
+                              control.kind == win::ControlKind::DefaultButton;
+            if (text && control.id != IDC_DESTINATION_CHANGE) {
                 controls.insert(control.id);
             }
         }
