@@ -130,24 +130,24 @@ TEST(LzHandles, WritersRecordTheirNamesSoAFolderIsListedOnce) {
          }},
         {"plain copy",
          [](const std::string& source, const std::string& target) {
-             return win::CopyFile(WinPath(source).c_str(), WinPath(target).c_str(), win::FALSE) !=
+             return win::CopyFile(OnDriveZ(source).c_str(), OnDriveZ(target).c_str(), win::FALSE) !=
                     0;
          }},
     };
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.what);
-        TempDir source;
-        TempDir target;
+        ScratchFolder source("lz-test");
+        ScratchFolder target("lz-test");
         WriteBytes(source / "in", BlankStream(100));
         const std::uint64_t before = win::detail::FolderListingsRead();
         for (int i = 0; i < 20; ++i) {
             const std::string name = "File" + std::to_string(i);
-            EXPECT_EQ(win::GetFileAttributes(WinPath(target / name).c_str()),
+            EXPECT_EQ(win::GetFileAttributes(OnDriveZ(target / name).c_str()),
                       win::INVALID_FILE_ATTRIBUTES);
             EXPECT_TRUE(writer.write(source / "in", target / name));
         }
         EXPECT_EQ(win::detail::FolderListingsRead() - before, 1u);
-        EXPECT_NE(win::GetFileAttributes(WinPath(target / "FILE7").c_str()),
+        EXPECT_NE(win::GetFileAttributes(OnDriveZ(target / "FILE7").c_str()),
                   win::INVALID_FILE_ATTRIBUTES);
     }
 }
