@@ -127,6 +127,20 @@ ssize_t ReadFull(int fd, std::uint8_t* data, std::size_t size) {
     return ssize_t(done);
 }
 
+// Reads what one read gives (fewer than size bytes at the end of a file); -1 on a read error.
+// The decoder takes any piece, and stops at the header's length without asking for more.
+ssize_t ReadSome(int fd, std::uint8_t* data, std::size_t size) {
+    for (;;) {
+        const ssize_t n = read(fd, data, size);
+        if (n >= 0 || errno != EINTR) {
+            if (n < 0) {
+                SetLastError(ErrorFromErrno(errno));
+            }
+            return n;
+        }
+    }
+}
+
 void Record(OFSTRUCT* record, const std::optional<std::string>& hostPath, INT result) {
     if (record == nullptr) {
         return;
@@ -190,7 +204,7 @@ std::int64_t ExpandInto(LzFile& source, AtomicFile& target) {
     std::vector<std::uint8_t> input(kReadChunk);
     std::int64_t written = 0;
     while (!source.decoder.Done()) {
-        ssize_t n = ReadFull(source.fd, input.data(), input.size());
+        ssize_t n = ReadSome(source.fd, input.data(), input.size());
         if (n < 0) {
             return LZERROR_READ;
         }
