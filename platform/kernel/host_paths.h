@@ -19,6 +19,7 @@ struct FullPath {
     char drive = 'C';
     std::vector<std::string> parts;
     std::string Windows() const;
+    std::size_t WindowsLength() const;  // Windows().size(), without making it
 };
 
 // The full form of a Windows-form path against the current drive and folders, without looking

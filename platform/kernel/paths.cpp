@@ -130,6 +130,14 @@ std::string FullPath::Windows() const {
     return text;
 }
 
+std::size_t FullPath::WindowsLength() const {
+    std::size_t length = parts.empty() ? 3 : 2;  // "C:\\" or "C:" and the parts
+    for (const std::string& part : parts) {
+        length += 1 + part.size();
+    }
+    return length;
+}
+
 std::optional<FullPath> FullWindowsPath(std::string_view text) {
     if (text.size() > kMaxPathLength) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
@@ -141,6 +149,7 @@ std::optional<FullPath> FullWindowsPath(std::string_view text) {
     }
     std::optional<FullPath> full;
     std::string_view rest = text;
+    char mappedDrive = '\0';  // known to be mapped
     if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':') {
         const char drive = UpperDrive(text[0]);
         rest = text.substr(2);
@@ -148,6 +157,7 @@ std::optional<FullPath> FullWindowsPath(std::string_view text) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return std::nullopt;
         }
+        mappedDrive = drive;
         full = (!rest.empty() && IsSeparator(rest[0])) ? FullPath{drive, {}}
                                                        : DriveCurrentFolder(drive);
     } else {
@@ -160,11 +170,11 @@ std::optional<FullPath> FullWindowsPath(std::string_view text) {
         return std::nullopt;
     }
     AppendComponents(rest, full->parts);
-    if (!DriveRoot(full->drive)) {
+    if (full->drive != mappedDrive && !DriveRoot(full->drive)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
     }
-    if (full->Windows().size() > kMaxPathLength) {
+    if (full->WindowsLength() > kMaxPathLength) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return std::nullopt;
     }
@@ -210,7 +220,15 @@ std::optional<ResolvedPath> ResolveWindowsPath(std::string_view windowsPath) {
 
 ResolvedPath ResolveNames(const std::string& root, const std::vector<std::string>& parts) {
     auto join = [&](std::size_t count) {
-        std::string path = root == "/" ? std::string() : root;
+        std::size_t length = root.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            length += 1 + parts[i].size();
+        }
+        std::string path;
+        path.reserve(length);  // one allocation for the whole path
+        if (root != "/") {
+            path = root;
+        }
         for (std::size_t i = 0; i < count; ++i) {
             path += '/';
             path += parts[i];
