@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,11 +15,8 @@ namespace win {
 namespace detail {
 namespace {
 
-int MulDiv(int number, int numerator, int denominator) {
-    const long long product = static_cast<long long>(number) * numerator;
-    const long long half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator
-                                         : (product - half) / denominator);
+int Scaled(int units, double base, int per) {
+    return static_cast<int>(std::lround(units * base / per));
 }
 
 QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
@@ -91,20 +90,25 @@ QFont DialogFont() {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 
-BaseUnits DialogBaseUnits() {
-    const QFontMetrics metrics(DialogFont());
-    const int width = metrics.horizontalAdvance(
+BaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(width / 26 + 1) / 2, metrics.height()};
+    return {width / 52, std::ceil(metrics.ascent()) + std::ceil(metrics.descent())};
+}
+
+BaseUnits DialogBaseUnits() {
+    return BaseUnitsOf(DialogFont());
 }
 
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy) {
     const BaseUnits units = DialogBaseUnits();
-    return {MulDiv(x, units.x, 4), MulDiv(y, units.y, 8), MulDiv(cx, units.x, 4),
-            MulDiv(cy, units.y, 8)};
+    return {Scaled(x, units.x, 4), Scaled(y, units.y, 8), Scaled(cx, units.x, 4),
+            Scaled(cy, units.y, 8)};
 }
 
 }  // namespace detail
