@@ -80,7 +80,8 @@ std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
         }
         const std::string strText = textOf(control.id, control.text != nullptr ? control.text : "");
         const QString text = detail::ToDisplay(strText);
-        const QRect rect = detail::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
+        const QRect rect =
+            detail::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
         std::optional<TextOverflow> overflow;
         if (control.kind == ControlKind::Label) {
             overflow = LabelOverflow(metrics, rect, text, scale);

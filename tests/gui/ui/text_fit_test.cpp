@@ -55,12 +55,10 @@ LongestNames LongestOf(const fs::path& source, const std::string& strDest) {
         std::string relative = fs::relative(it->path(), source).string();
         std::replace(relative.begin(), relative.end(), '/', '\\');
         const std::string target = strDest + "\\" + relative;
-        longest.strFileName = std::max(longest.strFileName, name, [](auto& a, auto& b) {
-            return a.size() < b.size();
-        });
-        longest.strTargetPath = std::max(longest.strTargetPath, target, [](auto& a, auto& b) {
-            return a.size() < b.size();
-        });
+        longest.strFileName = std::max(longest.strFileName, name,
+                                       [](auto& a, auto& b) { return a.size() < b.size(); });
+        longest.strTargetPath = std::max(longest.strTargetPath, target,
+                                         [](auto& a, auto& b) { return a.size() < b.size(); });
     }
     return longest;
 }
@@ -159,7 +157,8 @@ TEST_P(TextFitTest, ExampleDeliveryTextsFit) {
 // by the room inside its frame; a mnemonic '&' takes no room and "&&" shows one '&'.
 TEST_P(TextFitTest, MeasuresWidthsHeightsAndMnemonics) {
     const auto label = [](int nId, int y, int cx, int cy) {
-        return win::ControlTemplate{nId, win::ControlKind::Label, "", 0, y, cx, cy, win::WS_VISIBLE};
+        return win::ControlTemplate{nId, win::ControlKind::Label, "", 0, y, cx,
+                                    cy,  win::WS_VISIBLE};
     };
     const win::DialogTemplate dialog{
         1,
@@ -167,8 +166,12 @@ TEST_P(TextFitTest, MeasuresWidthsHeightsAndMnemonics) {
         100,
         200,
         "",
-        {label(1, 0, 44, 8), label(2, 10, 1, 8), label(3, 20, 1, 8), label(4, 30, 1, 8),
-         label(5, 40, 1, 8), label(6, 50, 44, 16),
+        {label(1, 0, 44, 8),
+         label(2, 10, 1, 8),
+         label(3, 20, 1, 8),
+         label(4, 30, 1, 8),
+         label(5, 40, 1, 8),
+         label(6, 50, 44, 16),
          {7, win::ControlKind::Button, "", 0, 70, 50, 14, win::WS_VISIBLE},
          {8, win::ControlKind::Button, "", 0, 90, 50, 14, win::WS_VISIBLE}}};
     std::string strWords;
@@ -176,8 +179,8 @@ TEST_P(TextFitTest, MeasuresWidthsHeightsAndMnemonics) {
         strWords += "word ";
     }
     const std::map<int, std::string> texts = {
-        {1, "with this one?"}, {2, "with"},      {3, "&w&i&t&h"},   {4, "&"},
-        {5, "&&"},             {6, strWords},    {7, "Yes To &All"}, {8, std::string(40, 'W')}};
+        {1, "with this one?"}, {2, "with"},        {3, "&w&i&t&h"},          {4, "&"}, {5, "&&"},
+        {6, strWords},         {7, "Yes To &All"}, {8, std::string(40, 'W')}};
     const auto overflows = win::FindTextOverflows(
         dialog, [&](int nId, const std::string&) { return texts.at(nId); }, GetParam());
     std::map<int, win::TextOverflow> byId;
