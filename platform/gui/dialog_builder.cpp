@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 
@@ -47,6 +48,13 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
         }
         case ControlKind::GroupBox:
             return new QGroupBox(text, parent);
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(parent);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+            return bar;
+        }
     }
     return new QWidget(parent);
 }

@@ -7,7 +7,7 @@
 
 namespace win {
 
-enum class ControlKind { DefaultButton, Button, Label, Icon, GroupBox };
+enum class ControlKind { DefaultButton, Button, Label, Icon, GroupBox, ProgressBar };
 
 struct ControlTemplate {
     int id;  // -1 for icons

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
 
@@ -116,6 +117,27 @@ void WindowImpl::SetText(const std::string& newText) {
         edit->setText(shown);
     } else {
         widget->setWindowTitle(shown);
+    }
+}
+
+LRESULT WindowImpl::ProgressMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* bar = qobject_cast<QProgressBar*>(widget.data());
+    if (bar == nullptr) {
+        return 0;
+    }
+    const int previous = bar->value() < bar->minimum() ? bar->minimum() : bar->value();
+    switch (message) {
+        case PBM_SETPOS:
+            bar->setValue(static_cast<int>(wParam));
+            return previous;
+        case PBM_SETRANGE32: {
+            const LRESULT range =
+                MAKEWPARAM(static_cast<WORD>(bar->minimum()), static_cast<WORD>(bar->maximum()));
+            bar->setRange(static_cast<int>(wParam), static_cast<int>(lParam));
+            return range;
+        }
+        default:
+            return previous;
     }
 }
 

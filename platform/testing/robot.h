@@ -56,6 +56,11 @@ class Robot {
     // The kind of a control as built; a label counts only as left-aligned text that wraps.
     ControlKind Kind(HWND dialog, int controlId) const;
     bool HasCloseBox(HWND window) const;
+    // A progress bar's position and range as shown.
+    struct BarPosition {
+        int value, minimum, maximum;
+    };
+    BarPosition ProgressOf(HWND dialog, int controlId) const;
     std::vector<int> ControlIds(HWND dialog) const;  // in tab order
     bool IsVisible(HWND dialog, int controlId) const;
     bool IsEnabled(HWND window) const;

@@ -39,6 +39,9 @@ class WindowImpl : public QObject {
 
     // Raw 8-bit text as set; the widget shows its display form.
     void SetText(const std::string& text);
+    // PBM_SETPOS, PBM_SETRANGE32, PBM_GETPOS on a progress bar: the previous or current
+    // position (SETRANGE32: the previous range, low word low, high word high); 0 on others.
+    LRESULT ProgressMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool IsVisible() const;
     bool IsEnabled() const;
     QWidget* TopWidget() const;  // the widget of the top-level window this one belongs to

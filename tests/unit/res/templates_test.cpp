@@ -97,7 +97,9 @@ const std::vector<Dialog> kExpected = {
       {1000, L, "Setup is installing", 7, 7, 114, 8},
       {1007, L, "filename1", 7, 28, 258, 8},
       {1008, L, "to", 7, 50, 31, 8},
-      {1009, L, "filename2", 7, 71, 258, 8}}},
+      {1009, L, "filename2", 7, 71, 258, 8},
+      // Our own progress bar, below the target path and above Cancel, after the others.
+      {1020, ControlKind::ProgressBar, "", 7, 100, 258, 12}}},
     {111,
      0x90C008C4,
      210,
@@ -120,6 +122,8 @@ DWORD StyleOf(ControlKind kind) {
             return 0x50000003;
         case ControlKind::GroupBox:
             return 0x50000007;
+        case ControlKind::ProgressBar:
+            return 0x50000000;
     }
     return 0;
 }
