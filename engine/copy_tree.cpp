@@ -4,6 +4,7 @@
 
 #include "core/resource_ids.h"
 #include "core/state.h"
+#include "engine/copy_progress.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
 #include "platform/gui/window.h"
@@ -90,8 +91,14 @@ win::BOOL AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string
     return win::TRUE;
 }
 
-void CopyPlain(const char* name, const std::string& strTarget) {
-    if (!win::CopyFile(name, strTarget.c_str(), win::FALSE)) {
+win::DWORD ReportWritten(std::int64_t /*nTotal*/, std::int64_t nWritten, void* pData) {
+    static_cast<CopyProgress*>(pData)->Written(nWritten);
+    return win::PROGRESS_CONTINUE;
+}
+
+void CopyPlain(const char* name, const std::string& strTarget, CopyProgress* pProgress) {
+    if (!win::CopyFileEx(name, strTarget.c_str(), pProgress != nullptr ? ReportWritten : nullptr,
+                         pProgress, 0)) {
         g_bCopyFailed = win::TRUE;
         return;
     }
@@ -110,7 +117,8 @@ void CopyCompressed(const char* name, const std::string& strTarget) {
     }
 }
 
-void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
+void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data,
+                 CopyProgress* pProgress) {
     win::BOOL bCopy = win::TRUE;
     const std::string strTarget = strDest + "\\" + data.cFileName;
 
@@ -126,14 +134,14 @@ void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
     }
     if (bCopy) {
         if (!g_bCompressed) {
-            CopyPlain(data.cFileName, strTarget);
+            CopyPlain(data.cFileName, strTarget, pProgress);
         } else {
             CopyCompressed(data.cFileName, strTarget);
         }
     }
 }
 
-CopyEnd CopySubfolder(const std::string& strDest, const char* name) {
+CopyEnd CopySubfolder(const std::string& strDest, const char* name, CopyProgress* pProgress) {
     const std::string strSubDest = strDest + "\\" + name;
     if (strSubDest.size() >= win::MAX_PATH) {
         g_bCopyFailed = win::TRUE;  // too long for a path: nothing below it is copied
@@ -146,7 +154,7 @@ CopyEnd CopySubfolder(const std::string& strDest, const char* name) {
         g_bCopyFailed = win::TRUE;  // the nested level must list the subfolder, nothing else
         return CopyEnd::Finished;
     }
-    const CopyEnd end = CopyTree(strSubDest);
+    const CopyEnd end = CopyTree(strSubDest, pProgress);
     win::SetCurrentDirectory("..");
     // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
     if (!strHere.empty() && CurrentDirectory() != strHere &&
@@ -163,7 +171,7 @@ bool IsFolder(const win::WIN32_FIND_DATA& data) {
 
 }  // namespace
 
-CopyEnd CopyTree(std::string strDest) {
+CopyEnd CopyTree(std::string strDest, CopyProgress* pProgress) {
     if (g_bCancelled) {
         return CopyEnd::Stopped;
     }
@@ -175,11 +183,14 @@ CopyEnd CopyTree(std::string strDest) {
     do {
         if (IsFolder(data)) {
             if (data.cFileName[0] != '.' &&
-                CopySubfolder(strDest, data.cFileName) == CopyEnd::Stopped) {
+                CopySubfolder(strDest, data.cFileName, pProgress) == CopyEnd::Stopped) {
                 return CopyEnd::Stopped;
             }
         } else {
-            CopyOneFile(strDest, data);
+            CopyOneFile(strDest, data, pProgress);
+            if (pProgress != nullptr) {
+                pProgress->EndFile(SourceSize(data));
+            }
         }
         if (win::WaitForSingleObject(g_evCancel, 0) == win::WAIT_OBJECT_0) {
             return CopyEnd::Stopped;

@@ -81,8 +81,7 @@ TEST_F(CopyFile, ProgressIsReportedWithinALargeFile) {
     const std::string content = RandomBytes(11 << 20);
     WriteFile(Home("src/big.bin"), content);
     Reports reports;
-    ASSERT_TRUE(
-        win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\big.bin", Report, &reports, 0));
+    ASSERT_TRUE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\big.bin", Report, &reports, 0));
     EXPECT_EQ(ReadFile(Home("dst/big.bin")), content);
     EXPECT_EQ(reports.total, static_cast<std::int64_t>(content.size()));
     ASSERT_GE(reports.done.size(), 4u);  // 0, then pieces of at most 4 MiB
@@ -103,8 +102,7 @@ TEST_F(CopyFile, ProgressCancelStopsTheCopyAndKeepsTheTarget) {
     Reports reports;
     reports.cancelAt = 1;
     win::SetLastError(0);
-    EXPECT_FALSE(
-        win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\old.txt", Report, &reports, 0));
+    EXPECT_FALSE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\old.txt", Report, &reports, 0));
     EXPECT_EQ(win::GetLastError(), win::ERROR_REQUEST_ABORTED);
     EXPECT_EQ(reports.done.size(), 2u);
     ExpectTargetUntouched();
