@@ -97,6 +97,7 @@ BOOL CWnd::ShowWindow(int showCommand) {
             break;
         case SW_SHOWMINIMIZED:
         case SW_MINIMIZE:
+            m_pImpl->minimizedByProgram = true;
             widget->showMinimized();
             break;
         case SW_SHOWMAXIMIZED:

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/gui/app.h"
@@ -166,6 +167,7 @@ void WindowImpl::ApplyPendingFrame() {
     if (widget->isWindow() && widget->windowHandle() != nullptr) {
         margins = widget->windowHandle()->frameMargins();
     }
+    appliedMargins = margins;
     const QSize client(pendingFrame->width() - margins.left() - margins.right(),
                        pendingFrame->height() - margins.top() - margins.bottom());
     if ((style & WS_THICKFRAME) == 0 && widget->isWindow()) {
@@ -255,9 +257,61 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
 
 void HostWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_impl->hwnd) {
-        MarkActive(m_impl->hwnd);
+        if (isEnabled()) {
+            MarkActive(m_impl->hwnd);
+        } else {
+            PassActivationOn();
+        }
+    }
+    if (event->type() == QEvent::WindowStateChange && isWindow()) {
+        UndoForbiddenMinimize();
     }
     QWidget::changeEvent(event);
+}
+
+void HostWidget::PassActivationOn() {
+    const HWND popup = LastActivePopup(m_impl->hwnd);
+    WindowImpl* target = popup != m_impl->hwnd ? WindowImplOf(popup) : nullptr;
+    if (target == nullptr || target->TopWidget() == nullptr) {
+        return;
+    }
+    // Later: the activation that is under way would otherwise end where it began.
+    QTimer::singleShot(0, target->TopWidget(), [widget = QPointer<QWidget>(target->TopWidget())] {
+        if (widget && widget->isVisible()) {
+            widget->raise();
+            widget->activateWindow();
+        }
+    });
+}
+
+void HostWidget::UndoForbiddenMinimize() {
+    if (!isMinimized()) {
+        m_impl->minimizedByProgram = false;
+        return;
+    }
+    // Without a minimise box only the program minimises; some window managers offer it anyway.
+    if ((m_impl->style & WS_MINIMIZEBOX) == 0 && !m_impl->minimizedByProgram) {
+        QTimer::singleShot(0, this, [this] { showNormal(); });
+    }
+}
+
+void HostWidget::FollowFrameMargins() {
+    if (!m_impl->pendingFrame || !isWindow() || windowHandle() == nullptr || !isVisible()) {
+        return;
+    }
+    if (windowHandle()->frameMargins() != m_impl->appliedMargins) {
+        m_impl->ApplyPendingFrame();
+    }
+}
+
+void HostWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FollowFrameMargins();
+}
+
+void HostWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FollowFrameMargins();
 }
 
 void HostWidget::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt side of one window, and the widget that stands for a framework window.
 #include <QColor>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -66,6 +67,8 @@ class WindowImpl : public QObject {
     bool modalDialog = false;         // a dialog run by DoModal
     std::optional<INT_PTR> earlyEnd;  // EndDialog before its modal loop started
     std::optional<QRect> pendingFrame;
+    QMargins appliedMargins;           // the frame margins pendingFrame was applied with
+    bool minimizedByProgram = false;   // ShowWindow may minimise what the user may not
     std::optional<QColor> background;  // the window class's background, erased before painting  //
                                        // applied again once the frame's margins are known
     // Replaces the widget's own text setting (the file dialog's OK button).
@@ -88,9 +91,18 @@ class HostWidget : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void DialogKey(QKeyEvent* event);
+    // A window manager reports its frame only after the window is mapped: a frame placed
+    // before is placed again once the margins are known.
+    void FollowFrameMargins();
+    // A disabled window that is activated hands the activation to its active pop-up.
+    void PassActivationOn();
+    // A window without a minimise box that the window manager minimised is shown again.
+    void UndoForbiddenMinimize();
     bool PressMnemonic(QChar letter);
     void SendCommand(int id);
     WindowImpl* m_impl;  // owns this widget, so it outlives it
