@@ -1,4 +1,5 @@
 #include "platform/gui/app.h"
+#include "platform/gui/detail/look.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -80,6 +81,7 @@ int AfxWinMain(int argc, char** argv, const Resources& resources) {
         ownApplication = std::make_unique<QApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    detail::ApplyLook();
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         return -1;
