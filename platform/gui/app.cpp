@@ -1,4 +1,5 @@
 #include "platform/gui/app.h"
+#include "platform/gui/detail/accessibility.h"
 #include "platform/gui/detail/look.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int AfxWinMain(int argc, char** argv, const Resources& resources) {
     }
     QApplication::setQuitOnLastWindowClosed(false);
     detail::ApplyLook();
+    detail::InstallAccessibility();
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         return -1;

@@ -20,6 +20,17 @@ int Scaled(int units, double base, int per) {
     return static_cast<int>(std::lround(units * base / per));
 }
 
+// An icon control shows the largest image; on a scaled screen the one drawn at twice the size,
+// so that it is not blurred.
+QPixmap IconPixmap(const IconResource& icon, double scale) {
+    if (scale > 1 && !icon.images2x.empty()) {
+        QPixmap pixmap(icon.images2x.front());
+        pixmap.setDevicePixelRatio(2);
+        return pixmap;
+    }
+    return QPixmap(icon.images.front());
+}
+
 QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
     const QString text = ToDisplay(control.text != nullptr ? control.text : "");
     switch (control.kind) {
@@ -42,7 +53,8 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
             auto* label = new QLabel(parent);
             const IconResource* icon = FindIcon(control.iconId);
             if (icon != nullptr && !icon->images.empty()) {
-                label->setPixmap(QPixmap(icon->images.front()));
+                label->setPixmap(IconPixmap(*icon, parent->devicePixelRatioF()));
+                label->setAccessibleName(ToDisplay(icon->name));
             }
             return label;
         }
@@ -64,7 +76,9 @@ void PlaceControl(QWidget* widget, const ControlTemplate& control) {
     if (control.kind == ControlKind::Icon) {
         // An icon control takes the size of its icon.
         const auto* label = static_cast<QLabel*>(widget);
-        const QSize iconSize = label->pixmap().isNull() ? QSize(32, 32) : label->pixmap().size();
+        const QSize iconSize = label->pixmap().isNull()
+                                   ? QSize(32, 32)
+                                   : label->pixmap().deviceIndependentSize().toSize();
         rect.setSize(iconSize);
     }
     widget->setGeometry(rect);

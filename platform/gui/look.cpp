@@ -45,7 +45,8 @@ class SetupStyle : public QProxyStyle {
         }
         if ((button->state & State_HasFocus) != 0) {
             // The focus: a dotted rectangle inside, around the text.
-            QRect focus = subElementRect(SE_PushButtonContents, button, widget).adjusted(1, 1, -1, -1);
+            QRect focus =
+                subElementRect(SE_PushButtonContents, button, widget).adjusted(1, 1, -1, -1);
             QPen pen(button->palette.color(QPalette::ButtonText), 1, Qt::DotLine);
             painter->setPen(pen);
             painter->setBrush(Qt::NoBrush);

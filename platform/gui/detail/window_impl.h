@@ -84,6 +84,7 @@ namespace detail {
 class HostWidget : public QWidget {
   public:
     explicit HostWidget(WindowImpl* impl);
+    detail::WindowKind Kind() const { return m_impl->kind; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -60,7 +60,8 @@ TEST(LookTest, TheFileDialogUsesTheDialogFamily) {
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->font().family().toStdString(), kFamily);
             for (QWidget* child : dialog->findChildren<QWidget*>()) {
-                EXPECT_EQ(child->font().family().toStdString(), kFamily) << child->metaObject()->className();
+                EXPECT_EQ(child->font().family().toStdString(), kFamily)
+                    << child->metaObject()->className();
             }
         });
         robot.CancelFileDialog();
