@@ -1,10 +1,12 @@
 #include "platform/gui/filedialog.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPushButton>
+#include <QTimer>
 #include <cstring>
 
 #include "platform/gui/detail/cross_thread.h"
@@ -94,6 +96,20 @@ void AddControls(WindowImpl& platform, QFileDialog* dialog) {
     }
 }
 
+// The keyboard starts in the folder list (the list or the detail view, whichever is shown),
+// where the arrows move from folder to folder.
+void FocusFolderList(QFileDialog& picker) {
+    // After the dialog's own showing, which gives the focus to its name box or a button.
+    QTimer::singleShot(0, &picker, [&picker] {
+        for (const char* name : {"listView", "treeView"}) {
+            auto* view = picker.findChild<QAbstractItemView*>(QLatin1String(name));
+            if (view != nullptr && view->isVisible()) {
+                view->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    });
+}
+
 }  // namespace
 
 class FileDialogRunner {
@@ -172,6 +188,7 @@ INT_PTR FileDialogRunner::Run(CFileDialog& dialog) {
     platform.CenterWindow(nullptr);
     picker->show();
     picker->activateWindow();
+    FocusFolderList(*picker);
     detail::MarkActive(platformHandle);
     const INT_PTR result = detail::RunModalLoop(*platform.Impl());
     ownerDisabled.Restore();
