@@ -16,7 +16,6 @@
 namespace {
 
 using kernel_test::TempTree;
-using kernel_test::ZPath;
 
 class CopyFile : public TempTree {
   protected:
