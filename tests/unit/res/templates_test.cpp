@@ -54,12 +54,10 @@ TEST(DialogTemplates, StylesFollowTheKindOfWindow) {
     const std::map<win::UINT, DWORD> kDialogStyles = {
         {101, 0x10C008C4}, {102, 0x10C008C4}, {103, 0x10C008C4}, {104, 0x10C008C4},
         {105, 0x10C008C4}, {107, 0x56000040}, {108, 0x90C008C4}, {111, 0x90C008C4}};
-    const std::map<ControlKind, DWORD> kControlStyles = {{ControlKind::DefaultButton, 0x50010001},
-                                                         {ControlKind::Button, 0x50010000},
-                                                         {ControlKind::Label, 0x50020000},
-                                                         {ControlKind::Icon, 0x50000003},
-                                                         {ControlKind::GroupBox, 0x50000007},
-                                                         {ControlKind::ProgressBar, 0x50000000}};
+    const std::map<ControlKind, DWORD> kControlStyles = {
+        {ControlKind::DefaultButton, 0x50010001}, {ControlKind::Button, 0x50010000},
+        {ControlKind::Label, 0x50020000},         {ControlKind::Icon, 0x50000003},
+        {ControlKind::GroupBox, 0x50000007},      {ControlKind::ProgressBar, 0x50000000}};
     for (const auto& dialog : SetupResources().dialogs) {
         SCOPED_TRACE("dialog " + std::to_string(dialog.id));
         EXPECT_EQ(dialog.style, kDialogStyles.at(dialog.id));
