@@ -39,7 +39,7 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
 BOOL GetDiskFreeSpace(const char* rootPath, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
                       DWORD* numberOfFreeClusters, DWORD* totalNumberOfClusters);
 
-// "C:\\", the home folder; its Desktop is the XDG desktop folder (see the shell link).
+// "C:\", the home folder; its Desktop is the XDG desktop folder (see the shell link).
 UINT GetWindowsDirectory(char* buffer, UINT size);
 
 // Flushes the file system that holds the path to disk.
