@@ -240,9 +240,13 @@ void HostWidget::paintEvent(QPaintEvent*) {
 }
 
 void HostWidget::closeEvent(QCloseEvent* event) {
-    // The framework decides what closing means; a disabled window cannot be closed.
+    // The framework decides what closing means; a disabled window cannot be closed, and a
+    // window manager's close (its button, Alt+F4) reaches only a window with a system menu:
+    // some window managers offer close whatever the hints say.
     event->ignore();
-    if (m_impl->wnd != nullptr && isEnabled()) {
+    const bool fromWindowManager = event->spontaneous();
+    if (m_impl->wnd != nullptr && isEnabled() &&
+        (!fromWindowManager || (m_impl->style & WS_SYSMENU) != 0)) {
         m_impl->wnd->WindowProc(WM_CLOSE, 0, 0);
     }
 }

@@ -85,6 +85,11 @@ wait_for_window() {
     done
     fail "no window '$name' appeared"
 }
+# Prints the id of a visible window of the program with exactly this caption, if there is one.
+window_named() {
+    { xdotool search --all --onlyvisible --pid "$setup_pid" --name "^$1\$" 2>/dev/null || true; } |
+        head -n1
+}
 shot() {
     sleep 0.4  # painted, and the window manager's frame drawn
     import -window root "$shots/$1.png"
@@ -97,7 +102,7 @@ active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
 same_window() { [[ "$(printf '%d' "$1")" == "$(printf '%d' "$2")" ]]; }
 frame_window() {  # the backdrop: the window of the program named "Setup" with a frame
     local id
-    for id in $(xdotool search --pid "$setup_pid" --name '^Setup$'); do
+    for id in $(xdotool search --all --pid "$setup_pid" --name '^Setup$'); do
         xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q CARDINAL && { echo "$id"; return; }
     done
     fail "no framed backdrop window"
@@ -193,6 +198,14 @@ run_installation() {  # <scale> <screenshot prefix>
             fail "the focus after each Tab was: $order"
         echo "screen reader: focus after each Tab: $order"
     fi
+    if [[ "$scale" == 1 ]]; then
+        # The window manager's close (Alt+F4) does nothing on a dialog without a close box.
+        key "$window" alt+F4
+        sleep 0.7
+        [[ -z "$(window_named "$(caption 8)")" ]] ||
+            fail "Alt+F4 on the destination dialog asked to cancel"
+        same_window "$(active)" "$window" || fail "Alt+F4 took the destination dialog away"
+    fi
     # Change: the picker. Its focus starts in the folder list.
     key "$window" Tab
     key "$window" Tab
@@ -260,9 +273,9 @@ PY
     shot "$prefix-108-102-cancel-while-copying"
     key "$window" Return
     for _ in $(seq 100); do
-        window="$(xdotool search --onlyvisible --pid "$setup_pid" --name "^$(caption 17)\$" 2>/dev/null | head -n1 || true)"
+        window="$(window_named "$(caption 17)")"
         [[ -n "$window" ]] && { key "$window" Escape; break; }
-        xdotool search --onlyvisible --pid "$setup_pid" --name "^$(caption 24)\$" >/dev/null 2>&1 && break
+        [[ -n "$(window_named "$(caption 24)")" ]] && break
         sleep 0.1
     done
     window="$(wait_for_window "$(caption 24)")"
