@@ -9,6 +9,7 @@
 #include "engine/destination_path.h"
 #include "engine/path_queries.h"
 #include "platform/gui/app.h"
+#include "platform/gui/window.h"
 #include "platform/kernel/files.h"
 
 namespace {
@@ -34,8 +35,16 @@ std::string UnreachableSourceText(const std::string& strSource) {
 constexpr const char* kNoDestinationText =
     "No destination folder was chosen for the book's files, so Setup is exiting.";
 
+std::string UnreachableDestinationText(const std::string& strDest) {
+    return "Setup can't create the destination folder '" + strDest +
+           "' or can't write to it, so it's exiting.";
+}
+
 void Abandon(const std::string& strText) {
-    win::AfxMessageBox(strText, win::MB_OK, 0);
+    // Once the progress dialog is gone (the backdrop is being closed), nobody would answer.
+    if (win::IsWindow(g_hProgressDlg)) {
+        win::AfxMessageBox(strText, win::MB_OK, 0);
+    }
     RecordInstallationAbandoned();
 }
 
@@ -60,6 +69,9 @@ win::UINT InstallThreadProc(void* pParam) {
         Abandon(MissingSourceText(strSource));
     } else if (g_strDest.empty()) {
         Abandon(kNoDestinationText);
+    } else if (!win::IsWritableFolder(g_strDest.c_str())) {
+        // Else every file would be asked about as if it were there, and then fail.
+        Abandon(UnreachableDestinationText(g_strDest));
     } else if (strSource.size() >= win::MAX_PATH || !win::SetCurrentDirectory(strSource.c_str())) {
         // Never copy the start directory in place of the source folder.
         Abandon(UnreachableSourceText(strSource));

@@ -30,10 +30,9 @@ class SingleEntry {
 }  // namespace
 
 win::BOOL PathExists(const char* name) {
-    if (win::GetFileAttributes(name) != win::INVALID_FILE_ATTRIBUTES) {
-        return win::TRUE;
-    }
-    return win::GetLastError() != win::ERROR_FILE_NOT_FOUND;
+    // Only an entry that is there: a missing folder above it or a denied look is no file to
+    // ask about or to copy from.
+    return win::GetFileAttributes(name) != win::INVALID_FILE_ATTRIBUTES ? win::TRUE : win::FALSE;
 }
 
 std::int64_t QueryFileSize(const char* path) {

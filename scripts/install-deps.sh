@@ -11,6 +11,7 @@ packages=(
     fontconfig fonts-liberation
     xvfb xdotool x11-utils imagemagick python3
     clang-14 clang-format libclang-rt-14-dev
+    dosfstools fusefat python3-fusepy
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <random>
 #include <set>
@@ -125,7 +126,36 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        mode_t value = 022;
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[128];
+            while (std::fgets(line, sizeof line, status)) {
+                unsigned umask = 0;
+                if (std::sscanf(line, "Umask: %o", &umask) == 1) {
+                    value = mode_t(umask);
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        return value;
+    }();
+    return mask;
+}
+
+// The errors of a file system that keeps no Unix modes: the kernel's FAT drivers (EPERM) and
+// FUSE ones (ENOSYS, EOPNOTSUPP).
+bool ModeNotHeld(int err) {
+    return err == EPERM || err == ENOSYS || err == EOPNOTSUPP;
+}
+
 }  // namespace
+
+mode_t InstalledFileMode(mode_t sourceMode) {
+    return (0666 | (sourceMode & 0111)) & ~ProcessUmask() & 0777;
+}
 
 AtomicFile::~AtomicFile() {
     Abort();
@@ -209,7 +239,7 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
             error = ErrorFromErrno(errno);
         }
     }
-    if (error == ERROR_SUCCESS && fchmod(m_fd, mode & 0777) != 0) {
+    if (error == ERROR_SUCCESS && fchmod(m_fd, mode & 0777) != 0 && !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
     }
     if (error == ERROR_SUCCESS && m_strTemp.empty()) {
