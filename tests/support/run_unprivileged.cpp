@@ -27,8 +27,8 @@ __attribute__((constructor(101))) void StartAgainAsNobody() {
     if (n <= 0 || access(kSetpriv, X_OK) != 0) {
         return;
     }
-    std::vector<std::string> args = {kSetpriv, "--reuid=nobody", "--regid=nogroup",
-                                     "--clear-groups", "--", self};
+    std::vector<std::string> args = {
+        kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", self};
     std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
     bool bProgramName = true;
     for (std::string arg; std::getline(cmdline, arg, '\0'); bProgramName = false) {

@@ -138,4 +138,22 @@ TEST_F(OverwriteRunTest, CancelKeepsOkReplacesYesToAllReplacesAndNothingMoreIsAs
     EXPECT_EQ(ReadHome("Book/Sub/e.txt"), "new Sub/e.txt");
 }
 
+// Line 18 is a format with one argument: a second "%s" stays as written, and so does any other
+// "%" sequence but "%%".
+TEST_F(OverwriteRunTest, LineEighteenReplacesOnlyItsFirstString) {
+    WriteSettings(InstallSettings("C:\\Book"));
+    std::vector<std::string> texts = InstallTexts();
+    texts[18] = "Replace '%s' by '%s' (%d%%)?";
+    WriteTexts(texts);
+    WriteExistingTarget();
+    const int status = Run([&](Robot& robot) {
+        StartInstallation(robot);
+        const win::HWND question = robot.WaitForDialog(103);
+        EXPECT_EQ(robot.Text(question, 1000), "Replace 'a.txt' by '%s' (%d%)?");
+        robot.Key(question, "Escape");
+        robot.Press(robot.WaitForDialog(104), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+}
+
 }  // namespace

@@ -70,8 +70,8 @@ class FaultSuite : public EngineTest {
 
 // Names that Linux allows and that must arrive as they are, each with bytes of its own.
 const std::vector<std::string> kOddNames = {
-    "caf\xc3\xa9.txt", "\xff\xfe.bin", "*", "?", "[a]", "%s%n%%", "new\nline", "dot.",
-    "space ", "a*b?.txt", "ab:c", "...", ".d"};
+    "caf\xc3\xa9.txt", "\xff\xfe.bin", "*",    "?",   "[a]", "%s%n%%", "new\nline", "dot.",
+    "space ",          "a*b?.txt",     "ab:c", "...", ".d"};
 
 const std::vector<FaultCase>& Cases() {
     static const std::vector<FaultCase> cases = {
@@ -90,9 +90,9 @@ const std::vector<FaultCase>& Cases() {
          },
          [] { FaultSuite::CopySource("C:\\out\\dest"); },
          [] {
-             EXPECT_EQ(FaultSuite::Tree("out"),
-                       (std::set<std::string>{".config/", ".config/autostart/", "dest/",
-                                              "dest/ok.txt"}));
+             EXPECT_EQ(
+                 FaultSuite::Tree("out"),
+                 (std::set<std::string>{".config/", ".config/autostart/", "dest/", "dest/ok.txt"}));
              EXPECT_EQ(FaultSuite::Read("evil.txt"), "outside the source");
              EXPECT_EQ(FaultSuite::Read(".config/autostart/evil.desktop"), "outside the source");
              EXPECT_EQ(FaultSuite::TopLevel(),
@@ -122,8 +122,8 @@ const std::vector<FaultCase>& Cases() {
              auto copy = std::async(std::launch::async, [] { FaultSuite::CopySource(); });
              if (copy.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
                  ADD_FAILURE() << "the copy is blocked in the pipe";
-                 const int fd = open((FaultSuite::Home() / "src/pipe").c_str(),
-                                     O_WRONLY | O_NONBLOCK);
+                 const int fd =
+                     open((FaultSuite::Home() / "src/pipe").c_str(), O_WRONLY | O_NONBLOCK);
                  close(fd);  // lets the copy go on
              }
              copy.wait();
@@ -161,9 +161,11 @@ const std::vector<FaultCase>& Cases() {
         {"InstalledFilesGetTheUmaskAndKeepExecuteBits", false,
          [] {
              umask(027);  // read by the first copy of the process
-             for (const auto& [name, mode] : std::vector<std::pair<std::string, mode_t>>{
-                      {"all-write", 0666}, {"all-exec", 0777}, {"read-only", 0444},
-                      {"owner-exec", 0700}}) {
+             for (const auto& [name, mode] :
+                  std::vector<std::pair<std::string, mode_t>>{{"all-write", 0666},
+                                                              {"all-exec", 0777},
+                                                              {"read-only", 0444},
+                                                              {"owner-exec", 0700}}) {
                  FaultSuite::Write("src/" + name, name);
                  ASSERT_EQ(chmod((FaultSuite::Home() / "src" / name).c_str(), mode), 0);
              }
