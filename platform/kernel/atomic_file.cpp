@@ -234,7 +234,7 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     }
     DWORD error = ERROR_SUCCESS;
     if (lastWrite != nullptr) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, *lastWrite};
+        const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
         if (futimens(m_fd, times) != 0) {
             error = ErrorFromErrno(errno);
         }
@@ -251,10 +251,16 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (close(fd) != 0 && error == ERROR_SUCCESS) {
         error = ErrorFromErrno(errno);
     }
+
     // rename replaces whatever has the target's name, a symbolic link included, never its
     // pointee.
     if (error == ERROR_SUCCESS && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
         error = ErrorFromErrno(errno);
+    }
+    // Some drivers (fusefat) stamp a file anew when it is renamed: the time is set once more.
+    if (error == ERROR_SUCCESS && lastWrite != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
+        utimensat(AT_FDCWD, m_strTarget.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     if (error != ERROR_SUCCESS) {
         Abort();
