@@ -78,8 +78,8 @@ class FatDestinationTest : public EngineTest,
         }
         if (fat == Fat::KernelVfat) {
             reason = "no loop mount of the kernel's vfat here (needs root and the driver)";
-            m_bMounted = geteuid() == 0 && Shell("mount -o loop -t vfat '" + image.string() +
-                                                 "' '" + stick + "'");
+            m_bMounted = geteuid() == 0 &&
+                         Shell("mount -o loop -t vfat '" + image.string() + "' '" + stick + "'");
         } else {
             reason = "no fusefat mount here (needs fusefat and /dev/fuse)";
             m_bMounted = Shell("fusefat -o rw+ '" + image.string() + "' '" + stick + "'");
