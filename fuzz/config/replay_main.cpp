@@ -22,9 +22,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 constexpr std::array<const char*, 23> kPieces = {
-    "\r\n", "\r",   "\n",         "\r\r\n\n",   ";",         "Code",       "C:\\Books",
-    ":",    "?",    "*",          "\x01",       "NULL",      "Desktop",    "favorites",
-    "0",    "9",    "2147483648", "-60000",     "COMPRESSED", "uncompressed", "\xc3\xa9",
+    "\r\n", "\r",          "\n",         "\r\r\n\n", ";",          "Code",         "C:\\Books",
+    ":",    "?",           "*",          "\x01",     "NULL",       "Desktop",      "favorites",
+    "0",    "9",           "2147483648", "-60000",   "COMPRESSED", "uncompressed", "\xc3\xa9",
     "\xe2", "\xf0\x9f\x98"};
 
 std::string RandomInput(std::mt19937& random) {

@@ -22,8 +22,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 constexpr std::array<const char*, 20> kPieces = {
-    "..", ".",  "\\", "/",   "C:", "c:",  "Z:", "D:",  "a",        "B",
-    ":",  "*",  "?",  " ",   "...", "\xff", "\n", "%s", "\xc3\xa9", ""};  // the last stands for a zero byte
+    "..", ".", "\\", "/",   "C:",   "c:", "Z:", "D:",       "a", "B", ":",
+    "*",  "?", " ",  "...", "\xff", "\n", "%s", "\xc3\xa9", ""};  // the last stands for a zero byte
 
 std::string RandomInput(std::mt19937& random) {
     std::string text;
