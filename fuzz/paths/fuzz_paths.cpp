@@ -23,21 +23,24 @@ void Check(bool condition) {
     }
 }
 
-const std::string& Home();
+// The home folder's name, kept where the exit handler can still read it.
+char* HomeName() {
+    static char name[] = "/tmp/setup-fuzz-paths-XXXXXX";
+    return name;
+}
 
 void RemoveHome() {
-    rmdir(Home().c_str());
+    rmdir(HomeName());
 }
 
 // An empty home folder as drive C:, also its current folder and the current drive.
 const std::string& Home() {
     static const std::string home = [] {
-        char pattern[] = "/tmp/setup-fuzz-paths-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        setenv("HOME", pattern, 1);
-        Check(chdir(pattern) == 0);
+        Check(mkdtemp(HomeName()) != nullptr);
+        setenv("HOME", HomeName(), 1);
+        Check(chdir(HomeName()) == 0);
         std::atexit(RemoveHome);
-        return std::string(pattern);
+        return std::string(HomeName());
     }();
     return home;
 }

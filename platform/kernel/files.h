@@ -32,8 +32,8 @@ BOOL GetFileId(const char* path, FILE_ID* id);
 BOOL IsWritableFolder(const char* path);
 
 // Crash-safe copy: a temporary file in the target's folder is filled, given the source's
-// last-write time and permission bits, and renamed over the target. An existing target is
-// never truncated; a failed copy leaves it whole and no temporary file behind.
+// last-write time and the installed mode (InstalledFileMode), and renamed over the target. An
+// existing target is never truncated; a failed copy leaves it whole and no temporary file behind.
 BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists);
 
 // The four counts of the file system that holds the path's nearest existing folder; the
