@@ -113,6 +113,30 @@ const std::vector<FaultCase>& Cases() {
              EXPECT_EQ(FaultSuite::Tree("dest").size(), kOddNames.size());
              EXPECT_FALSE(g_bCopyFailed);
          }},
+        {"OddNamesOverAnOlderInstallAreAskedAboutWithTheirOwnFacts", false,
+         [] {
+             // "?" and "*" are wildcards to a search: the question must still describe the file
+             // of that very name, not the first that the pattern matches ("!" sorts first).
+             for (const auto& [name, old] : std::vector<std::pair<std::string, std::string>>{
+                      {"?", "old"}, {"*", "older"}, {"a*", "oldest one"}}) {
+                 FaultSuite::Write("src/" + name, "new bytes of " + name);
+                 FaultSuite::Write("dest/" + name, old);
+             }
+             FaultSuite::Write("dest/!", "a longer file that sorts first");
+         },
+         nullptr,
+         [] {
+             ASSERT_EQ(g_fake.questions.size(), 3u);
+             for (const FakeInterface::Question& asked : g_fake.questions) {
+                 const std::string& name = asked.question.strFileName;
+                 const std::string old = name == "?" ? "old" : name == "*" ? "older" : "oldest one";
+                 EXPECT_EQ(asked.question.nSize1, static_cast<std::int64_t>(old.size())) << name;
+                 EXPECT_EQ(asked.question.nSize2, static_cast<std::int64_t>(13 + name.size()))
+                     << name;
+                 EXPECT_EQ(FaultSuite::Read("dest/" + name), "new bytes of " + name);
+             }
+             EXPECT_FALSE(g_bCopyFailed);
+         }},
         {"PipeInTheSourceIsSkippedWithoutBlocking", false,
          [] {
              ASSERT_EQ(mkfifo((FaultSuite::Home() / "src/pipe").c_str(), 0644), 0);
