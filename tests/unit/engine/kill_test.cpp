@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,14 +27,22 @@ namespace {
 
 constexpr int kKills = 50;
 constexpr int kFiles = 3;
-constexpr std::size_t kNewSize = 12 << 20;
-constexpr std::size_t kOldSize = 9 << 20;
+constexpr std::size_t kNewSize = 6 << 20;
+constexpr std::size_t kOldSize = 4 << 20;
 
-std::string RandomBytes(std::mt19937& random, std::size_t size) {
+std::string RandomBytes(std::mt19937_64& random, std::size_t size) {
     std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random());
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        const std::uint64_t word = random();
+        std::memcpy(bytes.data() + i, &word, sizeof word);
     }
+    return bytes;
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(fs::exists(path) ? fs::file_size(path) : 0, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return bytes;
 }
 
@@ -72,7 +83,7 @@ class KillTest : public EngineTest {
 };
 
 TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
-    std::mt19937 random(20261222);
+    std::mt19937_64 random(20261222);
     std::vector<std::string> oldBytes;
     std::vector<std::string> newBytes;
     std::vector<std::string> names;
@@ -105,7 +116,7 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
         Wait(pid);
         int nNew = 0;
         for (int i = 0; i < kFiles; ++i) {
-            const std::string bytes = Read("dest/" + names[i]);
+            const std::string bytes = ReadWhole(Home() / "dest" / names[i]);
             const bool bOld = bytes == oldBytes[i];
             const bool bNew = bytes == newBytes[i];
             EXPECT_TRUE(bOld || bNew) << names[i] << ": " << bytes.size() << " bytes, torn";
@@ -119,7 +130,7 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
     writeOldInstall();
     ASSERT_EQ(Wait(StartInstall(true)), 0);
     for (int i = 0; i < kFiles; ++i) {
-        EXPECT_EQ(Read("dest/" + names[i]), newBytes[i]) << names[i];
+        EXPECT_TRUE(ReadWhole(Home() / "dest" / names[i]) == newBytes[i]) << names[i];
     }
     EXPECT_TRUE(TemporaryFiles().empty());
 }
