@@ -1,10 +1,10 @@
 #pragma once
 // Crash-safe writing of one file: a temporary file in the target's own folder (unnamed where the
 // file system offers that, else created exclusively, owner-only, with a dot name that says what
-// it is) is filled, given its time and
-// permission bits, and renamed over the target only by Commit. Destroyed uncommitted, it
-// removes the temporary file. Every write and the close are checked. Stale temporary files
-// that an earlier, killed run left in the folder are removed when a new one is opened there.
+// it is) is filled, given its time and permission bits, and renamed over the target only by
+// Commit. Destroyed uncommitted, it removes the temporary file. Every write and the close are
+// checked. Stale temporary files that an earlier, killed run left in the folder are removed
+// when a new one is opened there.
 #include <sys/types.h>
 
 #include <cstddef>

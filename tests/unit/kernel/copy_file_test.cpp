@@ -14,7 +14,6 @@
 namespace {
 
 using kernel_test::TempTree;
-using kernel_test::ZPath;
 
 class CopyFile : public TempTree {
   protected:
