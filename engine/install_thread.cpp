@@ -40,11 +40,11 @@ std::string UnreachableDestinationText(const std::string& strDest) {
            "' or can't write to it, so it's exiting.";
 }
 
-void Abandon(const std::string& strText) {
-    // Once the progress dialog is gone (the backdrop is being closed), nobody would answer.
-    if (win::IsWindow(g_hProgressDlg)) {
-        win::AfxMessageBox(strText, win::MB_OK, 0);
-    }
+// Owned by the progress dialog, named as the owner that the framework would pick, so that the
+// box is never shown once that dialog is gone (the backdrop is being closed, and nobody would
+// answer) and goes with it when it is destroyed meanwhile.
+void Abandon(win::HWND hProgressDlg, const std::string& strText) {
+    win::MessageBox(hProgressDlg, strText.c_str(), "", win::MB_OK | win::MB_ICONEXCLAMATION);
     RecordInstallationAbandoned();
 }
 
@@ -66,15 +66,15 @@ win::UINT InstallThreadProc(void* pParam) {
 
     const std::string strSource = g_bConfigLoaded ? Setting(0) : std::string("Code");
     if (!PathExists(strSource.c_str())) {
-        Abandon(MissingSourceText(strSource));
+        Abandon(hProgressDlg, MissingSourceText(strSource));
     } else if (g_strDest.empty()) {
-        Abandon(kNoDestinationText);
+        Abandon(hProgressDlg, kNoDestinationText);
     } else if (!win::IsWritableFolder(g_strDest.c_str())) {
         // Else every file would be asked about as if it were there, and then fail.
-        Abandon(UnreachableDestinationText(g_strDest));
+        Abandon(hProgressDlg, UnreachableDestinationText(g_strDest));
     } else if (strSource.size() >= win::MAX_PATH || !win::SetCurrentDirectory(strSource.c_str())) {
         // Never copy the start directory in place of the source folder.
-        Abandon(UnreachableSourceText(strSource));
+        Abandon(hProgressDlg, UnreachableSourceText(strSource));
     } else {
         CopyTree(g_strDest);
     }
