@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
 
 namespace {
 
@@ -13,8 +14,10 @@ std::int64_t SizeOf(const win::WIN32_FIND_DATA& data) {
                                      data.nFileSizeLow);
 }
 
-// The files below a folder given relative to the current directory ("" for itself).
-std::int64_t MeasureFolder(const std::string& strFolder) {
+// The files below a folder given relative to the current directory ("" for itself), left out
+// what the copy leaves out: folders whose names begin with a dot, names that are no single
+// name, and the destination folder inside the source tree.
+std::int64_t MeasureFolder(const std::string& strFolder, const win::FILE_ID* destination) {
     std::int64_t nTotal = 0;
     win::WIN32_FIND_DATA data;
     const win::HANDLE hSearch = win::FindFirstFile((strFolder + "*.*").c_str(), &data);
@@ -22,10 +25,17 @@ std::int64_t MeasureFolder(const std::string& strFolder) {
         return 0;
     }
     do {
-        if ((data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        const bool bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const std::string strPath = strFolder + data.cFileName;
+        win::FILE_ID id;
+        if ((bFolder && data.cFileName[0] == '.') || !win::IsSingleName(data.cFileName)) {
+            continue;
+        }
+        if (!bFolder) {
             nTotal += SizeOf(data);
-        } else if (data.cFileName[0] != '.') {
-            nTotal += MeasureFolder(strFolder + data.cFileName + "\\");
+        } else if (destination == nullptr || !win::GetFileId(strPath.c_str(), &id) ||
+                   id != *destination) {
+            nTotal += MeasureFolder(strPath + "\\", destination);
         }
     } while (!g_bCancelled && win::FindNextFile(hSearch, &data));
     win::FindClose(hSearch);
@@ -34,8 +44,10 @@ std::int64_t MeasureFolder(const std::string& strFolder) {
 
 }  // namespace
 
-std::int64_t MeasureTree() {
-    return MeasureFolder("");
+std::int64_t MeasureTree(const std::string& strDest) {
+    win::FILE_ID destination;
+    const bool bKnown = win::GetFileId(strDest.c_str(), &destination) != 0;
+    return MeasureFolder("", bKnown ? &destination : nullptr);
 }
 
 CopyProgress::CopyProgress(win::HWND hBar, std::int64_t nTotal) : m_hBar(hBar), m_nTotal(nTotal) {

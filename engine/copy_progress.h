@@ -1,15 +1,17 @@
 #pragma once
 // How far the copy has come, in bytes of the source tree, shown by the progress dialog's bar.
 #include <cstdint>
+#include <string>
 
 #include "platform/gui/window.h"
 
 inline constexpr int kProgressRange = 1000;  // the bar's steps
 
-// The sizes of the files that CopyTree copies from the current directory, found in the same
-// order by the same rule (folders whose names begin with a dot are left out). Stops early once
-// a cancel is published; on return the current directory is the one it was on entry.
-std::int64_t MeasureTree();
+// The sizes of the files that CopyTree copies from the current directory into strDest, found
+// in the same order by the same rules (folders whose names begin with a dot, names that are no
+// single name and the destination inside the source are left out). Stops early once a cancel
+// is published; the current directory is not changed.
+std::int64_t MeasureTree(const std::string& strDest);
 
 // Moves the bar by the bytes written. The bar shows the end only after Finish; positions are
 // posted only when they change, so a copy of many small files posts about kProgressRange times.

@@ -13,6 +13,7 @@ packages=(
     xvfb xdotool x11-utils imagemagick python3
     openbox dbus-daemon at-spi2-core python3-pyatspi
     clang-14 clang-format libclang-rt-14-dev
+    dosfstools fusefat python3-fusepy
 )
 
 missing=()

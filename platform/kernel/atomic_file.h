@@ -15,6 +15,10 @@
 
 namespace win {
 
+// The mode of an installed file: read and write for all, execute where the source had it, less
+// the umask of the process (read once, without changing it).
+mode_t InstalledFileMode(mode_t sourceMode);
+
 class AtomicFile {
   public:
     AtomicFile() = default;
@@ -27,7 +31,8 @@ class AtomicFile {
     int Descriptor() const { return m_fd; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);
-    // Sets the last-write time (when given) and the mode, closes, renames over the target.
+    // Sets the last-write time (when given) and the mode, closes, renames over the target. A
+    // file system that holds no modes (FAT) refuses the mode change; that is no failure.
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
     // Removes the temporary file; the target is left as it was.
     void Abort();

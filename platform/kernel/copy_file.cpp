@@ -200,7 +200,7 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     if (!done && !BufferedCopy(in.Get(), out, progress)) {
         return FALSE;
     }
-    if (!out.Commit(&st.st_mtim, st.st_mode & 0777)) {
+    if (!out.Commit(&st.st_mtim, InstalledFileMode(st.st_mode))) {
         return FALSE;
     }
     detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before);
