@@ -15,6 +15,10 @@
 
 namespace win {
 
+// The mode of an installed file: read and write for all, execute where the source had it, less
+// the umask of the process (read once, without changing it).
+mode_t InstalledFileMode(mode_t sourceMode);
+
 class AtomicFile {
   public:
     AtomicFile() = default;
@@ -31,7 +35,8 @@ class AtomicFile {
     BOOL Write(const void* data, std::size_t size);
     // Counts bytes that the caller wrote through Descriptor() at the end of the file.
     void Wrote(std::size_t size);
-    // Sets the last-write time (when given) and the mode, closes, renames over the target.
+    // Sets the last-write time (when given) and the mode, closes, renames over the target. A
+    // file system that holds no modes (FAT) refuses the mode change; that is no failure.
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
     // Removes the temporary file; the target is left as it was.
     void Abort();

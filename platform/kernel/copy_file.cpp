@@ -20,6 +20,24 @@ namespace {
 
 // Small enough that the write-back of a large file starts while the rest is copied.
 constexpr std::size_t kKernelChunk = std::size_t{8} << 20;
+constexpr std::size_t kReportedChunk = std::size_t{4} << 20;  // a piece between two reports
+
+// The caller's progress routine, told after every piece; none for CopyFile.
+struct Progress {
+    LPPROGRESS_ROUTINE routine = nullptr;
+    void* data = nullptr;
+    std::int64_t total = 0;
+    std::int64_t done = 0;
+    // FALSE (with the last error) when the routine asks to stop.
+    BOOL Add(std::int64_t bytes) {
+        done += bytes;
+        if (routine == nullptr || routine(total, done, data) != PROGRESS_CANCEL) {
+            return TRUE;
+        }
+        SetLastError(ERROR_REQUEST_ABORTED);
+        return FALSE;
+    }
+};
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 class FileDescriptor {
@@ -56,16 +74,19 @@ bool KernelCopyUnsupported(int err) {
 // Copies the size that the source had when opened with the kernel; FALSE with the last error
 // on failure, TRUE with done telling whether it went (else the buffered loop goes on from the
 // current offsets).
-BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done) {
+BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done, Progress& progress) {
     done = false;
     bool first = true;
+    const std::size_t chunk = progress.routine != nullptr ? kReportedChunk : kKernelChunk;
     for (off_t copied = 0;;) {
-        const ssize_t n =
-            copy_file_range(source, nullptr, target.Descriptor(), nullptr, kKernelChunk, 0);
+        const ssize_t n = copy_file_range(source, nullptr, target.Descriptor(), nullptr, chunk, 0);
         if (n > 0) {
             first = false;
             copied += n;
             target.Wrote(static_cast<std::size_t>(n));
+            if (!progress.Add(n)) {
+                return FALSE;
+            }
             if (copied >= size) {
                 done = true;
                 return TRUE;
@@ -88,7 +109,7 @@ BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done) {
     }
 }
 
-BOOL BufferedCopy(int source, AtomicFile& target) {
+BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress) {
     const auto buffer = std::make_unique<char[]>(kBufferSize);
     for (;;) {
         const ssize_t n = read(source, buffer.get(), kBufferSize);
@@ -101,7 +122,7 @@ BOOL BufferedCopy(int source, AtomicFile& target) {
             }
             return Fail(ReadError(errno));
         }
-        if (!target.Write(buffer.get(), static_cast<std::size_t>(n))) {
+        if (!target.Write(buffer.get(), static_cast<std::size_t>(n)) || !progress.Add(n)) {
             return FALSE;
         }
     }
@@ -141,6 +162,13 @@ BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
 }  // namespace
 
 BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) {
+    return CopyFileEx(existingPath, newPath, nullptr, nullptr,
+                      failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTINE routine,
+                void* data, DWORD copyFlags) {
+    const BOOL failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0 ? TRUE : FALSE;
     if (existingPath == nullptr || newPath == nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -163,14 +191,18 @@ BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) 
     if (!out.Open(target->host, target->missing)) {
         return FALSE;
     }
+    Progress progress{routine, data, st.st_size};
+    if (!progress.Add(0)) {
+        return FALSE;
+    }
     bool done = false;
-    if (st.st_size > 0 && !KernelCopy(in.Get(), out, st.st_size, done)) {
+    if (st.st_size > 0 && !KernelCopy(in.Get(), out, st.st_size, done, progress)) {
         return FALSE;
     }
-    if (!done && !BufferedCopy(in.Get(), out)) {
+    if (!done && !BufferedCopy(in.Get(), out, progress)) {
         return FALSE;
     }
-    if (!out.Commit(&st.st_mtim, st.st_mode & 0777)) {
+    if (!out.Commit(&st.st_mtim, InstalledFileMode(st.st_mode))) {
         return FALSE;
     }
     detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before);
