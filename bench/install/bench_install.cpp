@@ -6,8 +6,8 @@
 //       the press of OK in the destination dialog to the finished dialog (which it then
 //       closes). HOME names drive C:, as for the program.
 //   bench_install engine <destination> <0|1 compressed>
-//       the engine alone, with no window: the destination path, the tree copy and the final
-//       sync, as the worker and the completion run them.
+//       the engine alone, with no window: the destination path, the measure of the tree, the
+//       tree copy and the final sync, as the worker and the completion run them.
 //
 // Prints one line: "seconds <wall time> peak_kib <peak resident KiB>". Exits non-zero when the
 // run did not end in the finished dialog, or a copy failed.
@@ -21,6 +21,7 @@
 
 #include "core/resource_ids.h"
 #include "core/state.h"
+#include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine/destination_path.h"
 #include "platform/kernel/files.h"
@@ -87,7 +88,9 @@ TEST(BenchInstall, EngineAlone) {
     const Clock::time_point start = Clock::now();
     CreateDestinationPath(g_strDest);
     ASSERT_TRUE(win::SetCurrentDirectory("Code"));
-    CopyTree(g_strDest);
+    // As the worker does, with no bar to show the progress on.
+    CopyProgress progress(nullptr, MeasureTree(g_strDest));
+    CopyTree(g_strDest, &progress);
     win::SyncFileSystem(g_strDest.c_str());
     s_seconds = Since(start);
     EXPECT_FALSE(g_bCopyFailed);
