@@ -267,7 +267,8 @@ def main():
                     f"{ours / peer:.2f}", "-", None, "us")
                 shutil.rmtree(d.root)
             spread = max(per.values()) / min(per.values())
-            row("per-file cost across 1k/10k/100k files (largest / smallest)", "-", "-",
+            counts = "/".join(str(c) for c in per)
+            row(f"per-file cost across {counts} files (largest / smallest)", "-", "-",
                 f"{spread:.2f}", "<= 1.2", spread <= 1.2)
     finally:
         if not args.keep:
