@@ -1,0 +1,9 @@
+#pragma once
+// `setup-tool check`: everything about a delivery folder that Setup would warn about, skip,
+// fail on or show differently from what the publisher wrote, as findings.
+#include <string>
+#include <vector>
+
+#include "tool/findings.h"
+
+std::vector<Finding> CheckDelivery(const std::string& hostFolder);
