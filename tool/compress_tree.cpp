@@ -55,17 +55,17 @@ class Planner {
         }
         for (const TreeEntry& entry : entries) {
             const std::string target = hostTarget + "/" + entry.strName;
-            if (IsSkippedFolder(entry)) {
-                m_result.notes.push_back(entry.strHostPath +
-                                         ": left out (Setup skips folders whose name begins "
-                                         "with a dot)");
-                continue;
-            }
             if (entry.bFolder) {
                 Job job{entry.strHostPath, target, true, false, compress, 0, {}};
                 stat(entry.strHostPath.c_str(), &job.st);
-                const bool below = compress || (job.st.st_dev == m_compressRoot.st_dev &&
-                                                job.st.st_ino == m_compressRoot.st_ino);
+                bool below = compress || (job.st.st_dev == m_compressRoot.st_dev &&
+                                          job.st.st_ino == m_compressRoot.st_ino);
+                if (IsSkippedFolder(entry)) {
+                    below = false;
+                    m_result.notes.push_back(entry.strHostPath +
+                                             ": copied as it is, not compressed (Setup skips "
+                                             "folders whose name begins with a dot)");
+                }
                 jobs.push_back(job);
                 Walk(entry.strHostPath, target, below, jobs);
                 job.bFolderEnd = true;

@@ -2,8 +2,9 @@
 // `setup-tool compress`: writes TARGET as a copy of the SOURCE tree with files in SZDD form.
 // When SOURCE is a delivery (it holds SETUP.INI), only the files under its source folder
 // (setting 0) are compressed and everything else (SETUP.INI, SETUP.TXT, the program) is copied
-// as it is; otherwise every file is compressed. Folders whose name begins with a dot are left
-// out, as Setup's copy leaves them out. Each file is written crash-safe and keeps its time.
+// as it is; otherwise every file is compressed. Folders whose name begins with a dot are
+// copied as they are: Setup's copy never installs them. Each file is written crash-safe and
+// keeps its time and permission bits.
 #include <cstdint>
 #include <functional>
 #include <string>
