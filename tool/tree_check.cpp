@@ -115,7 +115,7 @@ class TreeChecker {
             return;
         }
         if (!entry.bRegular) {
-            const mode_t mode = entry.own.st_mode;
+            const mode_t mode = entry.nTargetMode;
             const char* kind = S_ISDIR(mode)    ? "a folder that holds itself through a link"
                                : S_ISFIFO(mode) ? "a FIFO"
                                : S_ISSOCK(mode) ? "a socket"

@@ -25,6 +25,7 @@ TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& da
         const bool reached = stat(entry.strHostPath.c_str(), &target) == 0;
         entry.bDangling = entry.bLink && !reached;
         entry.bRegular = reached && S_ISREG(target.st_mode);
+        entry.nTargetMode = reached ? target.st_mode : entry.own.st_mode;
     }
     return entry;
 }

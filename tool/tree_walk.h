@@ -17,6 +17,7 @@ struct TreeEntry {
     bool bLink = false;
     bool bDangling = false;  // a link whose target is missing
     bool bRegular = false;   // a regular file, or a link to one
+    mode_t nTargetMode = 0;  // the kind of what a link points to (of the entry itself if none)
 };
 
 // A folder whose name begins with a dot: Setup's copy skips it with everything in it.

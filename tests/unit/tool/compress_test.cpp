@@ -1,0 +1,196 @@
+// `compress`: the example delivery and trees of awkward files come out in SZDD form under their
+// own names, expanding to the originals through our decoder and msexpand, with their times;
+// the rest of a delivery is copied as it is; failures are clear and leave no partial file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/kernel/szdd.h"
+#include "tests/unit/tool/tool_test_support.h"
+#include "tool/check.h"
+#include "tool/compress_tree.h"
+
+namespace {
+using namespace tooltest;
+namespace fs = std::filesystem;
+
+CompressResult Compress(const std::string& source, const std::string& target,
+                        bool updateIni = false) {
+    return CompressTree({source, target, updateIni}, [](const CompressProgress&) {});
+}
+
+// Regular files below a folder by relative path.
+std::map<std::string, Bytes> Files(const fs::path& root) {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), root).generic_string()] =
+                lztest::ReadBytes(entry.path().string());
+        }
+    }
+    return files;
+}
+
+Bytes Expanded(const Bytes& compressed) {
+    Bytes out;
+    EXPECT_EQ(win::szdd::Expand(compressed, out), win::szdd::Result::Ok);
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    WriteText(dir / "plain/Setup", "the program, copied as it is");
+    const CompressResult result = Compress(dir / "plain", dir / "packed", true);
+    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+
+    const auto plain = Files(dir / "plain");
+    const auto packed = Files(dir / "packed");
+    ASSERT_EQ(packed.size(), plain.size());
+    std::uint64_t expanded = 0;
+    for (const auto& [name, bytes] : plain) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(packed.count(name), 1u) << "missing under its own name";
+        const Bytes& out = packed.at(name);
+        const bool installed = name.starts_with("Code/") && !name.starts_with("Code/.build/");
+        if (installed) {
+            EXPECT_TRUE(Expanded(out) == bytes);
+            expanded += bytes.size();
+            EXPECT_EQ(fs::last_write_time(dir / ("packed/" + name)),
+                      fs::last_write_time(dir / ("plain/" + name)));
+        } else if (name != "SETUP.INI") {
+            EXPECT_TRUE(out == bytes) << "copied as it is";
+        }
+    }
+    EXPECT_EQ(result.nExpandedBytes, expanded);
+    EXPECT_EQ(result.nCompressed, 13u);
+
+    // Settings 5 and 6 changed and nothing else; the result checks clean.
+    std::vector<std::string> ini = ExampleLines("SETUP.INI");
+    ini[5] = std::to_string(expanded);
+    ini[6] = "COMPRESSED";
+    EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
+    for (const Finding& finding : CheckDelivery(dir / "packed")) {
+        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
+    }
+}
+
+// Every short length (which mscompress gets wrong), and names that Setup installs.
+TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
+    TempDir dir;
+    fs::create_directories(dir / "tree/sub/.dot-folder");
+    std::map<std::string, Bytes> written;
+    for (std::size_t size = 0; size <= 20; ++size) {
+        Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = std::uint8_t(i * 37 + size);
+        const std::string name = (size % 2 ? "sub/" : "") + std::to_string(size) + ".bin";
+        lztest::WriteBytes(dir / ("tree/" + name), bytes);
+        written[name] = bytes;
+    }
+    WriteText(dir / "tree/.dot-file", "dot\n");
+    written[".dot-file"] = lztest::ToBytes("dot\n");
+    WriteText(dir / "tree/sub/.dot-folder/kept", "as it is");
+    chmod((dir / "tree/sub/5.bin").c_str(), 0500);
+
+    const CompressResult result = Compress(dir / "tree", dir / "out");
+    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    EXPECT_EQ(result.nCompressed, written.size());
+    for (const auto& [name, bytes] : written) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / ("out/" + name);
+        EXPECT_TRUE(Expanded(lztest::ReadBytes(path)) == bytes);
+        EXPECT_TRUE(lztest::MsExpand(path) == bytes);
+    }
+    EXPECT_EQ(ReadText(dir / "out/sub/.dot-folder/kept"), "as it is");
+    EXPECT_EQ(fs::status(dir / "out/sub/5.bin").permissions(), fs::perms(0500));
+    EXPECT_TRUE(lztest::TempFilesIn(dir / "out").empty());
+}
+
+TEST(ToolCompress, RefusesWhatWouldBeWrong) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    fs::create_directory(dir / "full");
+    WriteText(dir / "full/something", "x");
+    struct Case {
+        const char* name;
+        std::string source, target;
+        bool updateIni;
+        bool usage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing-source", dir / "none", dir / "a", false, false, "not a folder"},
+        {"target-not-empty", dir / "plain", dir / "full", false, false, "not an empty folder"},
+        {"target-inside-source", dir / "plain", dir / "plain/Code/out", false, true,
+         "must lie outside"},
+        {"update-without-settings", dir / "plain/Code", dir / "b", true, true,
+         "holds no SETUP.INI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompressResult result = Compress(c.source, c.target, c.updateIni);
+        ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
+        EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
+        EXPECT_EQ(result.bUsageError, c.usage);
+    }
+    EXPECT_FALSE(fs::exists(dir / "plain/Code/out"));
+}
+
+TEST(ToolCompress, AlreadyCompressedDeliveryIsRefused) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    ASSERT_TRUE(Compress(dir / "plain", dir / "once", true).errors.empty());
+    const CompressResult again = Compress(dir / "once", dir / "twice");
+    ASSERT_EQ(again.errors.size(), 1u);
+    EXPECT_NE(again.errors[0].find("compressed already"), std::string::npos);
+}
+
+// A file whose read fails even for root: a link to the reading process's memory at offset 0.
+TEST(ToolCompress, UnreadableFileIsNamedAndTheRestWritten) {
+    TempDir dir;
+    fs::create_directory(dir / "tree");
+    WriteText(dir / "tree/a.txt", "readable");
+    fs::create_symlink("/proc/self/mem", dir / "tree/b.txt");
+    const CompressResult result = Compress(dir / "tree", dir / "out");
+    ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
+    EXPECT_NE(result.errors[0].find("b.txt: cannot be read"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "out/a.txt"));
+    EXPECT_FALSE(fs::exists(dir / "out/b.txt"));
+}
+
+TEST(ToolCompress, FullDiskStopsWithAClearErrorAndNoPartialFile) {
+    TempDir dir;
+    fs::create_directory(dir / "tree");
+    Bytes random(600'000);
+    unsigned seed = 1;
+    for (auto& b : random)
+        b = std::uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+    lztest::WriteBytes(dir / "tree/big.bin", random);
+    fs::create_directory(dir / "disk");
+    const std::string target = dir / "disk/out";
+    const int status = lztest::RunInFullTmpfs(dir / "disk", "", [&] {
+        const CompressResult result = Compress(dir / "tree", target);
+        const std::string all = Joined(result.errors);
+        const bool full = all.find("the disk is full") != std::string::npos &&
+                          all.find("stopped: TARGET is incomplete") != std::string::npos;
+        const bool clean = !fs::exists(target + "/big.bin") && lztest::TempFilesIn(target).empty();
+        return full && clean ? 0 : 1;
+    });
+    if (status == lztest::kUnavailable) {
+        GTEST_SKIP() << "no tmpfs could be mounted";
+    }
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
