@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
            theirSize);
     if (!tool.empty()) {
         const std::string command =
-            "'" + tool + "' compress '" + dir + "/plain' '" + dir + "/compressed' 2>/dev/null";
+            "'" + tool + "' compress '" + dir + "/plain' '" + dir + "/compressed' >/dev/null 2>&1";
         const double toolSeconds = Seconds([&] {
             if (std::system(command.c_str()) != 0) {
                 Fail("setup-tool compress failed");

@@ -2,6 +2,7 @@
 // and through msexpand, to exactly the original; text comes out no larger than mscompress's.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -148,6 +149,23 @@ TEST(SzddEncode, TextComesOutNoLargerThanMsCompress) {
         const std::size_t theirs = ReadBytes(MsCompress(path)).size();
         EXPECT_LE(Encoded(text).size(), theirs);
     }
+}
+
+// The companion files of the example delivery, one by one.
+TEST(SzddEncode, ExampleFilesComeOutNoLargerThanMsCompress) {
+    TempDir dir;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(EXAMPLE_CODE_DIR)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        const Bytes data = ReadBytes(entry.path().string());
+        const std::string path = dir / ("file-" + std::to_string(++files));
+        WriteBytes(path, data);
+        EXPECT_LE(Encoded(data).size(), ReadBytes(MsCompress(path)).size());
+    }
+    EXPECT_GT(files, 10);
 }
 
 }  // namespace

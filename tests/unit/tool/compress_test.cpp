@@ -51,8 +51,12 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     TempDir dir;
     CopyExample(dir / "plain");
     WriteText(dir / "plain/Setup", "the program, copied as it is");
-    const CompressResult result = Compress(dir / "plain", dir / "packed", true);
+    CompressProgress last;
+    const CompressResult result = CompressTree({dir / "plain", dir / "packed", true},
+                                               [&](const CompressProgress& p) { last = p; });
     ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    EXPECT_EQ(last.nFilesDone, last.nFiles);
+    EXPECT_EQ(last.nBytesDone, last.nBytes);
 
     const auto plain = Files(dir / "plain");
     const auto packed = Files(dir / "packed");
@@ -74,6 +78,7 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     }
     EXPECT_EQ(result.nExpandedBytes, expanded);
     EXPECT_EQ(result.nCompressed, 13u);
+    EXPECT_EQ(last.nFiles, plain.size());
 
     // Settings 5 and 6 changed and nothing else; the result checks clean.
     std::vector<std::string> ini = ExampleLines("SETUP.INI");
