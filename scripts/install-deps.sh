@@ -8,7 +8,8 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libmspack-dev mscompress
-    fontconfig fonts-liberation
+    fontconfig fonts-liberation fonts-liberation2
+    patchelf debootstrap fuseiso xorriso
     xvfb xdotool x11-utils imagemagick python3
     clang-14 clang-format libclang-rt-14-dev
 )
