@@ -28,6 +28,7 @@ struct Job {
     std::string strTarget;
     bool bFolder = false;
     bool bFolderEnd = false;  // the second job of a folder: its mode and time, after its contents
+    bool bLink = false;       // a symbolic link, made again with the same target
     bool bCompress = false;
     std::uint64_t nSize = 0;
     struct stat st {};
@@ -55,8 +56,15 @@ class Planner {
         }
         for (const TreeEntry& entry : entries) {
             const std::string target = hostTarget + "/" + entry.strName;
+            if (entry.bLink) {
+                // Made again as a link: Setup follows it in either tree, and a link to a
+                // library of the program folder stays one.
+                Job job{entry.strHostPath, target, false, false, true, false, 0, entry.own};
+                jobs.push_back(job);
+                continue;
+            }
             if (entry.bFolder) {
-                Job job{entry.strHostPath, target, true, false, compress, 0, {}};
+                Job job{entry.strHostPath, target, true, false, false, compress, 0, {}};
                 stat(entry.strHostPath.c_str(), &job.st);
                 bool below = compress || (job.st.st_dev == m_compressRoot.st_dev &&
                                           job.st.st_ino == m_compressRoot.st_ino);
@@ -73,13 +81,10 @@ class Planner {
                 continue;
             }
             if (!entry.bRegular) {
-                m_result.errors.push_back(entry.strHostPath +
-                                          (entry.bDangling ? ": a link whose target is missing"
-                                                           : ": not a regular file") +
-                                          ", not copied");
+                m_result.errors.push_back(entry.strHostPath + ": not a regular file, not copied");
                 continue;
             }
-            Job job{entry.strHostPath, target, false, false, compress, entry.nSize, {}};
+            Job job{entry.strHostPath, target, false, false, false, compress, entry.nSize, {}};
             stat(entry.strHostPath.c_str(), &job.st);
             jobs.push_back(job);
         }
@@ -165,6 +170,24 @@ bool RunFileJob(const Job& job, CompressResult& result) {
         ++result.nCopied;
     }
     return true;
+}
+
+void RunLinkJob(const Job& job, CompressResult& result) {
+    std::string link(std::size_t(job.st.st_size) + 1, '\0');
+    const ssize_t n = readlink(job.strSource.c_str(), link.data(), link.size());
+    if (n < 0 || std::size_t(n) >= link.size()) {
+        result.errors.push_back(job.strSource + ": the link cannot be read");
+        return;
+    }
+    link.resize(std::size_t(n));
+    if (symlink(link.c_str(), job.strTarget.c_str()) != 0) {
+        result.errors.push_back(job.strTarget + ": cannot be created (" + ErrorText(0, errno) +
+                                ")");
+        return;
+    }
+    const struct timespec times[2] = {job.st.st_atim, job.st.st_mtim};
+    utimensat(AT_FDCWD, job.strTarget.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    ++result.nCopied;
 }
 
 bool RunFolderJob(const Job& job, CompressResult& result) {
@@ -276,7 +299,7 @@ CompressResult CompressTree(const CompressOptions& options,
 
     CompressProgress done;
     for (const Job& job : jobs) {
-        if (!job.bFolder) {
+        if (!job.bFolder && !job.bLink) {
             ++done.nFiles;
             done.nBytes += job.nSize;
         }
@@ -290,6 +313,8 @@ CompressResult CompressTree(const CompressOptions& options,
         bool goOn = true;
         if (job.bFolder) {
             goOn = RunFolderJob(job, result);
+        } else if (job.bLink) {
+            RunLinkJob(job, result);
         } else {
             goOn = RunFileJob(job, result);
             ++done.nFilesDone;

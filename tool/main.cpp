@@ -45,8 +45,9 @@ const char kCompressHelp[] =
     "form that Setup expands, each under its own name. When SOURCE is a delivery (it holds\n"
     "SETUP.INI) only the files under its source folder (setting 0) are compressed and the rest\n"
     "is copied as it is; otherwise every file is compressed. Folders whose name begins with a\n"
-    "dot, which Setup never installs, are copied as they are. Every file is written to a\n"
-    "temporary file and renamed, and keeps its time and permissions.\n"
+    "dot, which Setup never installs, are copied as they are; symbolic links are made again.\n"
+    "Every file is written to a temporary file and renamed, and keeps its time and\n"
+    "permissions.\n"
     "  --update-ini   set settings 5 (the expanded size) and 6 (COMPRESSED) of TARGET's\n"
     "                 SETUP.INI, keeping every other byte of it\n"
     "Exit status: 0 success, 1 a failure, 2 wrong usage.\n";

@@ -2,7 +2,10 @@
 // own names, expanding to the originals through our decoder and msexpand, with their times;
 // the rest of a delivery is copied as it is; failures are clear and leave no partial file.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,7 +93,7 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     }
 }
 
-// Every short length (which mscompress gets wrong), and names that Setup installs.
+// Every short length (which mscompress gets wrong), names that Setup installs, and links.
 TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
     TempDir dir;
     fs::create_directories(dir / "tree/sub/.dot-folder");
@@ -107,6 +110,9 @@ TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
     written[".dot-file"] = lztest::ToBytes("dot\n");
     WriteText(dir / "tree/sub/.dot-folder/kept", "as it is");
     chmod((dir / "tree/sub/5.bin").c_str(), 0500);
+    fs::create_symlink("4.bin", dir / "tree/link-to-a-file");
+    fs::create_symlink("sub", dir / "tree/link-to-a-folder");
+    fs::create_symlink("gone", dir / "tree/dangling-link");
 
     const CompressResult result = Compress(dir / "tree", dir / "out");
     ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
@@ -116,6 +122,11 @@ TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
         const std::string path = dir / ("out/" + name);
         EXPECT_TRUE(Expanded(lztest::ReadBytes(path)) == bytes);
         EXPECT_TRUE(lztest::MsExpand(path) == bytes);
+    }
+    for (const char* link : {"link-to-a-file", "link-to-a-folder", "dangling-link"}) {
+        EXPECT_EQ(fs::read_symlink(dir / ("out/" + std::string(link))),
+                  fs::read_symlink(dir / ("tree/" + std::string(link))))
+            << link << " is made again as a link";
     }
     EXPECT_EQ(ReadText(dir / "out/sub/.dot-folder/kept"), "as it is");
     EXPECT_EQ(fs::status(dir / "out/sub/5.bin").permissions(), fs::perms(0500));
@@ -161,17 +172,47 @@ TEST(ToolCompress, AlreadyCompressedDeliveryIsRefused) {
     EXPECT_NE(again.errors[0].find("compressed already"), std::string::npos);
 }
 
-// A file whose read fails even for root: a link to the reading process's memory at offset 0.
+// The result for a tree of a readable file and one that cannot be read: 0 when the run names
+// the second, writes the first and leaves nothing under the second's name.
+int CompressWithUnreadableFile(const TempDir& dir) {
+    const CompressResult result = Compress(dir / "tree", dir / "out");
+    return result.errors.size() == 1 &&
+                   result.errors[0].find("b.txt: cannot be read") != std::string::npos &&
+                   fs::exists(dir / "out/a.txt") && !fs::exists(dir / "out/b.txt")
+               ? 0
+               : 1;
+}
+
+// Without root a file without read permission; root reads every file, so there the file is
+// made one whose read fails: the reading process's own memory at offset 0, bound over it in a
+// private mount namespace.
 TEST(ToolCompress, UnreadableFileIsNamedAndTheRestWritten) {
     TempDir dir;
     fs::create_directory(dir / "tree");
     WriteText(dir / "tree/a.txt", "readable");
-    fs::create_symlink("/proc/self/mem", dir / "tree/b.txt");
-    const CompressResult result = Compress(dir / "tree", dir / "out");
-    ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
-    EXPECT_NE(result.errors[0].find("b.txt: cannot be read"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir / "out/a.txt"));
-    EXPECT_FALSE(fs::exists(dir / "out/b.txt"));
+    WriteText(dir / "tree/b.txt", "not readable");
+    if (geteuid() != 0) {
+        chmod((dir / "tree/b.txt").c_str(), 0);
+        EXPECT_EQ(CompressWithUnreadableFile(dir), 0);
+        return;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("/proc/self/mem", (dir / "tree/b.txt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            _exit(lztest::kUnavailable);
+        }
+        _exit(CompressWithUnreadableFile(dir));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == lztest::kUnavailable) {
+        GTEST_SKIP() << "no private mount namespace";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ToolCompress, FullDiskStopsWithAClearErrorAndNoPartialFile) {
