@@ -66,9 +66,11 @@ class Planner {
             if (entry.bFolder) {
                 Job job{entry.strHostPath, target, true, false, false, compress, 0, {}};
                 stat(entry.strHostPath.c_str(), &job.st);
-                bool below = compress || (job.st.st_dev == m_compressRoot.st_dev &&
-                                          job.st.st_ino == m_compressRoot.st_ino);
-                if (IsSkippedFolder(entry)) {
+                const bool root = job.st.st_dev == m_compressRoot.st_dev &&
+                                  job.st.st_ino == m_compressRoot.st_ino;
+                bool below = compress || root;
+                // The source folder itself may be named with a dot: the rule is for folders in it.
+                if (IsSkippedFolder(entry) && !root) {
                     below = false;
                     m_result.notes.push_back(entry.strHostPath +
                                              ": copied as it is, not compressed (Setup skips "

@@ -163,6 +163,21 @@ TEST(ToolCompress, RefusesWhatWouldBeWrong) {
     EXPECT_FALSE(fs::exists(dir / "plain/Code/out"));
 }
 
+// The dot-folder rule is for folders inside the source folder, not for the source folder.
+TEST(ToolCompress, SourceFolderNamedWithADotIsCompressed) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    fs::rename(dir / "plain/Code", dir / "plain/.code");
+    std::vector<std::string> ini = ExampleLines("SETUP.INI");
+    ini[0] = ".code";
+    WriteText(dir / "plain/SETUP.INI", Join(ini));
+    const CompressResult result = Compress(dir / "plain", dir / "packed");
+    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    EXPECT_EQ(result.nCompressed, 13u);
+    EXPECT_TRUE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/.code/README.TXT")));
+    EXPECT_FALSE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/.code/.build/build.log")));
+}
+
 TEST(ToolCompress, AlreadyCompressedDeliveryIsRefused) {
     TempDir dir;
     CopyExample(dir / "plain");
