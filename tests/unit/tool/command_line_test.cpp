@@ -44,4 +44,24 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
     }
 }
 
+// Quotes, backslashes, control characters and bytes that are not UTF-8 from the files still
+// give one valid JSON document, and the text form one finding a line.
+TEST(ToolCommandLine, JsonIsValidWhateverTheFilesHold) {
+    TempDir dir;
+    CopyExample(dir / "odd");
+    WriteText(dir / "odd/SETUP.INI", "Co\"de\\\t\xE9\r\nC:\\x\r\n");
+    const std::string odd = "'" + dir / "odd" + "'";
+    EXPECT_EQ(RunTool("check --json " + odd +
+                      " | python3 -c 'import json, sys; "
+                      "json.load(sys.stdin)'"),
+              0);
+    std::string out;
+    EXPECT_EQ(RunTool("check " + odd, &out), 1);
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        EXPECT_NE(out.substr(start, end - start).find(": "), std::string::npos)
+            << "not a finding: " << out.substr(start, end - start);
+    }
+}
+
 }  // namespace
