@@ -306,9 +306,10 @@ CompressResult CompressTree(const CompressOptions& options,
             done.nBytes += job.nSize;
         }
     }
-    if (mkdir(target.c_str(), 0755) != 0 && errno != EEXIST) {
-        result.errors.push_back(options.strTarget + ": cannot be created (" + ErrorText(0, errno) +
-                                ")");
+    fs::create_directories(target, ec);
+    if (ec) {
+        result.errors.push_back(options.strTarget + ": cannot be created (" +
+                                ErrorText(0, ec.value()) + ")");
         return result;
     }
     for (const Job& job : jobs) {

@@ -114,8 +114,9 @@ TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
     fs::create_symlink("sub", dir / "tree/link-to-a-folder");
     fs::create_symlink("gone", dir / "tree/dangling-link");
 
-    const CompressResult result = Compress(dir / "tree", dir / "out");
+    const CompressResult result = Compress(dir / "tree", dir / "new/out");
     ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    fs::rename(dir / "new/out", dir / "out");
     EXPECT_EQ(result.nCompressed, written.size());
     for (const auto& [name, bytes] : written) {
         SCOPED_TRACE(name);
