@@ -56,18 +56,20 @@ class Planner {
         }
         for (const TreeEntry& entry : entries) {
             const std::string target = hostTarget + "/" + entry.strName;
-            if (entry.bLink) {
-                // Made again as a link: Setup follows it in either tree, and a link to a
-                // library of the program folder stays one.
+            struct stat st {};
+            stat(entry.strHostPath.c_str(), &st);
+            const bool root = entry.bFolder && st.st_dev == m_compressRoot.st_dev &&
+                              st.st_ino == m_compressRoot.st_ino;
+            if (entry.bLink && !compress && !root) {
+                // Beside the source folder a link is made again, so that a library's link in
+                // the program folder stays one. Below it the link is followed, as Setup's copy
+                // follows it, so that every file there comes out compressed.
                 Job job{entry.strHostPath, target, false, false, true, false, 0, entry.own};
                 jobs.push_back(job);
                 continue;
             }
             if (entry.bFolder) {
-                Job job{entry.strHostPath, target, true, false, false, compress, 0, {}};
-                stat(entry.strHostPath.c_str(), &job.st);
-                const bool root = job.st.st_dev == m_compressRoot.st_dev &&
-                                  job.st.st_ino == m_compressRoot.st_ino;
+                Job job{entry.strHostPath, target, true, false, false, compress, 0, st};
                 bool below = compress || root;
                 // The source folder itself may be named with a dot: the rule is for folders in it.
                 if (IsSkippedFolder(entry) && !root) {
@@ -83,11 +85,13 @@ class Planner {
                 continue;
             }
             if (!entry.bRegular) {
-                m_result.errors.push_back(entry.strHostPath + ": not a regular file, not copied");
+                m_result.errors.push_back(entry.strHostPath +
+                                          (entry.bDangling ? ": a link whose target is missing"
+                                                           : ": not a regular file") +
+                                          ", not copied");
                 continue;
             }
-            Job job{entry.strHostPath, target, false, false, false, compress, entry.nSize, {}};
-            stat(entry.strHostPath.c_str(), &job.st);
+            Job job{entry.strHostPath, target, false, false, false, compress, entry.nSize, st};
             jobs.push_back(job);
         }
     }

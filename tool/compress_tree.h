@@ -3,8 +3,9 @@
 // When SOURCE is a delivery (it holds SETUP.INI), only the files under its source folder
 // (setting 0) are compressed and everything else (SETUP.INI, SETUP.TXT, the program) is copied
 // as it is; otherwise every file is compressed. Folders whose name begins with a dot are
-// copied as they are: Setup's copy never installs them. Symbolic links are made again with the
-// same target. Each file is written crash-safe and keeps its time and permission bits.
+// copied as they are: Setup's copy never installs them. Below the source folder symbolic links
+// are followed, as Setup's copy follows them; beside it they are made again with the same
+// target. Each file is written crash-safe and keeps its time and permission bits.
 #include <cstdint>
 #include <functional>
 #include <string>

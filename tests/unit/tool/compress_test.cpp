@@ -93,7 +93,7 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     }
 }
 
-// Every short length (which mscompress gets wrong), names that Setup installs, and links.
+// Every short length (which mscompress gets wrong), names that Setup installs, a link.
 TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
     TempDir dir;
     fs::create_directories(dir / "tree/sub/.dot-folder");
@@ -111,8 +111,7 @@ TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
     WriteText(dir / "tree/sub/.dot-folder/kept", "as it is");
     chmod((dir / "tree/sub/5.bin").c_str(), 0500);
     fs::create_symlink("4.bin", dir / "tree/link-to-a-file");
-    fs::create_symlink("sub", dir / "tree/link-to-a-folder");
-    fs::create_symlink("gone", dir / "tree/dangling-link");
+    written["link-to-a-file"] = written["4.bin"];
 
     const CompressResult result = Compress(dir / "tree", dir / "new/out");
     ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
@@ -124,14 +123,35 @@ TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
         EXPECT_TRUE(Expanded(lztest::ReadBytes(path)) == bytes);
         EXPECT_TRUE(lztest::MsExpand(path) == bytes);
     }
-    for (const char* link : {"link-to-a-file", "link-to-a-folder", "dangling-link"}) {
-        EXPECT_EQ(fs::read_symlink(dir / ("out/" + std::string(link))),
-                  fs::read_symlink(dir / ("tree/" + std::string(link))))
-            << link << " is made again as a link";
-    }
+    EXPECT_FALSE(fs::is_symlink(dir / "out/link-to-a-file")) << "followed, as Setup does";
     EXPECT_EQ(ReadText(dir / "out/sub/.dot-folder/kept"), "as it is");
     EXPECT_EQ(fs::status(dir / "out/sub/5.bin").permissions(), fs::perms(0500));
     EXPECT_TRUE(lztest::TempFilesIn(dir / "out").empty());
+}
+
+// Beside the source folder links are made again (a program folder's library links); the source
+// folder reached through a link is compressed, and so is what links below it point to.
+TEST(ToolCompress, LinksBesideTheSourceFolderStayLinks) {
+    TempDir dir;
+    CopyExample(dir / "elsewhere");
+    fs::create_directories(dir / "plain/.setup/lib");
+    fs::copy_file(dir / "elsewhere/SETUP.INI", dir / "plain/SETUP.INI");
+    fs::copy_file(dir / "elsewhere/SETUP.TXT", dir / "plain/SETUP.TXT");
+    fs::create_directory_symlink(dir / "elsewhere/Code", dir / "plain/Code");
+    WriteText(dir / "plain/.setup/lib/libbook.so.1.2", "library");
+    fs::create_symlink("libbook.so.1.2", dir / "plain/.setup/lib/libbook.so.1");
+    fs::create_symlink("gone", dir / "plain/dangling");
+    fs::create_symlink("../README.TXT", dir / "elsewhere/Code/src/readme-link");
+
+    const CompressResult result = Compress(dir / "plain", dir / "packed", true);
+    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    EXPECT_EQ(fs::read_symlink(dir / "packed/.setup/lib/libbook.so.1"), "libbook.so.1.2");
+    EXPECT_EQ(fs::read_symlink(dir / "packed/dangling"), "gone");
+    EXPECT_FALSE(fs::is_symlink(dir / "packed/Code"));
+    EXPECT_EQ(result.nCompressed, 14u);
+    for (const Finding& finding : CheckDelivery(dir / "packed")) {
+        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
+    }
 }
 
 TEST(ToolCompress, RefusesWhatWouldBeWrong) {
