@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace win::szdd {
 namespace {
@@ -24,6 +26,10 @@ constexpr std::uint32_t kMatchBits = 17;
 constexpr std::int64_t kBlock = 1 << 16;
 // A match is compared eight bytes at a time, so up to 25 bytes are read from its start.
 constexpr std::int64_t kReadAhead = 32;
+// Input parsed independently, and so on several cores at once; each segment first takes in
+// the window before it, so it loses almost nothing to the cut.
+constexpr std::int64_t kSegment = 1 << 20;
+constexpr std::int64_t kMaxThreads = 8;
 constexpr unsigned kHashBits = 15;
 // Nodes visited per insertion; a walk is rarely longer on text.
 constexpr int kMaxTreeSteps = 24;
@@ -49,14 +55,17 @@ unsigned MatchLength(const std::uint8_t* a, const std::uint8_t* b, unsigned limi
 // the window before it, so that blanks and input read alike.
 class Matcher {
   public:
-    explicit Matcher(std::span<const std::uint8_t> data)
+    // Matches positions from start on, none running past end; the window before start (the
+    // blanks, or input) is taken in first.
+    Matcher(std::span<const std::uint8_t> data, std::int64_t start, std::int64_t end)
         : m_data(data),
+          m_nEnd(end),
           m_scratch(new std::uint8_t[kWindow + kBlock + kReadAhead]),
           m_head(new std::int64_t[1u << kHashBits]),
           m_tree(new std::int64_t[2 * kWindow]) {
         std::fill_n(m_head.get(), 1u << kHashBits, kNoPosition);
-        Load(0);
-        for (std::int64_t v = -kMaxDistance; v < 0; ++v) {
+        Load(start);
+        for (std::int64_t v = start - kMaxDistance; v < start; ++v) {
             Insert(v, kMaxMatch);
         }
     }
@@ -66,9 +75,8 @@ class Matcher {
     void FindMatches(std::int64_t from, std::int64_t to, std::uint8_t* length,
                      std::uint16_t* distance) {
         Load(from);
-        const std::int64_t end = std::int64_t(m_data.size());
         for (std::int64_t i = from; i < to; ++i) {
-            const unsigned limit = unsigned(std::min<std::int64_t>(kMaxMatch, end - i));
+            const unsigned limit = unsigned(std::min<std::int64_t>(kMaxMatch, m_nEnd - i));
             length[i - from] = 0;
             distance[i - from] = 0;
             if (limit < kMinMatch) {
@@ -163,11 +171,15 @@ class Matcher {
     }
 
     std::span<const std::uint8_t> m_data;
+    std::int64_t m_nEnd;
     std::unique_ptr<std::uint8_t[]> m_scratch;
     std::int64_t m_nBase = 0;
     std::unique_ptr<std::int64_t[]> m_head;
     std::unique_ptr<std::int64_t[]> m_tree;  // each position's two subtrees
 };
+
+// An item of the parse: a literal byte, or kMatchItem | length << 12 | window position.
+constexpr std::uint32_t kMatchItem = 1u << 31;
 
 // Writes control groups: one control byte, then eight items, bit i (from the lowest) set for
 // a literal.
@@ -185,6 +197,13 @@ class GroupWriter {
         *m_out++ = std::uint8_t(position);
         *m_out++ = std::uint8_t((position >> 4 & 0xF0) | (length - kMinMatch));
     }
+    void Item(std::uint32_t item) {
+        if (item & kMatchItem) {
+            Match(item & kMask, item >> 12 & 0x1F);
+        } else {
+            Literal(std::uint8_t(item));
+        }
+    }
     std::uint8_t* End() const { return m_out; }
 
   private:
@@ -201,10 +220,11 @@ class GroupWriter {
 };
 
 // The parse of [from, to) with the fewest bits, items that run past `to` costing nothing
-// more; writes it and returns where its last item ends.
+// more; appends its items and returns where the last one ends.
 std::int64_t ParseBlock(std::span<const std::uint8_t> data, std::int64_t base, std::int64_t from,
                         std::int64_t to, const std::uint8_t* length, const std::uint16_t* distance,
-                        std::uint32_t* cost, std::uint8_t* step, GroupWriter& writer) {
+                        std::uint32_t* cost, std::uint8_t* step,
+                        std::vector<std::uint32_t>& items) {
     auto costFrom = [&](std::int64_t j) { return j >= to ? 0u : cost[j - base]; };
     for (std::int64_t i = to - 1; i >= from; --i) {
         std::uint32_t best = kLiteralBits + costFrom(i + 1);
@@ -223,14 +243,61 @@ std::int64_t ParseBlock(std::span<const std::uint8_t> data, std::int64_t base, s
     while (i < to) {
         const unsigned n = step[i - base];
         if (n == 1) {
-            writer.Literal(data[std::size_t(i)]);
+            items.push_back(data[std::size_t(i)]);
         } else {
             const std::int64_t source = i - distance[i - base];
-            writer.Match(unsigned(source + kStart) & kMask, n);
+            items.push_back(kMatchItem | n << 12 | (unsigned(source + kStart) & kMask));
         }
         i += n;
     }
     return i;
+}
+
+// The items of one segment [start, end): its parse ends exactly at its end, so that segments
+// are parsed independently and their items simply follow each other.
+void ParseSegment(std::span<const std::uint8_t> data, std::int64_t start, std::int64_t end,
+                  std::vector<std::uint32_t>& items) {
+    Matcher matcher(data, start, end);
+    const auto length = std::make_unique<std::uint8_t[]>(kBlock);
+    const auto distance = std::make_unique<std::uint16_t[]>(kBlock);
+    const auto cost = std::make_unique<std::uint32_t[]>(kBlock);
+    const auto step = std::make_unique<std::uint8_t[]>(kBlock);
+    std::int64_t parsed = start;
+    for (std::int64_t block = start; block < end; block += kBlock) {
+        const std::int64_t to = std::min(end, block + kBlock);
+        matcher.FindMatches(block, to, length.get(), distance.get());
+        if (parsed < to) {
+            parsed = ParseBlock(data, block, parsed, to, length.get(), distance.get(), cost.get(),
+                                step.get(), items);
+        }
+    }
+}
+
+// Segments parsed side by side, a few at a time, on the machine's cores; a thread that cannot
+// be started leaves its segment to the calling thread.
+void ParseSegments(std::span<const std::uint8_t> data, std::int64_t first, std::int64_t count,
+                   std::vector<std::vector<std::uint32_t>>& items) {
+    const std::int64_t size = std::int64_t(data.size());
+    const auto run = [&](std::int64_t k) {
+        const std::int64_t start = (first + k) * kSegment;
+        ParseSegment(data, start, std::min(size, start + kSegment), items[std::size_t(k)]);
+    };
+    std::vector<std::thread> threads;
+    std::int64_t k = 1;
+    for (; k < count; ++k) {
+        try {
+            threads.emplace_back(run, k);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    run(0);
+    for (; k < count; ++k) {
+        run(k);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 }
 
 }  // namespace
@@ -253,20 +320,16 @@ bool Encode(std::span<const std::uint8_t> data, std::uint8_t missingChar,
         header[10 + i] = std::uint8_t(std::uint64_t(data.size()) >> (8 * i));
     }
     GroupWriter writer(header + kHeaderBytes);
-    if (!data.empty()) {
-        Matcher matcher(data);
-        const auto length = std::make_unique<std::uint8_t[]>(kBlock);
-        const auto distance = std::make_unique<std::uint16_t[]>(kBlock);
-        const auto cost = std::make_unique<std::uint32_t[]>(kBlock);
-        const auto step = std::make_unique<std::uint8_t[]>(kBlock);
-        const std::int64_t end = std::int64_t(data.size());
-        std::int64_t parsed = 0;
-        for (std::int64_t block = 0; block < end; block += kBlock) {
-            const std::int64_t to = std::min(end, block + kBlock);
-            matcher.FindMatches(block, to, length.get(), distance.get());
-            if (parsed < to) {
-                parsed = ParseBlock(data, block, parsed, to, length.get(), distance.get(),
-                                    cost.get(), step.get(), writer);
+    const std::int64_t segments = (std::int64_t(data.size()) + kSegment - 1) / kSegment;
+    const std::int64_t wave =
+        std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+    for (std::int64_t first = 0; first < segments; first += wave) {
+        const std::int64_t count = std::min(wave, segments - first);
+        std::vector<std::vector<std::uint32_t>> items(static_cast<std::size_t>(count));
+        ParseSegments(data, first, count, items);
+        for (const std::vector<std::uint32_t>& segment : items) {
+            for (const std::uint32_t item : segment) {
+                writer.Item(item);
             }
         }
     }

@@ -116,6 +116,8 @@ TEST(SzddEncode, LongInputsRoundTrip) {
         {"period-4096", Repeated(Random(4096, 5), 30'000)},
         {"period-4097", Repeated(Random(4097, 6), 30'000)},
         {"blank-runs", Repeated(Bytes(5000, ' '), 15'000)},
+        // Several segments, which are parsed side by side: matches reach back across each cut.
+        {"period-5000-across-segments", Repeated(Text(5000, 7), 3'500'000)},
     };
     for (const auto& [name, data] : inputs) {
         SCOPED_TRACE(name);
