@@ -2,7 +2,8 @@
 // The SZDD encoder: a pure function from bytes to their SZDD form (mode A), the counterpart of
 // the decoder in szdd.h. LZSS over a 4096-byte window that starts filled with blanks, with the
 // parse chosen for the fewest bits (a literal costs 9, a match 17) among the longest matches a
-// hash chain finds at every position.
+// binary tree of the window finds at every position. Inputs past 1 MiB are parsed in
+// segments on several threads; the output does not depend on them.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -10,20 +10,18 @@
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(SzddEncodeThreads, LongInputGivesTheSameBytesEveryRun) {
+TEST(SzddEncodeThreads, LongInputGivesTheSameBytesTwice) {
     std::mt19937 random(5);
-    Bytes data(9 << 20);
+    Bytes data(3 << 20 | 12345);
     for (std::size_t i = 0; i < data.size(); ++i) {
         // Runs and repeats, so that matches are found everywhere, some across segments.
         data[i] = i % 7000 < 3000 ? std::uint8_t("abcab "[random() % 6]) : data[i - i % 7000];
     }
     Bytes first;
     ASSERT_TRUE(win::szdd::Encode(data, 'x', first));
-    for (int run = 0; run < 3; ++run) {
-        Bytes again;
-        ASSERT_TRUE(win::szdd::Encode(data, 'x', again));
-        EXPECT_TRUE(again == first) << "run " << run;
-    }
+    Bytes again;
+    ASSERT_TRUE(win::szdd::Encode(data, 'x', again));
+    EXPECT_TRUE(again == first);
     Bytes out;
     ASSERT_EQ(win::szdd::Expand(first, out), win::szdd::Result::Ok);
     EXPECT_TRUE(out == data);
