@@ -2,6 +2,7 @@
 
 #include "app/validation.h"
 #include "core/config.h"
+#include "core/resource_ids.h"
 #include "core/state.h"
 #include "platform/kernel/shelllink.h"
 #include "ui/backdrop_wnd.h"
@@ -12,10 +13,10 @@
 CSetupApp theApp;
 
 win::BOOL CSetupApp::InitInstance() {
-    // 1.
+    // Both configuration files loaded, until one of them cannot be read.
     g_bConfigLoaded = win::TRUE;
 
-    // 2. SETUP.INI, its validation and the destination it proposes.
+    // SETUP.INI, its validation and the destination it proposes.
     if (!ReadConfigFile(ConfigFile::SetupIni)) {
         g_bConfigLoaded = win::FALSE;
     } else {
@@ -24,32 +25,27 @@ win::BOOL CSetupApp::InitInstance() {
         g_strDefaultDest = g_strDest;
     }
 
-    // 3. SETUP.TXT.
+    // SETUP.TXT, the texts of every window.
     if (!ReadConfigFile(ConfigFile::SetupTxt)) {
         g_bConfigLoaded = win::FALSE;
     }
 
-    // 4. The backdrop deletes itself once its window is gone.
+    // The backdrop is the main window; it deletes itself once its window is gone.
     auto* backdrop = new CBackdropWnd;
     m_pMainWnd = backdrop;
-
-    // 5.
     backdrop->ShowWindow(m_nCmdShow);
     backdrop->UpdateWindow();
 
-    // 6. The completion creates the shortcut and uninitialises COM on this thread.
+    // The completion creates the shortcut and uninitialises COM on this thread.
     win::CoInitialize(nullptr);
 
-    // 7.
+    // The backdrop by its handle, so that any layer can end the run by destroying it.
     g_hMainWnd = backdrop->GetSafeHwnd();
 
-    // 8.
+    // The welcome, modal; then the destination dialog, modeless and owned by the main window,
+    // which runs the rest of the installation from the program's loop.
     g_dlgWelcome.DoModal();
-
-    // 9. Modeless, owned by the main window.
-    g_dlgDestination.Create(105, nullptr);
-
-    // 10.
+    g_dlgDestination.Create(IDD_DESTINATION, nullptr);
     return win::TRUE;
 }
 

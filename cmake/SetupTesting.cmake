@@ -1,4 +1,6 @@
 # One way to declare a test target: setup_add_test(NAME name SOURCES ... LIBS ... LABELS ...).
+# Target names start with the layer they test: kernel_, lz_, gui_, res_, core_, engine_, ui_,
+# app_, install_ (whole installations), example_.
 # Each GoogleTest case runs in a process of its own, so a GUI scenario is one whole run.
 include(GoogleTest)
 
@@ -9,7 +11,9 @@ function(setup_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    # Each case is named after its target, so `ctest -R engine_` picks a family at once.
     gtest_discover_tests(${T_NAME}
+        TEST_PREFIX "${T_NAME}."
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${T_TIMEOUT})
     # Discovery flattens list values (two labels would become a label and a property name), so

@@ -10,6 +10,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/lz.h"
+#include "platform/kernel/paths.h"
 
 namespace {
 
@@ -72,10 +73,11 @@ std::int64_t SourceSize(const win::WIN32_FIND_DATA& data) {
 win::BOOL AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string& strTarget) {
     OverwriteQuestion question;
     question.strFileName = data.cFileName;
-    question.nSize1 = SourceSize(data);
-    question.nSize2 = QueryFileSize(strTarget.c_str());
-    question.ftTime1 = data.ftLastWriteTime;
-    question.ftTime2 = QueryFileWriteTime(strTarget.c_str());
+    // The first pair sits under "replace the existing file", the second under "with this one".
+    question.nSize1 = QueryFileSize(strTarget.c_str());
+    question.nSize2 = SourceSize(data);
+    question.ftTime1 = QueryFileWriteTime(strTarget.c_str());
+    question.ftTime2 = data.ftLastWriteTime;
     const OverwriteAnswer answer = AskOverwrite(question);
     if (answer.nResult != win::IDOK) {
         // Only a given OK replaces a file; a question that could not be shown is no consent.
@@ -133,7 +135,20 @@ void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
     }
 }
 
-CopyEnd CopySubfolder(const std::string& strDest, const char* name) {
+CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination);
+
+// True when the folder of that name is the destination folder itself (a destination inside
+// the source tree), which holds the copy's own output.
+bool IsDestination(const char* name, const win::FILE_ID* destination) {
+    win::FILE_ID id;
+    return destination != nullptr && win::GetFileId(name, &id) && id == *destination;
+}
+
+CopyEnd CopySubfolder(const std::string& strDest, const char* name,
+                      const win::FILE_ID* destination) {
+    if (IsDestination(name, destination)) {
+        return CopyEnd::Finished;
+    }
     const std::string strSubDest = strDest + "\\" + name;
     if (strSubDest.size() >= win::MAX_PATH) {
         g_bCopyFailed = win::TRUE;  // too long for a path: nothing below it is copied
@@ -146,7 +161,7 @@ CopyEnd CopySubfolder(const std::string& strDest, const char* name) {
         g_bCopyFailed = win::TRUE;  // the nested level must list the subfolder, nothing else
         return CopyEnd::Finished;
     }
-    const CopyEnd end = CopyTree(strSubDest);
+    const CopyEnd end = CopyLevel(strSubDest, destination);
     win::SetCurrentDirectory("..");
     // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
     if (!strHere.empty() && CurrentDirectory() != strHere &&
@@ -161,9 +176,7 @@ bool IsFolder(const win::WIN32_FIND_DATA& data) {
     return (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-}  // namespace
-
-CopyEnd CopyTree(std::string strDest) {
+CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination) {
     if (g_bCancelled) {
         return CopyEnd::Stopped;
     }
@@ -173,9 +186,12 @@ CopyEnd CopyTree(std::string strDest) {
         return CopyEnd::Finished;
     }
     do {
-        if (IsFolder(data)) {
-            if (data.cFileName[0] != '.' &&
-                CopySubfolder(strDest, data.cFileName) == CopyEnd::Stopped) {
+        if (IsFolder(data) && data.cFileName[0] == '.') {
+            // Folders whose name begins with a dot stay behind.
+        } else if (!win::IsSingleName(data.cFileName)) {
+            g_bCopyFailed = win::TRUE;  // a path in a name would lead out of both folders
+        } else if (IsFolder(data)) {
+            if (CopySubfolder(strDest, data.cFileName, destination) == CopyEnd::Stopped) {
                 return CopyEnd::Stopped;
             }
         } else {
@@ -186,4 +202,12 @@ CopyEnd CopyTree(std::string strDest) {
         }
     } while (search.Next(&data));
     return CopyEnd::Finished;
+}
+
+}  // namespace
+
+CopyEnd CopyTree(std::string strDest) {
+    win::FILE_ID destination;
+    const bool bKnown = win::GetFileId(strDest.c_str(), &destination) != 0;
+    return CopyLevel(strDest, bKnown ? &destination : nullptr);
 }

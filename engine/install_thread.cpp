@@ -9,6 +9,7 @@
 #include "engine/destination_path.h"
 #include "engine/path_queries.h"
 #include "platform/gui/app.h"
+#include "platform/gui/window.h"
 #include "platform/kernel/files.h"
 
 namespace {
@@ -34,8 +35,16 @@ std::string UnreachableSourceText(const std::string& strSource) {
 constexpr const char* kNoDestinationText =
     "No destination folder was chosen for the book's files, so Setup is exiting.";
 
-void Abandon(const std::string& strText) {
-    win::AfxMessageBox(strText, win::MB_OK, 0);
+std::string UnreachableDestinationText(const std::string& strDest) {
+    return "Setup can't create the destination folder '" + strDest +
+           "' or can't write to it, so it's exiting.";
+}
+
+// Owned by the progress dialog, named as the owner that the framework would pick, so that the
+// box is never shown once that dialog is gone (the backdrop is being closed, and nobody would
+// answer) and goes with it when it is destroyed meanwhile.
+void Abandon(win::HWND hProgressDlg, const std::string& strText) {
+    win::MessageBox(hProgressDlg, strText.c_str(), "", win::MB_OK | win::MB_ICONEXCLAMATION);
     RecordInstallationAbandoned();
 }
 
@@ -57,12 +66,15 @@ win::UINT InstallThreadProc(void* pParam) {
 
     const std::string strSource = g_bConfigLoaded ? Setting(0) : std::string("Code");
     if (!PathExists(strSource.c_str())) {
-        Abandon(MissingSourceText(strSource));
+        Abandon(hProgressDlg, MissingSourceText(strSource));
     } else if (g_strDest.empty()) {
-        Abandon(kNoDestinationText);
+        Abandon(hProgressDlg, kNoDestinationText);
+    } else if (!win::IsWritableFolder(g_strDest.c_str())) {
+        // Else every file would be asked about as if it were there, and then fail.
+        Abandon(hProgressDlg, UnreachableDestinationText(g_strDest));
     } else if (strSource.size() >= win::MAX_PATH || !win::SetCurrentDirectory(strSource.c_str())) {
         // Never copy the start directory in place of the source folder.
-        Abandon(UnreachableSourceText(strSource));
+        Abandon(hProgressDlg, UnreachableSourceText(strSource));
     } else {
         CopyTree(g_strDest);
     }

@@ -8,8 +8,8 @@
 
 struct OverwriteQuestion {
     std::string strFileName;  // without folder
-    std::int64_t nSize1 = 0;  // the file about to be copied, in bytes (2 GiB and more too)
-    std::int64_t nSize2 = 0;  // the file already there
+    std::int64_t nSize1 = 0;  // the file already there, in bytes (2 GiB and more too)
+    std::int64_t nSize2 = 0;  // the file about to be copied
     win::FILETIME ftTime1;
     win::FILETIME ftTime2;
 };

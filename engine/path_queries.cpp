@@ -1,15 +1,42 @@
 #include "engine/path_queries.h"
 
+#include <string>
+#include <string_view>
+
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 
 namespace {
 
+// The name after the last backslash, when it holds a character that a search takes as a
+// wildcard: a Linux name may, and must still find only itself.
+std::string WildcardName(std::string_view path) {
+    const std::size_t slash = path.find_last_of('\\');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.find_first_of("*?") != std::string_view::npos ? std::string(name) : std::string();
+}
+
 // One search for one entry, closed when the query has taken its field.
 class SingleEntry {
   public:
-    explicit SingleEntry(const char* path) : m_hSearch(win::FindFirstFile(path, &m_data)) {}
+    explicit SingleEntry(const char* path) {
+        const std::string strName = WildcardName(path);
+        if (strName.empty()) {
+            m_hSearch = win::FindFirstFile(path, &m_data);
+            return;
+        }
+        // Every entry of the folder, until the one of exactly that name.
+        const std::string_view text(path);
+        const std::string strAll = std::string(text.substr(0, text.size() - strName.size())) + "*";
+        m_hSearch = win::FindFirstFile(strAll.c_str(), &m_data);
+        while (m_hSearch != win::INVALID_HANDLE_VALUE && strName != m_data.cFileName) {
+            if (!win::FindNextFile(m_hSearch, &m_data)) {
+                win::FindClose(m_hSearch);
+                m_hSearch = win::INVALID_HANDLE_VALUE;
+            }
+        }
+    }
     ~SingleEntry() {
         if (m_hSearch != win::INVALID_HANDLE_VALUE) {
             win::FindClose(m_hSearch);
@@ -24,16 +51,15 @@ class SingleEntry {
 
   private:
     win::WIN32_FIND_DATA m_data;
-    win::HANDLE m_hSearch;
+    win::HANDLE m_hSearch = win::INVALID_HANDLE_VALUE;
 };
 
 }  // namespace
 
 win::BOOL PathExists(const char* name) {
-    if (win::GetFileAttributes(name) != win::INVALID_FILE_ATTRIBUTES) {
-        return win::TRUE;
-    }
-    return win::GetLastError() != win::ERROR_FILE_NOT_FOUND;
+    // Only an entry that is there: a missing folder above it or a denied look is no file to
+    // ask about or to copy from.
+    return win::GetFileAttributes(name) != win::INVALID_FILE_ATTRIBUTES ? win::TRUE : win::FALSE;
 }
 
 std::int64_t QueryFileSize(const char* path) {

@@ -4,8 +4,8 @@
 
 #include "platform/kernel/types.h"
 
-// Nonzero unless the platform reports the name not found: a missing folder above it, a drive
-// that is not ready or a denied access all count as present.
+// Nonzero when the platform finds the entry; any error (not found, a missing folder above it,
+// a drive that is not mapped, a denied access) counts as missing.
 win::BOOL PathExists(const char* name);
 
 // The size in bytes of the entry that a search for the path finds; 0 when it finds none.

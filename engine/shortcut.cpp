@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 
 namespace {
 
@@ -31,10 +32,12 @@ class InterfaceRef {
 
 // The Windows directory, a backslash unless it ends in one, setting 3, a backslash, setting 4
 // and ".Lnk"; empty when there is no folder or name to make, or the path would not fit.
+// Each setting is one name: one that a path would take apart ("..", a backslash) makes none,
+// so the link lands only inside the folder that setting 3 names.
 std::string ShortcutFilePath() {
     const std::string& strFolder = Setting(3);
     const std::string& strName = Setting(4);
-    if (strFolder.empty() || strName.empty()) {
+    if (!win::IsSingleName(strFolder) || !win::IsSingleName(strName)) {
         return {};
     }
     char szWindows[win::MAX_PATH] = {};

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/gui/window.h"
+#include "platform/gui/dialog.h"
 #include "res/setup_resources.h"
 
 namespace {
@@ -10,27 +10,19 @@ namespace {
 using win::ControlKind;
 using win::DWORD;
 
-constexpr DWORD BS_PUSHBUTTON = 0x0;
-constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
-constexpr DWORD BS_GROUPBOX = 0x7;
-constexpr DWORD SS_LEFT = 0x0;
-constexpr DWORD SS_ICON = 0x3;
-constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
-constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
-
 // No template has a system menu, so no dialog has a close box.
 constexpr DWORD kDialogStyle = win::WS_VISIBLE | win::WS_CAPTION | win::DS_CENTER |
                                win::DS_MODALFRAME | win::DS_SETFONT | win::DS_3DLOOK;
 constexpr DWORD kPopupDialogStyle = kDialogStyle | win::WS_POPUP;
 constexpr DWORD kChildTemplateStyle =
-    win::WS_CHILD | win::WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | win::DS_SETFONT;
+    win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN | win::DS_SETFONT;
 
 constexpr DWORD kChild = win::WS_CHILD | win::WS_VISIBLE;
-constexpr DWORD kDefaultButtonStyle = kChild | win::WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kButtonStyle = kChild | win::WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kLabelStyle = kChild | win::WS_GROUP | SS_LEFT;
-constexpr DWORD kIconStyle = kChild | SS_ICON;
-constexpr DWORD kGroupBoxStyle = kChild | BS_GROUPBOX;
+constexpr DWORD kDefaultButtonStyle = kChild | win::WS_TABSTOP | win::BS_DEFPUSHBUTTON;
+constexpr DWORD kButtonStyle = kChild | win::WS_TABSTOP | win::BS_PUSHBUTTON;
+constexpr DWORD kLabelStyle = kChild | win::WS_GROUP | win::SS_LEFT;
+constexpr DWORD kIconStyle = kChild | win::SS_ICON;
+constexpr DWORD kGroupBoxStyle = kChild | win::BS_GROUPBOX;
 
 constexpr const char* kDefaultTitle = "This is the default title";
 

@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev
     libmspack-dev mscompress
     fontconfig fonts-liberation fonts-liberation2
     patchelf debootstrap fuseiso xorriso
     xvfb xdotool x11-utils imagemagick python3
     clang-14 clang-format libclang-rt-14-dev
+    dosfstools fusefat python3-fusepy
 )
 
 missing=()

@@ -9,9 +9,9 @@
 #include "platform/gui/filedialog.h"
 #include "platform/kernel/files.h"
 #include "ui/cancel_confirm_dlg.h"
+#include "ui/dialog_texts.h"
 #include "ui/folder_picker_dlg.h"
 #include "ui/progress_dlg.h"
-#include "ui/text_binding.h"
 
 namespace {
 
@@ -39,12 +39,9 @@ CDestinationDlg::CDestinationDlg() : win::CDialog(IDD_DESTINATION) {
 
 win::BOOL CDestinationDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    if (g_bConfigLoaded) {
-        // The one text from SETUP.INI; the others follow the binding rule below.
-        SetDlgItemText(IDC_DESTINATION_FOLDER, Setting(1));
-    }
-    return ApplyTextBindings(*this,
-                             {{kCaption, 6}, {IDC_TEXT, 7}, {win::IDOK, 0}, {win::IDCANCEL, 1}});
+    // The one text from SETUP.INI: the default destination.
+    const std::string strArguments[] = {Setting(1)};
+    return ApplyTextBindings(*this, kDestinationTexts, strArguments);
 }
 
 void CDestinationDlg::OnChange() {

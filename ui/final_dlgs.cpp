@@ -2,20 +2,20 @@
 
 #include "core/resource_ids.h"
 #include "engine/completion.h"
-#include "ui/text_binding.h"
+#include "ui/dialog_texts.h"
 
 CFinishedDlg::CFinishedDlg() : win::CDialog(IDD_FINISHED) {}
 
 win::BOOL CFinishedDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    return ApplyTextBindings(*this, {{kCaption, 13}, {IDC_TEXT, 14}, {win::IDOK, 0}});
+    return ApplyTextBindings(*this, kFinishedTexts);
 }
 
 CCancelledDlg::CCancelledDlg() : win::CDialog(IDD_CANCELLED) {}
 
 win::BOOL CCancelledDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    return ApplyTextBindings(*this, {{kCaption, 24}, {IDC_TEXT, 25}, {win::IDOK, 0}});
+    return ApplyTextBindings(*this, kCancelledTexts);
 }
 
 void ShowCancelledDialog() {

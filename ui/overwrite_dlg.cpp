@@ -3,12 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "core/config.h"
 #include "core/resource_ids.h"
 #include "core/state.h"
 #include "engine/overwrite_question.h"
 #include "platform/kernel/times.h"
-#include "ui/text_binding.h"
+#include "ui/dialog_texts.h"
 
 namespace {
 
@@ -38,32 +37,13 @@ COverwriteDlg::COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::
 
 win::BOOL COverwriteDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    if (g_bConfigLoaded) {
-        // A line missing from the file keeps the template's text, as everywhere.
-        const auto setLine = [this](int nId, std::size_t nLine) {
-            if (const std::string* line = FindLine(g_texts, nLine)) {
-                nId == kCaption ? SetWindowText(*line) : SetDlgItemText(nId, *line);
-            }
-        };
-        const auto setFormatted = [this](int nId, std::size_t nLine, const std::string& strArg) {
-            if (const std::string* line = FindLine(g_texts, nLine)) {
-                SetDlgItemText(nId, FormatLine(*line, strArg));
-            }
-        };
-        setLine(kCaption, 17);
-        setFormatted(IDC_TEXT, 18, m_strFileName);
-        setLine(IDC_OVERWRITE_EXISTING, 19);
-        SetDlgItemText(IDC_OVERWRITE_EXISTING_SIZE, FormatFileSize(m_nSize1));
-        setLine(IDC_OVERWRITE_WITH, 21);
-        SetDlgItemText(IDC_OVERWRITE_NEW_SIZE, FormatFileSize(m_nSize2));
-        setFormatted(IDC_OVERWRITE_EXISTING_DATE, 20, FileDateText(m_ftTime1));
-        setFormatted(IDC_OVERWRITE_NEW_DATE, 20, FileDateText(m_ftTime2));
-        setLine(win::IDOK, 0);
-        setLine(win::IDCANCEL, 1);
-        setLine(IDC_OVERWRITE_YES_TO_ALL, 22);
-    }
-    CenterWindow(nullptr);
-    return win::TRUE;
+    std::string strArguments[kOverwriteArguments];
+    strArguments[kFileNameArgument] = m_strFileName;
+    strArguments[kExistingSizeArgument] = FormatFileSize(m_nSize1);
+    strArguments[kNewSizeArgument] = FormatFileSize(m_nSize2);
+    strArguments[kExistingDateArgument] = FileDateText(m_ftTime1);
+    strArguments[kNewDateArgument] = FileDateText(m_ftTime2);
+    return ApplyTextBindings(*this, kOverwriteTexts, strArguments);
 }
 
 void COverwriteDlg::OnYesToAll() {

@@ -7,7 +7,7 @@
 #include "platform/gui/app.h"
 #include "platform/kernel/threads.h"
 #include "ui/cancel_confirm_dlg.h"
-#include "ui/text_binding.h"
+#include "ui/dialog_texts.h"
 
 CProgressDlg g_dlgProgress;
 
@@ -19,17 +19,12 @@ CProgressDlg::CProgressDlg() : win::CDialog(IDD_PROGRESS) {
 
 win::BOOL CProgressDlg::Start() {
     win::SetEvent(g_evStart);
-    return Create(108);
+    return Create(IDD_PROGRESS);
 }
 
 win::BOOL CProgressDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    ApplyTextBindings(*this, {{kCaption, 10},
-                              {IDC_TEXT, 11},
-                              {IDC_PROGRESS_TO, 12},
-                              {IDC_PROGRESS_FILE_NAME, kEmptyText},
-                              {IDC_PROGRESS_TARGET_PATH, kEmptyText},
-                              {win::IDCANCEL, 1}});
+    ApplyTextBindings(*this, kProgressTexts);
     const win::HWND hWnd = GetSafeHwnd();
     g_hProgressDlg = hWnd;
     g_bCancelled = win::FALSE;

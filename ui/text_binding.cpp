@@ -1,21 +1,45 @@
 #include "ui/text_binding.h"
 
+#include <optional>
+
 #include "core/config.h"
 #include "core/state.h"
 
-win::BOOL ApplyTextBindings(win::CWnd& dialog, std::initializer_list<TextBinding> bindings) {
+namespace {
+
+// The text a binding shows; none when its line is missing from the file.
+std::optional<std::string> BoundText(const TextBinding& binding,
+                                     std::span<const std::string> arguments) {
+    static const std::string strEmpty;
+    const std::string& argument =
+        binding.nArgument < arguments.size() ? arguments[binding.nArgument] : strEmpty;
+    if (binding.nLine == kEmptyText) {
+        return strEmpty;
+    }
+    if (binding.nLine == kArgumentText) {
+        return argument;
+    }
+    const std::string* line = FindLine(g_texts, binding.nLine);
+    if (line == nullptr) {
+        return std::nullopt;
+    }
+    return binding.nArgument != kNoArgument ? FormatLine(*line, argument) : *line;
+}
+
+}  // namespace
+
+win::BOOL ApplyTextBindings(win::CWnd& dialog, std::span<const TextBinding> bindings,
+                            std::span<const std::string> arguments) {
     if (g_bConfigLoaded) {
         for (const TextBinding& binding : bindings) {
-            static const std::string strEmpty;
-            const std::string* line =
-                binding.nLine == kEmptyText ? &strEmpty : FindLine(g_texts, binding.nLine);
-            if (line == nullptr) {
+            const std::optional<std::string> text = BoundText(binding, arguments);
+            if (!text) {
                 continue;
             }
             if (binding.nControlId == kCaption) {
-                dialog.SetWindowText(*line);
+                dialog.SetWindowText(*text);
             } else {
-                dialog.SetDlgItemText(binding.nControlId, *line);
+                dialog.SetDlgItemText(binding.nControlId, *text);
             }
         }
     }

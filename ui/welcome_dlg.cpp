@@ -1,7 +1,7 @@
 #include "ui/welcome_dlg.h"
 
 #include "core/resource_ids.h"
-#include "ui/text_binding.h"
+#include "ui/dialog_texts.h"
 
 CWelcomeDlg g_dlgWelcome;
 
@@ -9,7 +9,7 @@ CWelcomeDlg::CWelcomeDlg() : win::CDialog(IDD_WELCOME) {}
 
 win::BOOL CWelcomeDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    return ApplyTextBindings(*this, {{kCaption, 4}, {IDC_TEXT, 5}, {win::IDOK, 0}});
+    return ApplyTextBindings(*this, kWelcomeTexts);
 }
 
 void CWelcomeDlg::OnCancel() {}

@@ -23,6 +23,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
+#include "tests/support/drive_z.h"
 
 extern char** environ;
 
@@ -31,12 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kSmallFileSize = 4096;
-
-std::string ZPath(const fs::path& host) {
-    std::string path = "Z:" + host.string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
 
 void WriteFile(const fs::path& path, const std::vector<char>& chunk, std::size_t size) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -70,15 +65,15 @@ bool RunCp(const fs::path& from, const fs::path& to) {
 // The tree copy's way through a folder: list it, make the target folder, copy each file and
 // each subfolder.
 bool CopyFolder(const fs::path& from, const fs::path& to) {
-    const std::string target = ZPath(to);
+    const std::string target = OnDriveZ(to);
     win::CreateDirectory(target.c_str(), nullptr);
     win::WIN32_FIND_DATA data;
-    const std::string pattern = ZPath(from) + "\\*.*";
+    const std::string pattern = OnDriveZ(from) + "\\*.*";
     win::HANDLE search = win::FindFirstFile(pattern.c_str(), &data);
     if (search == win::INVALID_HANDLE_VALUE) {
         return false;
     }
-    const std::string source = ZPath(from);
+    const std::string source = OnDriveZ(from);
     bool ok = true;
     do {
         if ((data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -168,7 +163,7 @@ int main(int argc, char** argv) {
     std::snprintf(title, sizeof title, "one file of %zu MiB", bigMiB);
     Compare(title, work / "big" / "big.bin", work, rounds, 1.1,
             [](const auto& from, const auto& to) {
-                return win::CopyFile(ZPath(from).c_str(), ZPath(to).c_str(), win::FALSE) != 0;
+                return win::CopyFile(OnDriveZ(from).c_str(), OnDriveZ(to).c_str(), win::FALSE) != 0;
             });
     if (perFolder != 0) {
         std::snprintf(title, sizeof title, "%zu files of 4 KiB, %zu a folder", smallCount,

@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QPushButton>
 #include <cstring>
+#include <optional>
 
 #include "platform/gui/detail/cross_thread.h"
 #include "platform/gui/detail/modal_loop.h"
@@ -99,18 +100,52 @@ void AddControls(WindowImpl& platform, QFileDialog* dialog) {
 class FileDialogRunner {
   public:
     static INT_PTR Run(CFileDialog& dialog);
+
+  private:
+    static HWND Owner(const CFileDialog& dialog);
+    static PickerDialog* CreatePicker(const CFileDialog& dialog);
+    static HWND AttachWindows(CFileDialog& dialog, CWnd& platform, PickerDialog* picker,
+                              HWND owner);
+    static QMetaObject::Connection FollowCurrentDirectory(PickerDialog* picker);
+    static void ShowInitialFolder(const CFileDialog& dialog, PickerDialog* picker);
+    static void ConnectAnswers(CFileDialog& dialog, PickerDialog* picker, HWND platformHandle);
+    static std::optional<INT_PTR> RunModal(CFileDialog& dialog, CWnd& platform,
+                                           PickerDialog* picker, HWND owner,
+                                           const QMetaObject::Connection& follow);
 };
 
 INT_PTR FileDialogRunner::Run(CFileDialog& dialog) {
     char savedDirectory[MAX_PATH] = {};
     GetCurrentDirectory(MAX_PATH, savedDirectory);
-    const OPENFILENAME& ofn = dialog.m_ofn;
+    const HWND owner = Owner(dialog);
+    PickerDialog* picker = CreatePicker(dialog);
+    CWnd platform;
+    const HWND platformHandle = AttachWindows(dialog, platform, picker, owner);
+    const QMetaObject::Connection follow = FollowCurrentDirectory(picker);
+    ShowInitialFolder(dialog, picker);
+    ConnectAnswers(dialog, picker, platformHandle);
+    const std::optional<INT_PTR> result = RunModal(dialog, platform, picker, owner, follow);
+    if (!result) {
+        return IDCANCEL;
+    }
+    if ((dialog.m_ofn.Flags & OFN_NOCHANGEDIR) != 0) {
+        SetCurrentDirectory(savedDirectory);
+    }
+    return *result == IDOK ? IDOK : IDCANCEL;
+}
+
+// The record's owner, else the dialog's parent, else the owner of any modal dialog.
+HWND FileDialogRunner::Owner(const CFileDialog& dialog) {
     const HWND parent =
         dialog.m_pParentWnd != nullptr ? dialog.m_pParentWnd->GetSafeHwnd() : nullptr;
-    const HWND owner = ofn.hwndOwner != nullptr ? ofn.hwndOwner
-                       : parent != nullptr      ? parent
-                                                : detail::DefaultModalOwner();
+    return dialog.m_ofn.hwndOwner != nullptr ? dialog.m_ofn.hwndOwner
+           : parent != nullptr               ? parent
+                                             : detail::DefaultModalOwner();
+}
 
+// Qt's own dialog (never the desktop's), set up from the record: mode, title, filters, suffix.
+PickerDialog* FileDialogRunner::CreatePicker(const CFileDialog& dialog) {
+    const OPENFILENAME& ofn = dialog.m_ofn;
     auto* picker = new PickerDialog;
     picker->setOption(QFileDialog::DontUseNativeDialog);
     picker->setOption(QFileDialog::HideNameFilterDetails);
@@ -123,8 +158,13 @@ INT_PTR FileDialogRunner::Run(CFileDialog& dialog) {
     if (ofn.lpstrDefExt != nullptr) {
         picker->setDefaultSuffix(QString::fromStdString(ofn.lpstrDefExt));
     }
+    return picker;
+}
 
-    CWnd platform;
+// The picker becomes a window of the framework with its controls under their original ids;
+// the application's dialog is a hidden child of it. Returns the picker's handle.
+HWND FileDialogRunner::AttachWindows(CFileDialog& dialog, CWnd& platform, PickerDialog* picker,
+                                     HWND owner) {
     const HWND platformHandle = WindowImpl::Attach(
         platform, std::make_unique<WindowImpl>(detail::WindowKind::FileDialog, picker, true),
         owner);
@@ -134,25 +174,36 @@ INT_PTR FileDialogRunner::Run(CFileDialog& dialog) {
     WindowImpl::Attach(dialog,
                        std::make_unique<WindowImpl>(detail::WindowKind::Child, childWidget, false),
                        platformHandle);
+    return platformHandle;
+}
 
-    // The process's current directory follows the folder shown.
+// The process's current directory follows the folder shown.
+QMetaObject::Connection FileDialogRunner::FollowCurrentDirectory(PickerDialog* picker) {
     auto* model = picker->findChild<QFileSystemModel*>();
-    QMetaObject::Connection follow;
-    if (model != nullptr) {
-        follow =
-            QObject::connect(model, &QFileSystemModel::rootPathChanged, [](const QString& folder) {
-                SetCurrentDirectory(WindowsPath(folder.toStdString()).c_str());
-            });
+    if (model == nullptr) {
+        return {};
     }
+    return QObject::connect(model, &QFileSystemModel::rootPathChanged, [](const QString& folder) {
+        SetCurrentDirectory(WindowsPath(folder.toStdString()).c_str());
+    });
+}
+
+// The record's initial folder (else the current directory) and the file name given.
+void FileDialogRunner::ShowInitialFolder(const CFileDialog& dialog, PickerDialog* picker) {
     std::optional<std::string> initialFolder;
-    if (ofn.lpstrInitialDir != nullptr) {
-        initialFolder = HostPath(ofn.lpstrInitialDir);
+    if (dialog.m_ofn.lpstrInitialDir != nullptr) {
+        initialFolder = HostPath(dialog.m_ofn.lpstrInitialDir);
     }
     picker->setDirectory(initialFolder ? QString::fromStdString(*initialFolder)
                                        : QDir::currentPath());
     if (dialog.m_szFileName[0] != '\0') {
         picker->selectFile(QString::fromStdString(DisplayText(dialog.m_szFileName)));
     }
+}
+
+// OK asks OnFileNameOK with the name in the dialog's buffer; closing the picker ends the loop.
+void FileDialogRunner::ConnectAnswers(CFileDialog& dialog, PickerDialog* picker,
+                                      HWND platformHandle) {
     picker->fileNameOk = [&dialog](const QString& file) {
         CopyName(dialog.m_szFileName, MAX_PATH, WindowsPath(file.toStdString()));
         return dialog.OnFileNameOK() == FALSE;
@@ -162,17 +213,23 @@ INT_PTR FileDialogRunner::Run(CFileDialog& dialog) {
             detail::EndModalLoop(*impl, result == QDialog::Accepted ? IDOK : IDCANCEL);
         }
     });
+}
 
+// Runs OnInitDialog, shows the picker over its disabled owner and waits for its end; then
+// unhooks it and destroys it. None when OnInitDialog destroyed the picker.
+std::optional<INT_PTR> FileDialogRunner::RunModal(CFileDialog& dialog, CWnd& platform,
+                                                  PickerDialog* picker, HWND owner,
+                                                  const QMetaObject::Connection& follow) {
     detail::SetTransientOwner(picker, owner);
     detail::OwnerDisabled ownerDisabled(owner);
     dialog.OnInitDialog();
     if (platform.GetSafeHwnd() == nullptr) {
-        return IDCANCEL;
+        return std::nullopt;
     }
     platform.CenterWindow(nullptr);
     picker->show();
     picker->activateWindow();
-    detail::MarkActive(platformHandle);
+    detail::MarkActive(platform.GetSafeHwnd());
     const INT_PTR result = detail::RunModalLoop(*platform.Impl());
     ownerDisabled.Restore();
     QObject::disconnect(follow);
@@ -180,10 +237,7 @@ INT_PTR FileDialogRunner::Run(CFileDialog& dialog) {
     if (platform.GetSafeHwnd() != nullptr) {
         platform.DestroyWindow();
     }
-    if ((ofn.Flags & OFN_NOCHANGEDIR) != 0) {
-        SetCurrentDirectory(savedDirectory);
-    }
-    return result == IDOK ? IDOK : IDCANCEL;
+    return result;
 }
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, const char* fileName,

@@ -48,11 +48,11 @@ HWND DefaultModalOwner() {
     return LastActivePopup(app->m_pMainWnd->GetSafeHwnd());
 }
 
-OwnerDisabled::OwnerDisabled(HWND owner) : m_owner(owner) {
+OwnerDisabled::OwnerDisabled(HWND owner) : m_hOwner(owner) {
     WindowImpl* impl = WindowImplOf(owner);
     if (impl != nullptr && impl->widget && impl->widget->isEnabled()) {
         impl->widget->setEnabled(false);
-        m_disabled = true;
+        m_bDisabled = true;
     }
 }
 
@@ -61,16 +61,16 @@ OwnerDisabled::~OwnerDisabled() {
 }
 
 void OwnerDisabled::Restore() {
-    if (!m_disabled) {
+    if (!m_bDisabled) {
         return;
     }
-    m_disabled = false;
-    WindowImpl* impl = WindowImplOf(m_owner);
+    m_bDisabled = false;
+    WindowImpl* impl = WindowImplOf(m_hOwner);
     if (impl != nullptr && impl->widget) {
         impl->widget->setEnabled(true);
         if (impl->widget->isVisible()) {
             impl->widget->activateWindow();
-            MarkActive(m_owner);
+            MarkActive(m_hOwner);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <random>
 #include <set>
@@ -125,7 +126,36 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        mode_t value = 022;
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[128];
+            while (std::fgets(line, sizeof line, status)) {
+                unsigned umask = 0;
+                if (std::sscanf(line, "Umask: %o", &umask) == 1) {
+                    value = mode_t(umask);
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        return value;
+    }();
+    return mask;
+}
+
+// The errors of a file system that keeps no Unix modes: the kernel's FAT drivers (EPERM) and
+// FUSE ones (ENOSYS, EOPNOTSUPP).
+bool ModeNotHeld(int err) {
+    return err == EPERM || err == ENOSYS || err == EOPNOTSUPP;
+}
+
 }  // namespace
+
+mode_t InstalledFileMode(mode_t sourceMode) {
+    return (0666 | (sourceMode & 0111)) & ~ProcessUmask() & 0777;
+}
 
 AtomicFile::~AtomicFile() {
     Abort();
@@ -204,12 +234,12 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     }
     DWORD error = ERROR_SUCCESS;
     if (lastWrite != nullptr) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, *lastWrite};
+        const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
         if (futimens(m_fd, times) != 0) {
             error = ErrorFromErrno(errno);
         }
     }
-    if (error == ERROR_SUCCESS && fchmod(m_fd, mode & 0777) != 0) {
+    if (error == ERROR_SUCCESS && fchmod(m_fd, mode & 0777) != 0 && !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
     }
     if (error == ERROR_SUCCESS && m_strTemp.empty()) {
@@ -221,10 +251,16 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (close(fd) != 0 && error == ERROR_SUCCESS) {
         error = ErrorFromErrno(errno);
     }
+
     // rename replaces whatever has the target's name, a symbolic link included, never its
     // pointee.
     if (error == ERROR_SUCCESS && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
         error = ErrorFromErrno(errno);
+    }
+    // Some drivers (fusefat) stamp a file anew when it is renamed: the time is set once more.
+    if (error == ERROR_SUCCESS && lastWrite != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
+        utimensat(AT_FDCWD, m_strTarget.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     if (error != ERROR_SUCCESS) {
         Abort();

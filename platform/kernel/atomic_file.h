@@ -1,10 +1,10 @@
 #pragma once
 // Crash-safe writing of one file: a temporary file in the target's own folder (unnamed where the
 // file system offers that, else created exclusively, owner-only, with a dot name that says what
-// it is) is filled, given its time and
-// permission bits, and renamed over the target only by Commit. Destroyed uncommitted, it
-// removes the temporary file. Every write and the close are checked. Stale temporary files
-// that an earlier, killed run left in the folder are removed when a new one is opened there.
+// it is) is filled, given its time and permission bits, and renamed over the target only by
+// Commit. Destroyed uncommitted, it removes the temporary file. Every write and the close are
+// checked. Stale temporary files that an earlier, killed run left in the folder are removed
+// when a new one is opened there.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -14,6 +14,10 @@
 #include "platform/kernel/types.h"
 
 namespace win {
+
+// The mode of an installed file: read and write for all, execute where the source had it, less
+// the umask of the process (read once, without changing it).
+mode_t InstalledFileMode(mode_t sourceMode);
 
 class AtomicFile {
   public:
@@ -27,7 +31,8 @@ class AtomicFile {
     int Descriptor() const { return m_fd; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);
-    // Sets the last-write time (when given) and the mode, closes, renames over the target.
+    // Sets the last-write time (when given) and the mode, closes, renames over the target. A
+    // file system that holds no modes (FAT) refuses the mode change; that is no failure.
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
     // Removes the temporary file; the target is left as it was.
     void Abort();

@@ -167,7 +167,7 @@ BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) 
     if (!done && !BufferedCopy(in.Get(), out)) {
         return FALSE;
     }
-    if (!out.Commit(&st.st_mtim, st.st_mode & 0777)) {
+    if (!out.Commit(&st.st_mtim, InstalledFileMode(st.st_mode))) {
         return FALSE;
     }
     detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before);

@@ -1,6 +1,8 @@
 #include "platform/kernel/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -67,6 +69,38 @@ BOOL SetFileAttributes(const char* path, DWORD attributes) {
                             ? st.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
                             : st.st_mode | S_IWUSR;
     if ((mode & 07777) != (st.st_mode & 07777) && chmod(host->c_str(), mode & 07777) != 0) {
+        return detail::FailWithErrno(errno, *host);
+    }
+    return TRUE;
+}
+
+BOOL GetFileId(const char* path, FILE_ID* id) {
+    const std::optional<std::string> host = detail::HostPathOf(path);
+    if (!host || id == nullptr) {
+        return FALSE;
+    }
+    struct stat st;
+    if (stat(host->c_str(), &st) != 0) {
+        return detail::FailWithErrno(errno, *host);
+    }
+    *id = FILE_ID{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return TRUE;
+}
+
+BOOL IsWritableFolder(const char* path) {
+    const std::optional<std::string> host = detail::HostPathOf(path);
+    if (!host) {
+        return FALSE;
+    }
+    struct stat st;
+    if (stat(host->c_str(), &st) != 0) {
+        return detail::FailWithErrno(errno, *host);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    if (faccessat(AT_FDCWD, host->c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return detail::FailWithErrno(errno, *host);
     }
     return TRUE;

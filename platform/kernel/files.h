@@ -1,8 +1,17 @@
 #pragma once
 // Files, folders, attributes, the current directory and disk space.
+#include <cstdint>
+
 #include "platform/kernel/types.h"
 
 namespace win {
+
+// What tells one entry from another whatever names lead to it: its device and inode.
+struct FILE_ID {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FILE_ID&, const FILE_ID&) = default;
+};
 
 BOOL CreateDirectory(const char* path, void* securityAttributes);
 BOOL SetCurrentDirectory(const char* path);
@@ -16,10 +25,15 @@ DWORD GetFileAttributes(const char* path);
 // Only FILE_ATTRIBUTE_READONLY has a meaning here: set, the write bits are removed; clear (as
 // with 0), the owner may write again.
 BOOL SetFileAttributes(const char* path, DWORD attributes);
+// The identity of the entry that the path names (a link followed). FALSE and the last error
+// when it is missing.
+BOOL GetFileId(const char* path, FILE_ID* id);
+// TRUE when the path names a folder in which this process may create entries.
+BOOL IsWritableFolder(const char* path);
 
 // Crash-safe copy: a temporary file in the target's folder is filled, given the source's
-// last-write time and permission bits, and renamed over the target. An existing target is
-// never truncated; a failed copy leaves it whole and no temporary file behind.
+// last-write time and the installed mode (InstalledFileMode), and renamed over the target. An
+// existing target is never truncated; a failed copy leaves it whole and no temporary file behind.
 BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists);
 
 // The four counts of the file system that holds the path's nearest existing folder; the

@@ -36,6 +36,7 @@ struct LzFile {
     szdd::Decoder decoder;
     std::vector<std::uint8_t> prefix;  // bytes of a plain source read while looking for a header
     struct timespec lastWrite = {};
+    mode_t sourceMode = 0;
     AtomicFile target;
     std::mutex mutex;
 
@@ -81,26 +82,6 @@ HandleTable& Handles() {
     return table;
 }
 
-// The mode a newly created file gets: 0666 less the umask, read without changing it.
-mode_t NewFileMode() {
-    static const mode_t mode = [] {
-        mode_t mask = 022;
-        if (FILE* status = std::fopen("/proc/self/status", "re")) {
-            char line[128];
-            while (std::fgets(line, sizeof line, status)) {
-                unsigned value = 0;
-                if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                    mask = mode_t(value);
-                    break;
-                }
-            }
-            std::fclose(status);
-        }
-        return mode_t(0666 & ~mask);
-    }();
-    return mode;
-}
-
 // Reads up to size bytes, fewer only at the end of the file; -1 on a read error.
 ssize_t ReadFull(int fd, std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
@@ -135,17 +116,19 @@ void Record(OFSTRUCT* record, const std::optional<std::string>& hostPath, INT re
 
 INT OpenSource(const std::string& hostPath) {
     auto file = std::make_shared<LzFile>();
-    file->fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe would block the open until a writer comes; only regular files are expanded.
+    file->fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
     if (file->fd < 0 || fstat(file->fd, &st) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return LZERROR_BADINHANDLE;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) || fcntl(file->fd, F_SETFL, 0) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return LZERROR_BADINHANDLE;
     }
     file->lastWrite = st.st_mtim;
+    file->sourceMode = st.st_mode;
     std::uint8_t header[szdd::kHeaderSize];
     ssize_t n = ReadFull(file->fd, header, sizeof header);
     if (n < 0) {
@@ -166,6 +149,12 @@ INT OpenSource(const std::string& hostPath) {
 INT OpenTarget(const std::string& hostPath) {
     auto file = std::make_shared<LzFile>();
     file->bSource = false;
+    // A read-only file is not replaced, as by the plain copy.
+    struct stat st;
+    if (lstat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return LZERROR_BADOUTHANDLE;
+    }
     // Nothing at the target's name changes before the expansion has succeeded.
     if (!file->target.Open(hostPath)) {
         return LZERROR_BADOUTHANDLE;
@@ -246,7 +235,7 @@ LONG Copy(INT sourceHandle, INT targetHandle) {
         return LONG(result);
     }
     // Committed here, not at LZClose, so that a failed rename is this call's result.
-    if (!target->target.Commit(&source->lastWrite, NewFileMode())) {
+    if (!target->target.Commit(&source->lastWrite, InstalledFileMode(source->sourceMode))) {
         return LZERROR_WRITE;
     }
     return LONG(std::min<std::int64_t>(result, std::numeric_limits<LONG>::max()));

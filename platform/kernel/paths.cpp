@@ -90,6 +90,14 @@ std::optional<std::string> DriveRoot(char driveLetter) {
     }
 }
 
+bool IsSingleName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("\\/") != std::string_view::npos) {
+        return false;
+    }
+    return !(name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':');
+}
+
 std::optional<std::string> HostPath(std::string_view windowsPath) {
     std::optional<detail::ResolvedPath> resolved = detail::ResolveWindowsPath(windowsPath);
     if (!resolved) {

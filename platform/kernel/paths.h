@@ -23,4 +23,9 @@ std::string WindowsPath(std::string_view hostPath);
 // The host folder that a drive letter maps to, or nullopt when the drive is unmapped.
 std::optional<std::string> DriveRoot(char driveLetter);
 
+// True when name, put after a folder and a backslash (or used alone, relative), names exactly
+// one entry of that folder: not empty, no separator, not "." or "..", no drive prefix ("C:x").
+// A Linux name from a directory search that fails this would be taken apart as a path.
+bool IsSingleName(std::string_view name);
+
 }  // namespace win

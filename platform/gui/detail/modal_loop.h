@@ -35,8 +35,8 @@ class OwnerDisabled {
     OwnerDisabled& operator=(const OwnerDisabled&) = delete;
 
   private:
-    HWND m_owner;
-    bool m_disabled = false;
+    HWND m_hOwner;
+    bool m_bDisabled = false;
 };
 
 // The program's loop: runs until the main window is destroyed.

@@ -62,9 +62,9 @@ class WindowImpl : public QObject {
     detail::ModalState* modal = nullptr;
     bool modalDialog = false;         // a dialog run by DoModal
     std::optional<INT_PTR> earlyEnd;  // EndDialog before its modal loop started
+    // The frame last placed, applied again once the frame's margins are known.
     std::optional<QRect> pendingFrame;
-    std::optional<QColor> background;  // the window class's background, erased before painting  //
-                                       // applied again once the frame's margins are known
+    std::optional<QColor> background;  // the window class's background, erased before painting
     // Replaces the widget's own text setting (the file dialog's OK button).
     std::function<void(const std::string&)> textSetter;
 

@@ -1,17 +1,23 @@
-// Cancelling from the progress dialog while the copy runs. The copy is held at a named pipe
-// in the source tree until the robot writes to it, so that the user's answer lands at a known
-// point of the copy. The delivery is a compressed one: the expansion reads its source as a
-// stream (a file not in SZDD form is copied as it is), where the plain copy takes regular
-// files only.
-#include <fcntl.h>
+// Cancelling from the progress dialog while the copy runs. The copy is held inside folder B,
+// a folder served through FUSE (hold_fs.py) whose file "held" cannot be read until the robot
+// lets it, so that the user's answer lands at a known point of the copy. Without FUSE the
+// cases skip.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "install_run.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -25,24 +31,59 @@ class CancelRunTest : public InstallRunTest {
         WriteSettings(InstallSettings("C:\\Book", "Desktop", "COMPRESSED"));
         WriteTexts(InstallTexts());
         WriteSource("a.txt", "a");
-        WriteSource("B/y.txt", "y");
-        ASSERT_EQ(mkfifo((m_start / "Code/B/held").c_str(), 0644), 0);
         WriteSource("c.txt", "c");
         WriteSource("D/w.txt", "w");
+        fs::create_directories(m_start / "Code/B");
+        MountHoldingFolder();
     }
 
-    // Waits until the copy reads the pipe, then lets it go on.
-    void ReleaseHeldFile() const {
-        int fd = -1;
-        for (int i = 0; i < 500 && fd < 0; ++i) {
-            fd = open((m_start / "Code/B/held").c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+    void TearDown() override {
+        if (m_server > 0) {
+            std::ofstream(m_release.string()).flush();  // no read stays held
+            umount2((m_start / "Code/B").c_str(), MNT_DETACH);
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
         }
-        ASSERT_GE(fd, 0) << "the copy never read the held file";
-        ASSERT_EQ(write(fd, "held", 4), 4);
-        close(fd);
+        InstallRunTest::TearDown();
+    }
+
+    // Folder B holds "held" and "y.txt", in that order of the search.
+    void MountHoldingFolder() {
+        const char* source = std::getenv("SETUP_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const std::string script = std::string(source) + "/tests/gui/install/hold_fs.py";
+        m_release = m_start.parent_path() / "release";
+        m_marker = m_start.parent_path() / "reading";
+        std::string mountPoint = (m_start / "Code/B").string();
+        std::string release = m_release.string();
+        std::string marker = m_marker.string();
+        std::string python = "/usr/bin/python3";
+        std::string scriptArg = script;
+        char* argv[] = {python.data(),  scriptArg.data(), mountPoint.data(),
+                        release.data(), marker.data(),    nullptr};
+        if (posix_spawn(&m_server, python.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            m_server = 0;
+        }
+        for (int i = 0; i < 500 && m_server > 0; ++i) {
+            if (fs::exists(m_start / "Code/B/held")) {
+                return;
+            }
+            if (waitpid(m_server, nullptr, WNOHANG) == m_server) {
+                m_server = 0;  // the server gave up: no FUSE here
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        GTEST_SKIP() << "no FUSE mount here (needs /dev/fuse, mount rights and python3-fusepy)";
+    }
+
+    // Waits until the copy reads the held file, then lets it go on.
+    void ReleaseHeldFile() const {
+        for (int i = 0; i < 500 && !fs::exists(m_marker); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(fs::exists(m_marker)) << "the copy never read the held file";
+        std::ofstream(m_release.string()).flush();
     }
 
     // The confirmation, asked while the copy is held inside folder B.
@@ -58,6 +99,10 @@ class CancelRunTest : public InstallRunTest {
     }
 
     bool ShortcutMade() const { return fs::is_symlink(m_home / "Desktop/Book Files.Lnk"); }
+
+    pid_t m_server = 0;
+    fs::path m_release;
+    fs::path m_marker;
 };
 
 TEST_F(CancelRunTest, ConfirmedCancelStopsTheCopyAndEndsWithTheCancelledDialog) {

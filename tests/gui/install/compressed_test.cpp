@@ -54,4 +54,21 @@ INSTANTIATE_TEST_SUITE_P(Texts, CompressedRunTest,
                                                "installation is not complete."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A plain copy that fails (a dangling link in the source) is a failure too: its message, not
+// the finished dialog.
+TEST_F(InstallRunTest, FailedPlainCopyEndsWithTheFailureMessage) {
+    WriteSettings(InstallSettings("C:\\Book"));
+    WriteTexts(InstallTexts());
+    WriteSource("b.txt", "b");
+    fs::create_symlink("nowhere", m_start / "Code/a-dangling");
+
+    const int status = Run([&](Robot& robot) {
+        StartInstallation(robot);
+        EXPECT_EQ(robot.WaitForMessageBox().text, "Text 26");
+        robot.AnswerMessageBox(win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadHome("Book/b.txt"), "b");
+}
+
 }  // namespace

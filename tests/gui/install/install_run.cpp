@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "tests/support/valid_settings.h"
+
 namespace fs = std::filesystem;
 
 void InstallRunTest::SetUp() {
@@ -42,7 +44,8 @@ std::vector<std::string> InstallTexts(std::size_t count) {
 std::vector<std::string> InstallSettings(const std::string& destination,
                                          const std::string& shortcutFolder,
                                          const std::string& compression) {
-    return {"Code", destination, "unused", shortcutFolder, "Book Files", "60000", compression};
+    return ValidSettingsWith(
+        {{1, destination}, {3, shortcutFolder}, {4, "Book Files"}, {5, "60000"}, {6, compression}});
 }
 
 void StartInstallation(Robot& robot) {

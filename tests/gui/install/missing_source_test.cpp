@@ -21,9 +21,13 @@ const MissingCase kMissingCases[] = {
      "directory so it's exiting."},
     {"WithoutTheConfiguration", nullptr, 2,
      "Setup can't find the directory where the files should be stored so it's exiting."},
-    // Counts as present (the path, not the file, is not found), but cannot be entered.
+    // A folder above it missing: missing too, not present.
     {"FirstLevelMissing", "Missing\\Code", 0,
-     "Setup can't open the directory 'Missing\\Code' where the book's files should be, so it's "
+     "The book's files are supposed to be in a directory named 'Missing\\Code'. Setup can't "
+     "find this directory so it's exiting."},
+    // There, but a file: cannot be entered.
+    {"SourceIsAFile", "SETUP.TXT", 0,
+     "Setup can't open the directory 'SETUP.TXT' where the book's files should be, so it's "
      "exiting."},
 };
 

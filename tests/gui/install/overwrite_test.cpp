@@ -51,14 +51,16 @@ TEST_F(OverwriteRunTest, QuestionShowsTheNameSizesAndDatesAndEscapeKeepsTheFile)
         const win::HWND question = robot.WaitForDialog(103);
         EXPECT_EQ(robot.Caption(question), "Text 17");
         EXPECT_EQ(robot.Text(question, 1000), QuestionText("a.txt"));
+        // Under line 19 (replace the existing file) the file already there, under line 21
+        // (with this one) the file about to be copied.
         EXPECT_EQ(robot.Text(question, 1008), "Text 19");
-        EXPECT_EQ(robot.Text(question, 1010), "2 KB");
+        EXPECT_EQ(robot.Text(question, 1010), "975 KB");
         EXPECT_EQ(robot.Text(question, 1011),
-                  "modified on Wednesday,  April 3, 1996,  2:05:09  PM");
-        EXPECT_EQ(robot.Text(question, 1012), "Text 21");
-        EXPECT_EQ(robot.Text(question, 1013), "975 KB");
-        EXPECT_EQ(robot.Text(question, 1014),
                   "modified on Saturday,  January 1, 2000,  12:00:00  AM");
+        EXPECT_EQ(robot.Text(question, 1012), "Text 21");
+        EXPECT_EQ(robot.Text(question, 1013), "2 KB");
+        EXPECT_EQ(robot.Text(question, 1014),
+                  "modified on Wednesday,  April 3, 1996,  2:05:09  PM");
         EXPECT_EQ(robot.Text(question, win::IDOK), "Text 0");
         EXPECT_EQ(robot.Text(question, win::IDCANCEL), "Text 1");
         EXPECT_EQ(robot.Text(question, 1001), "Text 22");
@@ -134,6 +136,24 @@ TEST_F(OverwriteRunTest, CancelKeepsOkReplacesYesToAllReplacesAndNothingMoreIsAs
     EXPECT_EQ(ReadHome("Book/c.txt"), "new c.txt");
     EXPECT_EQ(ReadHome("Book/d.txt"), "new d.txt");
     EXPECT_EQ(ReadHome("Book/Sub/e.txt"), "new Sub/e.txt");
+}
+
+// Line 18 is a format with one argument: a second "%s" stays as written, and so does any other
+// "%" sequence but "%%".
+TEST_F(OverwriteRunTest, LineEighteenReplacesOnlyItsFirstString) {
+    WriteSettings(InstallSettings("C:\\Book"));
+    std::vector<std::string> texts = InstallTexts();
+    texts[18] = "Replace '%s' by '%s' (%d%%)?";
+    WriteTexts(texts);
+    WriteExistingTarget();
+    const int status = Run([&](Robot& robot) {
+        StartInstallation(robot);
+        const win::HWND question = robot.WaitForDialog(103);
+        EXPECT_EQ(robot.Text(question, 1000), "Replace 'a.txt' by '%s' (%d%)?");
+        robot.Key(question, "Escape");
+        robot.Press(robot.WaitForDialog(104), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
 }
 
 }  // namespace

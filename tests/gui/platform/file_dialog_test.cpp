@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/gui/filedialog.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -71,9 +73,8 @@ const PickCase kCases[] = {
 class FileDialogTest : public ::testing::TestWithParam<PickCase> {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "platform-picker-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = fs::canonical(pattern);
+        m_scratch.emplace("platform-picker");
+        m_root = m_scratch->Path();
         fs::create_directories(m_root / "start" / "Inside");
         fs::create_directories(m_root / "Target" / "Deeper");
         // Names that the filter's pattern would match if its blanks separated patterns.
@@ -86,9 +87,9 @@ class FileDialogTest : public ::testing::TestWithParam<PickCase> {
     }
     void TearDown() override {
         fs::current_path(m_previous);
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
+        m_scratch.reset();
     }
+    std::optional<ScratchFolder> m_scratch;
     fs::path m_root;
     fs::path m_previous;
 };

@@ -27,8 +27,7 @@ inline constexpr win::UINT WM_TEST_DONE = win::WM_USER + 5;
 const win::Resources& PlatformTestResources();
 
 // The application: InitInstance runs beforeMain, creates the main window, then runs start;
-// ExitInstance
-// returns exitStatus.
+// ExitInstance returns exitStatus.
 class ScriptedApp : public win::CWinApp {
   public:
     std::function<void()> beforeMain;  // runs before the main window exists

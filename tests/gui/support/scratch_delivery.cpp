@@ -27,12 +27,10 @@ std::string Lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 void ScratchDeliveryTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "setup-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     // The program sees the folders by their real names; the cases compare with them.
-    m_root = fs::canonical(pattern);
-    m_start = m_root / "delivery";
-    m_home = m_root / "home";
+    m_scratch.emplace("setup-run");
+    m_start = *m_scratch / "delivery";
+    m_home = *m_scratch / "home";
     fs::create_directories(m_start);
     fs::create_directories(m_home);
     setenv("HOME", m_home.c_str(), 1);
@@ -44,11 +42,7 @@ void ScratchDeliveryTest::TearDown() {
     if (!m_previous.empty()) {
         fs::current_path(m_previous);
     }
-    if (!m_root.empty()) {
-        // Best effort: scratch files left behind are no fault of the case.
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
+    m_scratch.reset();
 }
 
 void ScratchDeliveryTest::Write(const std::string& relative, const std::string& bytes) const {

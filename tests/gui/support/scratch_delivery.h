@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/testing/robot.h"
+#include "tests/support/scratch_folder.h"
 
 using win::testing::Robot;
 
@@ -34,7 +36,7 @@ class ScratchDeliveryTest : public ::testing::Test {
     std::filesystem::path m_home;   // drive C:
 
   private:
-    std::filesystem::path m_root;
+    std::optional<ScratchFolder> m_scratch;
     std::filesystem::path m_previous;
 };
 

@@ -25,7 +25,7 @@ std::size_t CountFiles(const fs::path& folder) {
     return count;
 }
 
-enum class CloseWhen { Copying, QuestionOpen, ConfirmationOpen };
+enum class CloseWhen { Copying, QuestionOpen, ConfirmationOpen, MessageBoxOpen };
 
 struct CloseCase {
     const char* name;
@@ -65,6 +65,9 @@ TEST_P(BackdropCloseTest, CancelsWaitsForTheWorkerAndEnds) {
         fs::create_directories(m_destination);
         std::ofstream(m_destination / "A first.txt") << "the reader's own";
     }
+    if (c.when == CloseWhen::MessageBoxOpen) {
+        fs::rename(m_start / "Code", m_start / "Elsewhere");  // the missing-source message
+    }
     const int status = Run([&](Robot& robot) {
         robot.Press(robot.WaitForDialog(101), win::IDOK);
         robot.Press(robot.WaitForDialog(105), win::IDOK);
@@ -80,6 +83,9 @@ TEST_P(BackdropCloseTest, CancelsWaitsForTheWorkerAndEnds) {
             case CloseWhen::ConfirmationOpen:
                 robot.Press(progress, win::IDCANCEL);
                 robot.WaitForDialog(102);
+                break;
+            case CloseWhen::MessageBoxOpen:
+                robot.WaitForMessageBox();
                 break;
         }
         win::HWND mainWnd = nullptr;
@@ -103,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
     Moments, BackdropCloseTest,
     ::testing::Values(CloseCase{"WhileCopying", CloseWhen::Copying},
                       CloseCase{"WhileAQuestionIsOpen", CloseWhen::QuestionOpen},
-                      CloseCase{"WhileTheCancelIsAsked", CloseWhen::ConfirmationOpen}),
+                      CloseCase{"WhileTheCancelIsAsked", CloseWhen::ConfirmationOpen},
+                      CloseCase{"WhileTheMissingSourceMessageIsOpen", CloseWhen::MessageBoxOpen}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -164,7 +164,11 @@ TEST_P(EnoughRoomTest, InstallationStarts) {
         robot.Press(robot.WaitForDialog(101), win::IDOK);
         robot.Press(robot.WaitForDialog(105), win::IDOK);
         robot.WaitForDialog(108);
-        messagesAfterStartup = robot.MessageBoxLog().size() - c.startupMessages;
+        // The free-space message (line 16) would come before the progress dialog. A
+        // destination that cannot be written may bring its own message later: not counted.
+        for (const win::testing::MessageBoxRecord& box : robot.MessageBoxLog()) {
+            messagesAfterStartup += box.text == "Text 16";
+        }
         win::HWND mainWnd = nullptr;
         robot.OnInterfaceThread([&] { mainWnd = g_hMainWnd; });
         robot.Close(mainWnd);

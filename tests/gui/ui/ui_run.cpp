@@ -1,10 +1,9 @@
 #include "ui_run.h"
 
-#include <algorithm>
-
 #include "core/state.h"
 #include "platform/gui/detail/registry.h"
 #include "platform/kernel/files.h"
+#include "tests/support/valid_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +15,7 @@ void UiRunTest::SetUp() {
 }
 
 std::vector<std::string> SettingsFor(const std::string& destination, const std::string& size) {
-    return {"Code", destination, "unused", "NULL", "Quorind", size, "UNCOMPRESSED"};
+    return ValidSettingsWith({{1, destination}, {3, "NULL"}, {5, size}, {6, "UNCOMPRESSED"}});
 }
 
 std::string CurrentDirectory(Robot& robot) {
@@ -52,10 +51,4 @@ win::HWND FileDialogWindow(Robot& robot) {
         }
     });
     return found;
-}
-
-std::string OnDriveZ(const fs::path& hostFolder) {
-    std::string path = "Z:" + hostFolder.string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/gui/support/scratch_delivery.h"
+#include "tests/support/drive_z.h"
 
 class UiRunTest : public ScratchDeliveryTest {
   protected:
@@ -25,5 +26,3 @@ std::string Destination(Robot& robot);
 bool WindowExists(Robot& robot, win::HWND window);
 // The open file dialog's window, for a screenshot.
 win::HWND FileDialogWindow(Robot& robot);
-// The Windows form of a host folder outside the home folder: drive Z:.
-std::string OnDriveZ(const std::filesystem::path& hostFolder);

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/config.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -17,15 +19,13 @@ namespace fs = std::filesystem;
 class ReadConfigFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "setup-config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_folder.emplace("setup-config");
         m_previous = fs::current_path();
-        fs::current_path(m_folder);
+        fs::current_path(m_folder->Path());
     }
     void TearDown() override {
         fs::current_path(m_previous);
-        fs::remove_all(m_folder);
+        m_folder.reset();
         g_settings.clear();
         g_texts.clear();
     }
@@ -33,7 +33,7 @@ class ReadConfigFileTest : public ::testing::Test {
         std::ofstream(name, std::ios::binary) << bytes;
     }
 
-    fs::path m_folder;
+    std::optional<ScratchFolder> m_folder;
     fs::path m_previous;
 };
 

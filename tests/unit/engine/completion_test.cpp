@@ -76,4 +76,48 @@ TEST_F(CompletionTest, CancelledShowsOnlyTheCancelledDialogAndMakesNoShortcut) {
     EXPECT_EQ(g_fake.nFinishedShown, 0);
 }
 
+// Settings 3 and 4 are one name each: a value that a path would take apart makes no shortcut,
+// silently, and nothing is written outside the folder that setting 3 names.
+TEST_F(CompletionTest, ShortcutSettingsThatAreNotOneNameMakeNoShortcut) {
+    fs::create_directories(Home() / ".config/autostart");
+    fs::create_directories(Home() / "Desktop/Inner");
+    const struct {
+        const char* folder;
+        const char* name;
+    } kCases[] = {
+        {"Desktop", "..\\.config\\autostart\\evil"},
+        {"Desktop", "../.config/autostart/evil"},
+        {"Desktop", "Inner\\evil"},
+        {"Desktop", ".."},
+        {"..\\..\\.config\\autostart", "evil"},
+        {"Desktop\\..\\.config\\autostart", "evil"},
+        {".config/autostart", "evil"},
+        {"..", "evil"},
+        {".", "evil"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.folder) + " | " + c.name);
+        const std::set<std::string> before = Tree("");
+        UseSettings(c.folder, c.name);
+        ASSERT_TRUE(win::SUCCEEDED(win::CoInitialize(nullptr)));
+        g_fake.nFinishedShown = 0;
+
+        CompleteInstallation();
+
+        EXPECT_EQ(Tree(""), before);
+        EXPECT_EQ(g_fake.nFinishedShown, 1);
+    }
+}
+
+// "NULL" means no shortcut even where a folder of that name exists.
+TEST_F(CompletionTest, NullMakesNoShortcutBesideAFolderNamedNull) {
+    fs::create_directories(Home() / "NULL");
+    UseSettings("NULL", "Book Files");
+
+    CompleteInstallation();
+
+    EXPECT_TRUE(fs::is_empty(Home() / "NULL"));
+    EXPECT_EQ(g_fake.nFinishedShown, 1);
+}
+
 }  // namespace

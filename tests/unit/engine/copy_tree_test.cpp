@@ -109,16 +109,17 @@ TEST_F(CopyTreeTest, OverwriteAnswersCancelKeepsOkReplacesYesToAllReplacesAndAsk
     EXPECT_EQ(Read("dest/Sub/e.txt"), "new Sub/e.txt");
     EXPECT_TRUE(g_bYesToAll);
 
-    // The first pair is the file about to be copied, the second the one already there.
+    // The first pair is the file already there (under "replace the existing file"), the second
+    // the file about to be copied (under "with this one").
     const OverwriteQuestion& first = g_fake.questions[0].question;
-    EXPECT_EQ(first.nSize1, 9);
-    EXPECT_EQ(first.nSize2, 3);
+    EXPECT_EQ(first.nSize1, 3);
+    EXPECT_EQ(first.nSize2, 9);
     std::time_t seconds = 0;
     long nanoseconds = 0;
     win::FileTimeToUnix(first.ftTime1, &seconds, &nanoseconds);
-    EXPECT_EQ(seconds, 1000000000);
-    win::FileTimeToUnix(first.ftTime2, &seconds, &nanoseconds);
     EXPECT_EQ(seconds, 900000000);
+    win::FileTimeToUnix(first.ftTime2, &seconds, &nanoseconds);
+    EXPECT_EQ(seconds, 1000000000);
 }
 
 TEST_F(CopyTreeTest, SizesOf2GiBAndMoreReachTheQuestionWhole) {
@@ -131,8 +132,8 @@ TEST_F(CopyTreeTest, SizesOf2GiBAndMoreReachTheQuestionWhole) {
     CopySource();
 
     ASSERT_EQ(g_fake.questions.size(), 1u);
-    EXPECT_EQ(g_fake.questions[0].question.nSize1, std::int64_t{5} << 30);
-    EXPECT_EQ(g_fake.questions[0].question.nSize2, std::int64_t{3} << 30);
+    EXPECT_EQ(g_fake.questions[0].question.nSize1, std::int64_t{3} << 30);
+    EXPECT_EQ(g_fake.questions[0].question.nSize2, std::int64_t{5} << 30);
 }
 
 TEST_F(CopyTreeTest, QuestionThatCouldNotBeShownKeepsTheFile) {

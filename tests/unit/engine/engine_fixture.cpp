@@ -9,6 +9,7 @@
 
 #include "core/state.h"
 #include "engine/completion.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -35,18 +36,15 @@ OverwriteAnswer Answer(int nResult, bool bYesToAll) {
 
 namespace {
 
-// One home folder for the whole process, made before the first case reads $HOME.
+// One home folder for the whole process, named in $HOME before the first case reads it.
+struct HomeScratch {
+    HomeScratch() { setenv("HOME", folder.Path().c_str(), 1); }
+    ScratchFolder folder{"setup-engine"};
+};
+
 const fs::path& HomeFolder() {
-    static const fs::path home = [] {
-        std::string pattern = (fs::temp_directory_path() / "setup-engine-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        const fs::path root = fs::canonical(pattern);
-        setenv("HOME", root.c_str(), 1);
-        return root;
-    }();
-    return home;
+    static const HomeScratch home;
+    return home.folder.Path();
 }
 
 const bool kHomeReady = !HomeFolder().empty();

@@ -14,7 +14,6 @@
 namespace {
 
 using kernel_test::TempTree;
-using kernel_test::ZPath;
 
 class CopyFile : public TempTree {
   protected:
@@ -44,27 +43,29 @@ std::string RandomBytes(std::size_t size) {
     return bytes;
 }
 
-TEST_F(CopyFile, KeepsContentLastWriteTimeAndMode) {
+TEST_F(CopyFile, KeepsContentLastWriteTimeAndExecuteBits) {
     const std::string content = RandomBytes(3 << 20);
     const std::string source = WriteFile(Home("src/data.bin"), content);
     ASSERT_EQ(chmod(source.c_str(), 0750), 0);
+    umask(022);  // read once per process, by the first copy
     const struct timespec times[2] = {{1'000'000'000, 5}, {828'540'309, 123'456'789}};
     ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
 
     ASSERT_TRUE(win::CopyFile("C:\\src\\data.bin", "C:\\dst\\data.bin", win::FALSE));
     const struct stat copy = StatOf(Home("dst/data.bin"));
     EXPECT_EQ(ReadFile(Home("dst/data.bin")), content);
-    EXPECT_EQ(copy.st_mode & 07777, 0750u);
+    EXPECT_EQ(copy.st_mode & 07777, 0754u);  // execute kept, read and write for all less umask
     EXPECT_EQ(copy.st_mtim.tv_sec, 828'540'309);
     EXPECT_EQ(copy.st_mtim.tv_nsec, 123'456'789);
     EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"data.bin"});
 }
 
-TEST_F(CopyFile, ReadOnlySourceGivesAWritableCopyAfterTheAttributeReset) {
+TEST_F(CopyFile, ReadOnlySourceGivesAWritableCopy) {
     WriteFile(Home("src/locked.txt"), "locked");
     ASSERT_EQ(chmod(Home("src/locked.txt").c_str(), 0444), 0);
+    umask(022);
     ASSERT_TRUE(win::CopyFile("src\\locked.txt", "dst\\locked.txt", win::FALSE));
-    EXPECT_EQ(win::GetFileAttributes("dst\\locked.txt"), win::FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(win::GetFileAttributes("dst\\locked.txt"), win::FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(win::SetFileAttributes("dst\\locked.txt", 0));
     EXPECT_EQ(win::GetFileAttributes("dst\\locked.txt"), win::FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(StatOf(Home("dst/locked.txt")).st_mode & 0777, 0644u);

@@ -12,7 +12,6 @@
 namespace {
 
 using kernel_test::TempTree;
-using kernel_test::ZPath;
 
 class Files : public TempTree {
   protected:
@@ -103,9 +102,9 @@ TEST_F(Files, CurrentDirectoryInWindowsForm) {
     EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(win::SetCurrentDirectory("file.txt"));
     EXPECT_EQ(win::GetLastError(), win::ERROR_DIRECTORY);
-    ASSERT_TRUE(win::SetCurrentDirectory(ZPath(Root()).c_str()));
+    ASSERT_TRUE(win::SetCurrentDirectory(OnDriveZ(Root()).c_str()));
     ASSERT_GT(win::GetCurrentDirectory(sizeof buffer, buffer), 0u);
-    EXPECT_EQ(buffer, ZPath(Root()));
+    EXPECT_EQ(buffer, OnDriveZ(Root()));
 }
 
 TEST_F(Files, ADirectoryChangedBehindItsBackIsSeen) {
@@ -113,7 +112,7 @@ TEST_F(Files, ADirectoryChangedBehindItsBackIsSeen) {
     ASSERT_EQ(chdir(Root().c_str()), 0);
     char buffer[win::MAX_PATH];
     ASSERT_GT(win::GetCurrentDirectory(sizeof buffer, buffer), 0u);
-    EXPECT_EQ(buffer, ZPath(Root()));
+    EXPECT_EQ(buffer, OnDriveZ(Root()));
 }
 
 TEST_F(Files, TheWindowsDirectoryIsTheHomeRoot) {

@@ -18,7 +18,6 @@
 namespace {
 
 using kernel_test::TempTree;
-using kernel_test::ZPath;
 
 constexpr int kNoNamespace = 77;
 
@@ -86,12 +85,12 @@ TEST_F(FullDisk, AFailedCopyLeavesTheTargetWholeAndNoTemporaryFile) {
     WithSmallFileSystem("1m", [&] {
         const std::string target = WriteFile(Root("small/target.txt"), "the existing target");
         win::SetLastError(0);
-        EXPECT_FALSE(win::CopyFile(ZPath(big).c_str(), ZPath(target).c_str(), win::FALSE));
+        EXPECT_FALSE(win::CopyFile(OnDriveZ(big).c_str(), OnDriveZ(target).c_str(), win::FALSE));
         EXPECT_EQ(win::GetLastError(), win::ERROR_DISK_FULL);
         EXPECT_EQ(ReadFile(target), "the existing target");
         EXPECT_EQ(Names(Root("small")), std::vector<std::string>{"target.txt"});
         // The space is free again: a copy that fits replaces the target.
-        EXPECT_TRUE(win::CopyFile(ZPath(fits).c_str(), ZPath(target).c_str(), win::FALSE));
+        EXPECT_TRUE(win::CopyFile(OnDriveZ(fits).c_str(), OnDriveZ(target).c_str(), win::FALSE));
         EXPECT_EQ(ReadFile(target), ReadFile(fits));
         EXPECT_EQ(Names(Root("small")), std::vector<std::string>{"target.txt"});
     });
@@ -100,7 +99,7 @@ TEST_F(FullDisk, AFailedCopyLeavesTheTargetWholeAndNoTemporaryFile) {
 TEST_F(FullDisk, FreeSpaceIsThatOfTheFileSystemHoldingTheFolder) {
     WithSmallFileSystem("1m", [&] {
         win::DWORD sectors = 0, bytes = 0, freeClusters = 0, total = 0;
-        const std::string folder = ZPath(Root("small")) + "\\not\\made\\yet";
+        const std::string folder = OnDriveZ(Root("small")) + "\\not\\made\\yet";
         ASSERT_TRUE(win::GetDiskFreeSpace(folder.c_str(), &sectors, &bytes, &freeClusters, &total));
         const std::uint64_t cluster = std::uint64_t{sectors} * bytes;
         EXPECT_EQ(cluster * total, 1u << 20);

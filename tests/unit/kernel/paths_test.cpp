@@ -12,7 +12,6 @@
 namespace {
 
 using kernel_test::TempTree;
-using kernel_test::ZPath;
 
 class PathTable : public TempTree {
   protected:
@@ -54,7 +53,7 @@ TEST_F(PathTable, EachFormMapsToItsHostPathAndBack) {
         {"@\\outside\\..\\home\\Docs", "~/Docs", "C:\\Docs"},
     };
     auto expand = [&](std::string text, bool windows) {
-        const std::string root = windows ? ZPath(Root()) : Root();
+        const std::string root = windows ? OnDriveZ(Root()) : Root();
         if (const auto at = text.find('@'); at != std::string::npos) {
             text.replace(at, 1, root);
         } else if (!windows && text[0] == '~') {
@@ -119,17 +118,17 @@ TEST_F(PathTable, DriveCIsTheHomeFolderOfEachCall) {
     setenv("HOME", Root("other").c_str(), 1);
     EXPECT_EQ(win::HostPath("C:\\desktop"), Root("other/Desktop"));
     EXPECT_EQ(win::WindowsPath(Root("other/Desktop")), "C:\\Desktop");
-    EXPECT_EQ(win::WindowsPath(Home("Docs")), ZPath(Home("Docs")));
+    EXPECT_EQ(win::WindowsPath(Home("Docs")), OnDriveZ(Home("Docs")));
     unsetenv("HOME");
     EXPECT_FALSE(win::HostPath("C:\\x").has_value());
     EXPECT_EQ(win::GetLastError(), win::ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(win::WindowsPath(Home("Docs")), ZPath(Home("Docs")));
+    EXPECT_EQ(win::WindowsPath(Home("Docs")), OnDriveZ(Home("Docs")));
 }
 
 TEST_F(PathTable, EachDriveKeepsItsCurrentFolder) {
     // Z: was left at its root.
     EXPECT_EQ(win::HostPath("Z:tmp"), "/tmp");
-    ASSERT_TRUE(win::SetCurrentDirectory(ZPath(Root("outside")).c_str()));
+    ASSERT_TRUE(win::SetCurrentDirectory(OnDriveZ(Root("outside")).c_str()));
     EXPECT_EQ(win::HostPath("data"), Root("outside/Data"));
     // C: kept the folder that was current on it; Z: keeps its own after the change back.
     EXPECT_EQ(win::HostPath("C:sub"), Home("Docs/Sub"));

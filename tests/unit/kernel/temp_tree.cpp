@@ -14,9 +14,8 @@ namespace kernel_test {
 namespace fs = std::filesystem;
 
 void TempTree::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "kernel-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
+    m_scratch.emplace("kernel-test");
+    m_root = m_scratch->Path();
     fs::create_directories(m_root / "home");
     setenv("HOME", Home().c_str(), 1);
     // Z: keeps the folder that is left; from its root, the tests know where it is.
@@ -26,8 +25,7 @@ void TempTree::SetUp() {
 
 void TempTree::TearDown() {
     ASSERT_EQ(chdir("/"), 0);
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
+    m_scratch.reset();
 }
 
 std::string TempTree::Root(const std::string& relative) const {
@@ -62,12 +60,6 @@ std::vector<std::string> TempTree::Names(const std::string& hostFolder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string ZPath(const std::string& hostPath) {
-    std::string path = "Z:" + hostPath;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
 }
 
 }  // namespace kernel_test

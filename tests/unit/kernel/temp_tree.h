@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/drive_z.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kernel_test {
 
@@ -25,10 +29,8 @@ class TempTree : public ::testing::Test {
     static std::vector<std::string> Names(const std::string& hostFolder);
 
   private:
+    std::optional<ScratchFolder> m_scratch;
     std::filesystem::path m_root;
 };
-
-// The Z: form of a host path.
-std::string ZPath(const std::string& hostPath);
 
 }  // namespace kernel_test

@@ -16,7 +16,7 @@ namespace {
 using namespace lztest;
 
 TEST(AtomicFile, TargetChangesOnlyAtCommitAndGetsTimeAndMode) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     const std::string target = dir / "notes.txt";
     WriteBytes(target, ToBytes("old"));
 
@@ -25,7 +25,7 @@ TEST(AtomicFile, TargetChangesOnlyAtCommitAndGetsTimeAndMode) {
     ASSERT_TRUE(file.Write("new contents", 12));
     EXPECT_EQ(ReadBytes(target), ToBytes("old"));
     // Unnamed where the file system offers it, else a dot name that says whose it is.
-    auto temps = TempFilesIn(dir.path());
+    auto temps = TempFilesIn(dir.Path());
     ASSERT_LE(temps.size(), 1u);
     if (!temps.empty()) {
         EXPECT_EQ(temps[0].rfind(".notes.txt.setup-partial-" + std::to_string(getpid()) + "-", 0),
@@ -42,11 +42,11 @@ TEST(AtomicFile, TargetChangesOnlyAtCommitAndGetsTimeAndMode) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(st.st_mtim.tv_sec, when.tv_sec);
     EXPECT_EQ(st.st_mtim.tv_nsec, when.tv_nsec);
-    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
 }
 
 TEST(AtomicFile, UncommittedFileLeavesTargetWholeAndNoTemporary) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     const std::string target = dir / "a.bin";
     WriteBytes(target, ToBytes("keep me"));
     {
@@ -59,11 +59,11 @@ TEST(AtomicFile, UncommittedFileLeavesTargetWholeAndNoTemporary) {
     aborted.Abort();
     EXPECT_EQ(ReadBytes(target), ToBytes("keep me"));
     EXPECT_FALSE(Exists(dir / "new.bin"));
-    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
 }
 
 TEST(AtomicFile, PlantedSymlinkIsReplacedNotWrittenThrough) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     const std::string victim = dir / "victim";
     const std::string target = dir / "target";
     WriteBytes(victim, ToBytes("victim"));
@@ -81,7 +81,7 @@ TEST(AtomicFile, PlantedSymlinkIsReplacedNotWrittenThrough) {
 }
 
 TEST(AtomicFile, FailuresGiveTheirErrorAndLeaveNothing) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     win::AtomicFile file;
     EXPECT_FALSE(file.Open(dir / "missing/x"));
     EXPECT_EQ(win::GetLastError(), win::ERROR_PATH_NOT_FOUND);
@@ -95,7 +95,7 @@ TEST(AtomicFile, FailuresGiveTheirErrorAndLeaveNothing) {
     ASSERT_EQ(mkdir((dir / "late").c_str(), 0755), 0);
     WriteBytes(dir / "late/inside", ToBytes("x"));
     EXPECT_FALSE(file.Commit(nullptr, 0644));
-    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
 }
 
 pid_t DeadPid() {
@@ -108,7 +108,7 @@ pid_t DeadPid() {
 }
 
 TEST(AtomicFile, OpenRemovesStaleTemporariesOfEarlierRuns) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     const std::string live = std::to_string(getppid());
     const std::string dead = std::to_string(DeadPid());
     const std::string own = std::to_string(getpid());
@@ -139,8 +139,8 @@ TEST(AtomicFile, OpenRemovesStaleTemporariesOfEarlierRuns) {
 }
 
 TEST(AtomicFile, FullFileSystemKeepsTargetAndLeavesNoTemporary) {
-    TempDir dir;
-    const std::string folder = dir.path();
+    ScratchFolder dir("lz-test");
+    const std::string folder = dir.Path();
     int status = RunInFullTmpfs(folder, "old target", [&folder] {
         win::AtomicFile file;
         if (!file.Open(folder + "/target")) {

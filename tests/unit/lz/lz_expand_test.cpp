@@ -68,9 +68,9 @@ std::vector<Input> Inputs() {
 
 Bytes ExpandWithHandles(const std::string& source, const std::string& target, LONG& result) {
     win::OFSTRUCT sourceRecord, targetRecord;
-    INT in = win::LZOpenFile(WinPath(source).c_str(), &sourceRecord, win::OF_READ);
+    INT in = win::LZOpenFile(OnDriveZ(source).c_str(), &sourceRecord, win::OF_READ);
     INT out =
-        win::LZOpenFile(WinPath(target).c_str(), &targetRecord, win::OF_CREATE | win::OF_WRITE);
+        win::LZOpenFile(OnDriveZ(target).c_str(), &targetRecord, win::OF_CREATE | win::OF_WRITE);
     result = in >= 0 && out >= 0 ? win::LZCopy(in, out) : std::min(in, out);
     win::LZClose(in);
     win::LZClose(out);
@@ -78,7 +78,7 @@ Bytes ExpandWithHandles(const std::string& source, const std::string& target, LO
 }
 
 TEST(LzExpand, MsCompressOutputExpandsToTheOriginalAndAgreesWithMsExpand) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     for (const Input& input : Inputs()) {
         SCOPED_TRACE(input.name);
         const std::string original = dir / (std::string(input.name) + ".bin");
@@ -103,7 +103,7 @@ TEST(LzExpand, MsCompressOutputExpandsToTheOriginalAndAgreesWithMsExpand) {
 }
 
 TEST(LzExpand, DecoderFedInPiecesGivesTheSameBytes) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     for (const Input& input : Inputs()) {
         const std::string original = dir / (std::string(input.name) + ".bin");
         WriteBytes(original, input.data);
@@ -137,7 +137,7 @@ Bytes LiteralStream(const Bytes& data) {
 }
 
 TEST(LzExpand, ShortInputsExpandAndAgreeWithMsExpand) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     for (std::size_t size : {1, 2, 8, 9, 15}) {
         SCOPED_TRACE(size);
         const Bytes data = Random(size, unsigned(size));

@@ -23,7 +23,7 @@ constexpr win::WORD kCreate = win::OF_CREATE | win::OF_WRITE;
 
 INT Open(const std::string& hostPath, win::WORD style) {
     win::OFSTRUCT record;
-    return LZOpenFile(WinPath(hostPath).c_str(), &record, style);
+    return LZOpenFile(OnDriveZ(hostPath).c_str(), &record, style);
 }
 
 // A stream of 144 blanks per 17 input bytes: matches into the initial window, over and over.
@@ -39,7 +39,7 @@ Bytes BlankStream(std::uint32_t length) {
 }
 
 TEST(LzHandles, MisuseGivesNegativeResults) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     WriteBytes(dir / "plain", ToBytes("plain"));
     ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
 
@@ -73,7 +73,7 @@ TEST(LzHandles, MisuseGivesNegativeResults) {
 }
 
 TEST(LzHandles, TargetIsCommittedWithTheSourceTimeAndANewFileMode) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     const std::string source = dir / "source.tx_";
     WriteBytes(source, BlankStream(1000));
     const struct timespec times[2] = {{0, UTIME_OMIT}, {946'684'800, 0}};
@@ -82,8 +82,8 @@ TEST(LzHandles, TargetIsCommittedWithTheSourceTimeAndANewFileMode) {
 
     win::OFSTRUCT record;
     INT in = Open(source, win::OF_READ);
-    INT out = LZOpenFile(WinPath(dir / "target").c_str(), &record, kCreate);
-    EXPECT_EQ(std::string(record.szPathName), WinPath(dir / "target"));
+    INT out = LZOpenFile(OnDriveZ(dir / "target").c_str(), &record, kCreate);
+    EXPECT_EQ(std::string(record.szPathName), OnDriveZ(dir / "target"));
     EXPECT_FALSE(Exists(dir / "target"));
     EXPECT_EQ(LZCopy(in, out), 1000);
     EXPECT_EQ(ReadBytes(dir / "target"), Bytes(1000, ' '));
@@ -99,17 +99,17 @@ TEST(LzHandles, TargetIsCommittedWithTheSourceTimeAndANewFileMode) {
 }
 
 TEST(LzHandles, TargetClosedWithoutCopyLeavesNothingChanged) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     WriteBytes(dir / "existing", ToBytes("whole"));
     win::LZClose(Open(dir / "existing", kCreate));
     win::LZClose(Open(dir / "new", kCreate));
     EXPECT_TRUE(ReadBytes(dir / "existing") == ToBytes("whole"));
     EXPECT_FALSE(Exists(dir / "new"));
-    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
 }
 
 TEST(LzHandles, ThreadsExpandSideBySide) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     constexpr int kThreads = 8;
     constexpr int kRounds = 40;
     std::vector<std::thread> threads;
@@ -140,11 +140,11 @@ TEST(LzHandles, ThreadsExpandSideBySide) {
 }
 
 TEST(LzHandles, FullFileSystemFailsTheCopyAndKeepsTheTarget) {
-    TempDir source;
-    TempDir mountPoint;
+    ScratchFolder source("lz-test");
+    ScratchFolder mountPoint("lz-test");
     const std::string compressed = source / "big.tx_";
     WriteBytes(compressed, BlankStream(4 << 20));
-    const std::string folder = mountPoint.path();
+    const std::string folder = mountPoint.Path();
     int status = RunInFullTmpfs(folder, "old target", [&] {
         INT in = Open(compressed, win::OF_READ);
         INT out = Open(folder + "/target", kCreate);

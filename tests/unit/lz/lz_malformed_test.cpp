@@ -59,7 +59,7 @@ TEST(LzMalformed, DecoderGivesEachFixtureItsResult) {
 }
 
 TEST(LzMalformed, HandlesGiveEachFixtureItsResultAndLeaveNoPartialTarget) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     const std::string target = dir / "target";
     for (bool existing : {false, true}) {
         for (const Case& c : kCases) {
@@ -68,9 +68,9 @@ TEST(LzMalformed, HandlesGiveEachFixtureItsResultAndLeaveNoPartialTarget) {
                 WriteBytes(target, ToBytes("previous"));
             }
             win::OFSTRUCT in, out;
-            INT source = win::LZOpenFile(WinPath(Fixture(c.file)).c_str(), &in, win::OF_READ);
+            INT source = win::LZOpenFile(OnDriveZ(Fixture(c.file)).c_str(), &in, win::OF_READ);
             INT dest =
-                win::LZOpenFile(WinPath(target).c_str(), &out, win::OF_CREATE | win::OF_WRITE);
+                win::LZOpenFile(OnDriveZ(target).c_str(), &out, win::OF_CREATE | win::OF_WRITE);
             ASSERT_GE(dest, 0);
             LONG result = source >= 0 ? win::LZCopy(source, dest) : source;
             win::LZClose(source);
@@ -84,7 +84,7 @@ TEST(LzMalformed, HandlesGiveEachFixtureItsResultAndLeaveNoPartialTarget) {
             } else {
                 EXPECT_FALSE(Exists(target));
             }
-            EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+            EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
             std::remove(target.c_str());
         }
     }

@@ -13,23 +13,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/kernel/paths.h"
-
 namespace lztest {
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "lz-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
 
 Bytes ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,10 +52,6 @@ std::vector<std::string> TempFilesIn(const std::string& folder) {
     return names;
 }
 
-std::string WinPath(const std::string& hostPath) {
-    return win::WindowsPath(hostPath);
-}
-
 namespace {
 std::string Quoted(const std::string& path) {
     return "'" + path + "'";
@@ -84,7 +65,8 @@ void Run(const std::string& command) {
 }  // namespace
 
 std::string MsCompress(const std::string& path) {
-    Run("mscompress " + Quoted(path) + " >/dev/null");
+    const char* tool = std::getenv("MSCOMPRESS");
+    Run(Quoted(tool != nullptr ? tool : "mscompress") + " " + Quoted(path) + " >/dev/null");
     return path + "_";
 }
 

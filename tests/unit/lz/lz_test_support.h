@@ -1,28 +1,17 @@
 #pragma once
-// Helpers of the LZ and crash-safe writer tests: a temporary folder, whole-file reads and
-// writes, Debian's mscompress and msexpand as outside oracles, and a full file system.
+// Helpers of the LZ and crash-safe writer tests: whole-file reads and writes, Debian's
+// mscompress and msexpand as outside oracles, and a full file system.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/drive_z.h"
+#include "tests/support/scratch_folder.h"
+
 namespace lztest {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
 
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& data);
@@ -30,10 +19,9 @@ Bytes ToBytes(const std::string& text);
 bool Exists(const std::string& path);
 // Names in folder that look like the crash-safe writer's temporary files.
 std::vector<std::string> TempFilesIn(const std::string& folder);
-// The Windows form (drive Z:) of a host path.
-std::string WinPath(const std::string& hostPath);
 
-// Compresses path with mscompress, which writes path + "_"; returns that name.
+// Compresses path with mscompress ($MSCOMPRESS, else from PATH), which writes path + "_";
+// returns that name.
 std::string MsCompress(const std::string& path);
 // What msexpand makes of a compressed file.
 Bytes MsExpand(const std::string& path);

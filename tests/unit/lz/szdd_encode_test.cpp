@@ -8,6 +8,7 @@
 
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/szdd_encode.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/unit/lz/lz_test_support.h"
 
 namespace {
@@ -82,7 +83,7 @@ const Pattern kPatterns[] = {
      }},
 };
 
-void ExpectRoundTrip(const Bytes& data, const TempDir& dir) {
+void ExpectRoundTrip(const Bytes& data, const ScratchFolder& dir) {
     const Bytes compressed = Encoded(data);
     Bytes expanded;
     ASSERT_EQ(win::szdd::Expand(compressed, expanded), win::szdd::Result::Ok);
@@ -93,7 +94,7 @@ void ExpectRoundTrip(const Bytes& data, const TempDir& dir) {
 }
 
 TEST(SzddEncode, EveryShortLengthOfEveryPatternRoundTrips) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     for (const Pattern& pattern : kPatterns) {
         for (std::size_t size = 0; size <= 40; ++size) {
             SCOPED_TRACE(std::string(pattern.name) + ", " + std::to_string(size) + " bytes");
@@ -103,7 +104,7 @@ TEST(SzddEncode, EveryShortLengthOfEveryPatternRoundTrips) {
 }
 
 TEST(SzddEncode, LongInputsRoundTrip) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     const std::pair<const char*, Bytes> inputs[] = {
         {"random", Random(300'000, 1)},
         {"text-across-many-blocks", Text(700'000, 2)},
@@ -142,7 +143,7 @@ TEST(SzddEncode, UsesThePrefilledWindowAndOverlappingMatches) {
 }
 
 TEST(SzddEncode, TextComesOutNoLargerThanMsCompress) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     for (std::size_t size : {16, 100, 1000, 10'000, 300'000}) {
         SCOPED_TRACE(size);
         const Bytes text = Text(size, unsigned(size) + 11);
@@ -155,7 +156,7 @@ TEST(SzddEncode, TextComesOutNoLargerThanMsCompress) {
 
 // The companion files of the example delivery, one by one.
 TEST(SzddEncode, ExampleFilesComeOutNoLargerThanMsCompress) {
-    TempDir dir;
+    ScratchFolder dir("lz-test");
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(EXAMPLE_CODE_DIR)) {
         if (!entry.is_regular_file()) {

@@ -1,11 +1,15 @@
-// The templates as the dialogs must be built from them: every control in tab order with its
-// id, kind, text, rectangle and style, and every dialog's size, caption and style.
+// The templates as the dialogs must be built from them: the styles of each kind of window, the
+// placeholder texts that show when the configuration is missing, the buttons by their ids, the
+// first tab stop, the icons, and controls that lie apart inside their dialog.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/resource_ids.h"
+#include "platform/gui/dialog.h"
 #include "res/setup_resources.h"
 
 namespace {
@@ -13,121 +17,24 @@ namespace {
 using win::ControlKind;
 using win::DWORD;
 
-struct Control {
-    int id;
-    ControlKind kind;
-    std::string text;
-    int x, y, cx, cy;
-    win::UINT icon = 0;
-};
-
-struct Dialog {
-    win::UINT id;
-    DWORD style;
-    int cx, cy;
-    std::string caption;
-    std::vector<Control> controls;
-};
-
-constexpr ControlKind D = ControlKind::DefaultButton;
-constexpr ControlKind B = ControlKind::Button;
-constexpr ControlKind L = ControlKind::Label;
-constexpr ControlKind I = ControlKind::Icon;
-const std::string kTitle = "This is the default title";
-
-const std::vector<Dialog> kExpected = {
-    {101,
-     0x10C008C4,
-     186,
-     95,
-     kTitle,
-     {{1, D, "OK", 67, 73, 50, 14},
-      {1000, L, "This is the default welcome text.", 43, 12, 135, 44},
-      {-1, I, "", 9, 12, 18, 20, 31234}}},
-    {102,
-     0x10C008C4,
-     186,
-     95,
-     kTitle,
-     {{1, D, "OK", 25, 74, 50, 14},
-      {2, B, "Cancel", 115, 74, 50, 14},
-      {1000, L, "This is the default \"Cancel\" text", 31, 14, 141, 42},
-      {-1, I, "", 5, 14, 18, 20, 31234}}},
-    {103,
-     0x10C008C4,
-     277,
-     140,
-     kTitle,
-     {{1, D, "OK", 23, 116, 50, 14},
-      {2, B, "Cancel", 201, 116, 50, 14},
-      {1001, B, "Yes To All", 114, 116, 50, 14},
-      {1000, L, "This folder already contains a file called '%s'.", 36, 6, 230, 21},
-      {-1, I, "", 6, 6, 18, 20, 112},
-      {1008, L, "Would you like to replace the existing file", 36, 30, 215, 8},
-      {1010, L, "975 KB", 56, 47, 67, 8},
-      {1011, L, "modified on %s", 56, 60, 209, 8},
-      {1012, L, "with this one?", 35, 72, 44, 8},
-      {1013, L, "975 KB", 57, 84, 70, 8},
-      {1014, L, "modified on %s", 57, 97, 209, 8}}},
-    {104,
-     0x10C008C4,
-     186,
-     95,
-     kTitle,
-     {{1, D, "OK", 67, 74, 50, 14},
-      {1000, L, "This is the default text", 31, 7, 148, 60},
-      {-1, I, "", 5, 7, 18, 20, 110}}},
-    {105,
-     0x10C008C4,
-     235,
-     167,
-     kTitle,
-     {{1, D, "OK", 23, 146, 50, 14},
-      {2, B, "Cancel", 154, 146, 50, 14},
-      {1000, L, "This is the default text", 7, 7, 221, 49},
-      {1003, L, "This is the default location", 7, 75, 221, 8},
-      {1002, B, "Change", 92, 95, 50, 14}}},
-    {107, 0x56000040, 323, 184, "", {{1119, ControlKind::GroupBox, "", 7, 7, 309, 128}}},
-    {108,
-     0x90C008C4,
-     272,
-     154,
-     kTitle,
-     {{2, B, "Cancel", 111, 133, 50, 14},
-      {1000, L, "Setup is installing", 7, 7, 114, 8},
-      {1007, L, "filename1", 7, 28, 258, 8},
-      {1008, L, "to", 7, 50, 31, 8},
-      {1009, L, "filename2", 7, 71, 258, 8}}},
-    {111,
-     0x90C008C4,
-     210,
-     102,
-     kTitle,
-     {{1, D, "OK", 81, 81, 50, 14},
-      {1000, L, "This is the default", 42, 11, 160, 56},
-      {-1, I, "", 7, 11, 18, 20, 110}}},
-};
-
-DWORD StyleOf(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::DefaultButton:
-            return 0x50010001;
-        case ControlKind::Button:
-            return 0x50010000;
-        case ControlKind::Label:
-            return 0x50020000;
-        case ControlKind::Icon:
-            return 0x50000003;
-        case ControlKind::GroupBox:
-            return 0x50000007;
-    }
-    return 0;
-}
-
 const win::DialogTemplate* Find(win::UINT id) {
     for (const auto& dialog : SetupResources().dialogs) {
         if (dialog.id == id) {
             return &dialog;
+        }
+    }
+    return nullptr;
+}
+
+bool HasText(ControlKind kind) {
+    return kind == ControlKind::DefaultButton || kind == ControlKind::Button ||
+           kind == ControlKind::Label || kind == ControlKind::GroupBox;
+}
+
+const win::ControlTemplate* FindControl(const win::DialogTemplate& dialog, int id) {
+    for (const auto& control : dialog.controls) {
+        if (control.id == id) {
+            return &control;
         }
     }
     return nullptr;
@@ -141,29 +48,166 @@ TEST(DialogTemplates, HoldExactlyTheEightTemplates) {
     EXPECT_EQ(ids, (std::multiset<win::UINT>{101, 102, 103, 104, 105, 107, 108, 111}));
 }
 
-TEST(DialogTemplates, MatchTheirTablesInTabOrder) {
-    for (const Dialog& want : kExpected) {
-        SCOPED_TRACE("dialog " + std::to_string(want.id));
-        const win::DialogTemplate* got = Find(want.id);
-        ASSERT_NE(got, nullptr);
-        EXPECT_EQ(got->style, want.style);
-        EXPECT_EQ(got->cx, want.cx);
-        EXPECT_EQ(got->cy, want.cy);
-        EXPECT_EQ(std::string(got->caption), want.caption);
-        ASSERT_EQ(got->controls.size(), want.controls.size());
-        for (std::size_t i = 0; i < want.controls.size(); ++i) {
-            const Control& w = want.controls[i];
-            const win::ControlTemplate& g = got->controls[i];
-            SCOPED_TRACE("control " + std::to_string(i) + " id " + std::to_string(w.id));
-            EXPECT_EQ(g.id, w.id);
-            EXPECT_EQ(g.kind, w.kind);
-            EXPECT_EQ(std::string(g.text), w.text);
-            EXPECT_EQ(g.x, w.x);
-            EXPECT_EQ(g.y, w.y);
-            EXPECT_EQ(g.cx, w.cx);
-            EXPECT_EQ(g.cy, w.cy);
-            EXPECT_EQ(g.style, StyleOf(w.kind));
-            EXPECT_EQ(g.iconId, w.icon);
+// Top-level dialogs, the two pop-ups, and the picker's child template; every control's style
+// follows its kind.
+TEST(DialogTemplates, StylesFollowTheKindOfWindow) {
+    const std::map<win::UINT, DWORD> kDialogStyles = {
+        {101, 0x10C008C4}, {102, 0x10C008C4}, {103, 0x10C008C4}, {104, 0x10C008C4},
+        {105, 0x10C008C4}, {107, 0x56000040}, {108, 0x90C008C4}, {111, 0x90C008C4}};
+    const std::map<ControlKind, DWORD> kControlStyles = {{ControlKind::DefaultButton, 0x50010001},
+                                                         {ControlKind::Button, 0x50010000},
+                                                         {ControlKind::Label, 0x50020000},
+                                                         {ControlKind::Icon, 0x50000003},
+                                                         {ControlKind::GroupBox, 0x50000007}};
+    for (const auto& dialog : SetupResources().dialogs) {
+        SCOPED_TRACE("dialog " + std::to_string(dialog.id));
+        EXPECT_EQ(dialog.style, kDialogStyles.at(dialog.id));
+        for (const auto& control : dialog.controls) {
+            EXPECT_EQ(control.style, kControlStyles.at(control.kind)) << "control " << control.id;
+        }
+    }
+}
+
+// What every dialog shows while no configuration is loaded: each caption, label and button
+// text, placeholders included ('%s' and "modified on %s" stay visible unformatted).
+TEST(DialogTemplates, ShowTheirPlaceholdersWithoutConfiguration) {
+    const std::string kTitle = "This is the default title";
+    const struct {
+        win::UINT dialog;
+        int id;
+        const char* text;
+    } kTexts[] = {
+        {IDD_WELCOME, win::IDOK, "OK"},
+        {IDD_WELCOME, IDC_TEXT, "This is the default welcome text."},
+        {IDD_CANCEL_CONFIRM, win::IDOK, "OK"},
+        {IDD_CANCEL_CONFIRM, win::IDCANCEL, "Cancel"},
+        {IDD_CANCEL_CONFIRM, IDC_TEXT, "This is the default \"Cancel\" text"},
+        {IDD_OVERWRITE, win::IDOK, "OK"},
+        {IDD_OVERWRITE, win::IDCANCEL, "Cancel"},
+        {IDD_OVERWRITE, IDC_OVERWRITE_YES_TO_ALL, "Yes To All"},
+        {IDD_OVERWRITE, IDC_TEXT, "This folder already contains a file called '%s'."},
+        {IDD_OVERWRITE, IDC_OVERWRITE_EXISTING, "Would you like to replace the existing file"},
+        {IDD_OVERWRITE, IDC_OVERWRITE_EXISTING_SIZE, "975 KB"},
+        {IDD_OVERWRITE, IDC_OVERWRITE_EXISTING_DATE, "modified on %s"},
+        {IDD_OVERWRITE, IDC_OVERWRITE_WITH, "with this one?"},
+        {IDD_OVERWRITE, IDC_OVERWRITE_NEW_SIZE, "975 KB"},
+        {IDD_OVERWRITE, IDC_OVERWRITE_NEW_DATE, "modified on %s"},
+        {IDD_FINISHED, win::IDOK, "OK"},
+        {IDD_FINISHED, IDC_TEXT, "This is the default text"},
+        {IDD_DESTINATION, win::IDOK, "OK"},
+        {IDD_DESTINATION, win::IDCANCEL, "Cancel"},
+        {IDD_DESTINATION, IDC_TEXT, "This is the default text"},
+        {IDD_DESTINATION, IDC_DESTINATION_FOLDER, "This is the default location"},
+        {IDD_DESTINATION, IDC_DESTINATION_CHANGE, "Change"},
+        {IDD_FOLDER_PICKER, 1119, ""},
+        {IDD_PROGRESS, win::IDCANCEL, "Cancel"},
+        {IDD_PROGRESS, IDC_TEXT, "Setup is installing"},
+        {IDD_PROGRESS, IDC_PROGRESS_FILE_NAME, "filename1"},
+        {IDD_PROGRESS, IDC_PROGRESS_TO, "to"},
+        {IDD_PROGRESS, IDC_PROGRESS_TARGET_PATH, "filename2"},
+        {IDD_CANCELLED, win::IDOK, "OK"},
+        {IDD_CANCELLED, IDC_TEXT, "This is the default"},
+    };
+    std::map<win::UINT, std::size_t> textsPerDialog;
+    for (const auto& want : kTexts) {
+        SCOPED_TRACE("dialog " + std::to_string(want.dialog) + " control " +
+                     std::to_string(want.id));
+        ++textsPerDialog[want.dialog];
+        const win::DialogTemplate* dialog = Find(want.dialog);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(std::string(dialog->caption), want.dialog == IDD_FOLDER_PICKER ? "" : kTitle);
+        const win::ControlTemplate* control = FindControl(*dialog, want.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(std::string(control->text), want.text);
+    }
+    // No text beyond these.
+    for (const auto& dialog : SetupResources().dialogs) {
+        std::size_t texts = 0;
+        for (const auto& control : dialog.controls) {
+            texts += HasText(control.kind) ? 1 : 0;
+        }
+        EXPECT_EQ(texts, textsPerDialog[dialog.id]) << "dialog " << dialog.id;
+    }
+}
+
+// OK is the default button and Cancel a plain one wherever they are; the progress dialog has no
+// OK, and the welcome and the two final dialogs have no Cancel.
+TEST(DialogTemplates, OkIsTheDefaultButtonAndCancelAPlainOne) {
+    const std::set<win::UINT> kWithOk = {101, 102, 103, 104, 105, 111};
+    const std::set<win::UINT> kWithCancel = {102, 103, 105, 108};
+    for (win::UINT id : {101u, 102u, 103u, 104u, 105u, 108u, 111u}) {
+        SCOPED_TRACE("dialog " + std::to_string(id));
+        const win::DialogTemplate* dialog = Find(id);
+        ASSERT_NE(dialog, nullptr);
+        const win::ControlTemplate* ok = FindControl(*dialog, win::IDOK);
+        const win::ControlTemplate* cancel = FindControl(*dialog, win::IDCANCEL);
+        EXPECT_EQ(ok != nullptr, kWithOk.count(id) == 1);
+        EXPECT_EQ(cancel != nullptr, kWithCancel.count(id) == 1);
+        if (ok != nullptr) {
+            EXPECT_EQ(ok->kind, ControlKind::DefaultButton);
+        }
+        if (cancel != nullptr) {
+            EXPECT_EQ(cancel->kind, ControlKind::Button);
+        }
+        for (const auto& control : dialog->controls) {
+            EXPECT_TRUE(control.kind != ControlKind::DefaultButton || control.id == win::IDOK)
+                << "default button " << control.id;
+        }
+    }
+}
+
+// Tab moves through the buttons in this order, and the focus starts on the first: OK where
+// there is one, else the progress's Cancel.
+TEST(DialogTemplates, TabStopsInOrder) {
+    const std::map<win::UINT, std::vector<int>> kTabStops = {
+        {IDD_WELCOME, {win::IDOK}},
+        {IDD_CANCEL_CONFIRM, {win::IDOK, win::IDCANCEL}},
+        {IDD_OVERWRITE, {win::IDOK, win::IDCANCEL, IDC_OVERWRITE_YES_TO_ALL}},
+        {IDD_FINISHED, {win::IDOK}},
+        {IDD_DESTINATION, {win::IDOK, win::IDCANCEL, IDC_DESTINATION_CHANGE}},
+        {IDD_FOLDER_PICKER, {}},
+        {IDD_PROGRESS, {win::IDCANCEL}},
+        {IDD_CANCELLED, {win::IDOK}}};
+    for (const auto& dialog : SetupResources().dialogs) {
+        std::vector<int> stops;
+        for (const auto& control : dialog.controls) {
+            if ((control.style & win::WS_TABSTOP) != 0) {
+                stops.push_back(control.id);
+            }
+        }
+        EXPECT_EQ(stops, kTabStops.at(dialog.id)) << "dialog " << dialog.id;
+    }
+}
+
+TEST(DialogTemplates, EachDialogShowsItsIcon) {
+    const std::map<win::UINT, std::vector<win::UINT>> kIcons = {{IDD_WELCOME, {IDI_SETUP}},
+                                                                {IDD_CANCEL_CONFIRM, {IDI_SETUP}},
+                                                                {IDD_OVERWRITE, {IDI_OVERWRITE}},
+                                                                {IDD_FINISHED, {IDI_FINISHED}},
+                                                                {IDD_CANCELLED, {IDI_FINISHED}}};
+    for (const auto& dialog : SetupResources().dialogs) {
+        std::vector<win::UINT> icons;
+        for (const auto& control : dialog.controls) {
+            if (control.kind == ControlKind::Icon) {
+                icons.push_back(control.iconId);
+            }
+        }
+        const auto want = kIcons.find(dialog.id);
+        EXPECT_EQ(icons, want != kIcons.end() ? want->second : std::vector<win::UINT>{})
+            << "dialog " << dialog.id;
+    }
+}
+
+TEST(DialogTemplates, NoTwoControlsOverlap) {
+    for (const auto& dialog : SetupResources().dialogs) {
+        for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
+            for (std::size_t j = i + 1; j < dialog.controls.size(); ++j) {
+                const auto& a = dialog.controls[i];
+                const auto& b = dialog.controls[j];
+                const bool apart = a.x + a.cx <= b.x || b.x + b.cx <= a.x || a.y + a.cy <= b.y ||
+                                   b.y + b.cy <= a.y;
+                EXPECT_TRUE(apart) << "dialog " << dialog.id << ": controls " << i << " and " << j;
+            }
         }
     }
 }

@@ -4,13 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "tests/unit/lz/lz_test_support.h"
 #include "tool/findings.h"
 
 namespace tooltest {
 
 using lztest::Bytes;
-using lztest::TempDir;
+
+// A scratch folder whose paths are plain strings, as the tool's options and messages take them.
+class TempDir {
+  public:
+    std::string path() const { return m_folder.Path().string(); }
+    std::string operator/(const std::string& relative) const { return path() + "/" + relative; }
+
+  private:
+    ScratchFolder m_folder{"tool-test"};
+};
 
 // SETUP.INI, SETUP.TXT and Code/ of the example, copied into folder.
 void CopyExample(const std::string& folder);

@@ -1,0 +1,138 @@
+// An installation over an older one, killed with SIGKILL at random moments: after each kill
+// every target holds the old or the new bytes, whole; a last run completes and leaves no
+// temporary file. The files are large, so that kills land in the middle of one.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kKills = 50;
+constexpr int kFiles = 3;
+constexpr std::size_t kNewSize = 6 << 20;
+constexpr std::size_t kOldSize = 4 << 20;
+
+std::string RandomBytes(std::mt19937_64& random, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        const std::uint64_t word = random();
+        std::memcpy(bytes.data() + i, &word, sizeof word);
+    }
+    return bytes;
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(fs::exists(path) ? fs::file_size(path) : 0, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+class KillTest : public EngineTest {
+  protected:
+    // Starts the copy of $HOME/src into C:\dest in a process of its own.
+    static pid_t StartInstall(bool bCompressed) {
+        const char* helper = std::getenv("KILL_INSTALL_HELPER");
+        EXPECT_NE(helper, nullptr);
+        std::string program = helper != nullptr ? helper : "";
+        std::string mode = bCompressed ? "compressed" : "plain";
+        std::string dest = "C:\\dest";
+        char* argv[] = {program.data(), mode.data(), dest.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, (Home() / "src").c_str());
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    static int Wait(pid_t pid) {
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        return status;
+    }
+
+    static std::vector<fs::path> TemporaryFiles() {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(Home() / "dest")) {
+            if (entry.path().filename().string().find(".setup-partial-") != std::string::npos) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
+    std::mt19937_64 random(20261222);
+    std::vector<std::string> oldBytes;
+    std::vector<std::string> newBytes;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names.push_back("Chapter " + std::to_string(i) + "/data.bin");
+        newBytes.push_back(RandomBytes(random, kNewSize));
+        oldBytes.push_back(RandomBytes(random, kOldSize));
+        Write("src/" + names[i], newBytes[i]);
+    }
+    // The plain copy reads the files as they are; the expansion copies a file that is not in
+    // SZDD form as it is, through its own writer: both ways of writing are killed.
+    auto writeOldInstall = [&] {
+        for (int i = 0; i < kFiles; ++i) {
+            Write("dest/" + names[i], oldBytes[i]);
+        }
+    };
+    writeOldInstall();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Wait(StartInstall(false)), 0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    const long wholeUs = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+
+    int nMixed = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        writeOldInstall();
+        const pid_t pid = StartInstall(kill % 2 == 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (wholeUs + 1)));
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        int nNew = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string bytes = ReadWhole(Home() / "dest" / names[i]);
+            const bool bOld = bytes == oldBytes[i];
+            const bool bNew = bytes == newBytes[i];
+            EXPECT_TRUE(bOld || bNew) << names[i] << ": " << bytes.size() << " bytes, torn";
+            nNew += bNew;
+        }
+        nMixed += nNew > 0 && nNew < kFiles;
+    }
+    // Some kills came between the first file and the last, so not all at the edges.
+    EXPECT_GT(nMixed, 0);
+
+    writeOldInstall();
+    ASSERT_EQ(Wait(StartInstall(true)), 0);
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_TRUE(ReadWhole(Home() / "dest" / names[i]) == newBytes[i]) << names[i];
+    }
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+}  // namespace
