@@ -1,26 +1,94 @@
 #include "tool/check_texts.h"
 
+#include <algorithm>
+#include <map>
 #include <utility>
 
 #include "platform/kernel/codepage.h"
+#include "res/dialogs.h"
 #include "tool/text_form.h"
+#include "ui/dialog_texts.h"
 
 namespace {
 
 constexpr std::size_t kTextLines = 27;
 
-struct ButtonPair {
-    std::size_t nFirst;
-    std::size_t nSecond;
-    const char* dialogs;
+bool IsButton(const win::DialogTemplate& dialog, int controlId) {
+    for (const win::ControlTemplate& control : dialog.controls) {
+        if (control.id == controlId) {
+            return control.kind == win::ControlKind::Button ||
+                   control.kind == win::ControlKind::DefaultButton;
+        }
+    }
+    return false;
+}
+
+const win::DialogTemplate* FindTemplate(win::UINT id) {
+    for (const win::DialogTemplate& dialog : SetupDialogTemplates()) {
+        if (dialog.id == id) {
+            return &dialog;
+        }
+    }
+    return nullptr;
+}
+
+// A dialog's SETUP.TXT lines: its caption's, and those shown on its buttons, as the dialog's
+// table of texts binds them to the controls of its template.
+struct DialogButtons {
+    std::size_t nCaptionLine = kEmptyText;
+    std::vector<std::size_t> lines;
 };
 
-// The buttons whose texts come from SETUP.TXT, pair by pair, and the dialogs that show both.
-constexpr ButtonPair kButtonPairs[] = {
-    {0, 1, "the destination dialog, the cancel question and the overwrite question"},
-    {0, 22, "the overwrite question"},
-    {1, 22, "the overwrite question"},
-};
+std::vector<DialogButtons> ButtonsOfEachDialog() {
+    std::vector<DialogButtons> all;
+    for (const DialogTexts& texts : kDialogTexts) {
+        const win::DialogTemplate* dialog = FindTemplate(texts.nTemplateId);
+        DialogButtons buttons;
+        for (const TextBinding& binding : texts.bindings) {
+            if (binding.nLine >= kTextLines) {
+                continue;
+            }
+            if (binding.nControlId == kCaption) {
+                buttons.nCaptionLine = binding.nLine;
+            } else if (dialog != nullptr && IsButton(*dialog, binding.nControlId)) {
+                buttons.lines.push_back(binding.nLine);
+            }
+        }
+        all.push_back(buttons);
+    }
+    return all;
+}
+
+void CheckMnemonics(const DeliveryFile& texts, std::vector<Finding>& findings) {
+    // (first line, second line) -> the captions of the dialogs that show both
+    std::map<std::pair<std::size_t, std::size_t>, std::string> clashes;
+    for (const DialogButtons& dialog : ButtonsOfEachDialog()) {
+        for (std::size_t a = 0; a < dialog.lines.size(); ++a) {
+            for (std::size_t b = a + 1; b < dialog.lines.size(); ++b) {
+                const std::size_t first = std::min(dialog.lines[a], dialog.lines[b]);
+                const std::size_t second = std::max(dialog.lines[a], dialog.lines[b]);
+                if (second >= texts.table.size()) {
+                    continue;
+                }
+                const std::string mnemonic = Mnemonic(LineOrEmpty(texts.table, first));
+                if (mnemonic.empty() || mnemonic != Mnemonic(LineOrEmpty(texts.table, second))) {
+                    continue;
+                }
+                std::string& where = clashes[{first, second}];
+                where += (where.empty() ? "" : ", ") + std::string("'") +
+                         LineOrEmpty(texts.table, dialog.nCaptionLine) + "' (line " +
+                         std::to_string(dialog.nCaptionLine) + ")";
+            }
+        }
+    }
+    for (const auto& [lines, where] : clashes) {
+        findings.push_back(
+            {Severity::Error, "SETUP.TXT", EditorLineOf(texts, lines.second),
+             "lines " + std::to_string(lines.first) + " and " + std::to_string(lines.second) +
+                 " are buttons of the same dialog with the same mnemonic '" +
+                 Mnemonic(LineOrEmpty(texts.table, lines.first)) + "', in " + where});
+    }
+}
 
 }  // namespace
 
@@ -75,16 +143,5 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
                                          "as '%s'"));
         }
     }
-    for (const ButtonPair& pair : kButtonPairs) {
-        if (pair.nSecond >= count) {
-            continue;
-        }
-        const std::string first = Mnemonic(LineOrEmpty(texts.table, pair.nFirst));
-        if (!first.empty() && first == Mnemonic(LineOrEmpty(texts.table, pair.nSecond))) {
-            report(Severity::Error, pair.nSecond,
-                   "lines " + std::to_string(pair.nFirst) + " and " + std::to_string(pair.nSecond) +
-                       " are buttons of " + pair.dialogs + " with the same mnemonic '" + first +
-                       "'");
-        }
-    }
+    CheckMnemonics(texts, findings);
 }

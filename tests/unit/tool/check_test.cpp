@@ -127,9 +127,13 @@ const BrokenDelivery kBroken[] = {
     {"line-20-escaped-percent-only", [](auto& d) { SetLine(d, "SETUP.TXT", 20, "100%% on"); },
      Severity::Error, "SETUP.TXT", 21, "line 20 holds 0 '%s'"},
     {"ok-and-cancel-share-a-mnemonic", [](auto& d) { SetLine(d, "SETUP.TXT", 1, "&Out"); },
-     Severity::Error, "SETUP.TXT", 2, "lines 0 and 1 are buttons"},
+     Severity::Error, "SETUP.TXT", 2,
+     "lines 0 and 1 are buttons of the same dialog with the same mnemonic 'O', in 'Cancel "
+     "Setup' (line 8), 'Replace File?' (line 17), 'Choose a Destination Folder' (line 6)"},
     {"yes-to-all-shares-cancels-mnemonic", [](auto& d) { SetLine(d, "SETUP.TXT", 22, "&cancel"); },
-     Severity::Error, "SETUP.TXT", 23, "lines 1 and 22 are buttons of the overwrite question"},
+     Severity::Error, "SETUP.TXT", 23,
+     "lines 1 and 22 are buttons of the same dialog with the same mnemonic 'C', in "
+     "'Replace File?' (line 17)"},
     // What Setup reads differently from what an editor shows.
     {"lf-line-ends", [](auto& d) { WriteTexts(d, Join(ExampleLines("SETUP.TXT"), "\n")); },
      Severity::Error, "SETUP.TXT", 1, "a line end of LF alone"},
