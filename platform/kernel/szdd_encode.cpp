@@ -1,5 +1,7 @@
 #include "platform/kernel/szdd_encode.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -273,6 +275,16 @@ void ParseSegment(std::span<const std::uint8_t> data, std::int64_t start, std::i
     }
 }
 
+// The cores this process may run on (a container or taskset may allow fewer than there are).
+std::int64_t CoresAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return CPU_COUNT(&set);
+    }
+    return std::thread::hardware_concurrency();
+}
+
 // Segments parsed side by side, a few at a time, on the machine's cores; a thread that cannot
 // be started leaves its segment to the calling thread.
 void ParseSegments(std::span<const std::uint8_t> data, std::int64_t first, std::int64_t count,
@@ -321,8 +333,7 @@ bool Encode(std::span<const std::uint8_t> data, std::uint8_t missingChar,
     }
     GroupWriter writer(header + kHeaderBytes);
     const std::int64_t segments = (std::int64_t(data.size()) + kSegment - 1) / kSegment;
-    const std::int64_t wave =
-        std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+    const std::int64_t wave = std::clamp<std::int64_t>(CoresAvailable(), 1, kMaxThreads);
     for (std::int64_t first = 0; first < segments; first += wave) {
         const std::int64_t count = std::min(wave, segments - first);
         std::vector<std::vector<std::uint32_t>> items(static_cast<std::size_t>(count));
