@@ -118,6 +118,10 @@ std::vector<Finding> CheckDelivery(const std::string& hostFolder) {
             {Severity::Error, sourceName, 0, "the source folder is empty: Setup installs nothing"});
         return findings;
     }
+    if (tree.nFiles == 0) {
+        findings.push_back({Severity::Warning, sourceName, 0,
+                            "the source folder holds no file that Setup would install"});
+    }
     if (ini.bOpened) {
         CheckSize(ini, tree, findings);
         CheckCompression(ini, options.bCompressed, tree, findings);

@@ -76,6 +76,13 @@ const BrokenDelivery kBroken[] = {
          fs::create_directory(d + "/Code");
      },
      Severity::Error, "Code", 0, "the source folder is empty"},
+    {"source-folder-with-only-a-dot-folder",
+     [](auto& d) {
+         fs::remove_all(d + "/Code");
+         fs::create_directories(d + "/Code/.git");
+         WriteText(d + "/Code/.git/HEAD", "ref");
+     },
+     Severity::Warning, "Code", 0, "holds no file that Setup would install"},
     // Entries the copy would fail on.
     {"name-with-backslash", [](auto& d) { WriteText(d + "/Code/a\\b.txt", "x"); }, Severity::Error,
      "Code/a\\b.txt", 0, "backslash or a colon"},
