@@ -72,7 +72,7 @@ class Planner {
                 Job job{entry.strHostPath, target, true, false, false, compress, 0, st};
                 bool below = compress || root;
                 // The source folder itself may be named with a dot: the rule is for folders in it.
-                if (IsSkippedFolder(entry) && !root) {
+                if (compress && IsSkippedFolder(entry) && !root) {
                     below = false;
                     m_result.notes.push_back(entry.strHostPath +
                                              ": copied as it is, not compressed (Setup skips "
