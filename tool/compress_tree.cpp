@@ -199,9 +199,10 @@ void RunLinkJob(const Job& job, CompressResult& result) {
 bool RunFolderJob(const Job& job, CompressResult& result) {
     if (!job.bFolderEnd) {
         if (mkdir(job.strTarget.c_str(), 0700) != 0 && errno != EEXIST) {
-            result.errors.push_back(job.strTarget + ": cannot be created (" + ErrorText(0, errno) +
+            const int err = errno;
+            result.errors.push_back(job.strTarget + ": cannot be created (" + ErrorText(0, err) +
                                     ")");
-            return errno != ENOSPC;
+            return err != ENOSPC;
         }
         return true;
     }
