@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::uint64_t kSmallestSize = 60000;
 constexpr std::uint64_t kLargestSize = 620000000;
+// A setting 5 more than twice the installed size and this much above it asks for room that is
+// not needed.
+constexpr std::uint64_t kFarAbove = 1 << 20;
 
 void ReportMissing(const DeliveryFile& file, const char* label, std::vector<Finding>& findings) {
     // Setup's own messages; it then goes on with every dialog's placeholders.
@@ -58,6 +61,12 @@ void CheckSize(const DeliveryFile& ini, const TreeCheck& tree, std::vector<Findi
         findings.push_back({Severity::Error, "SETUP.INI", line,
                             reads + (read == 0 ? ", so the check always passes" : "") + "; " +
                                 sizes + ": setting 5 should hold " + std::to_string(should)});
+    } else if (read > 2 * should && read - should > kFarAbove) {
+        findings.push_back({Severity::Warning, "SETUP.INI", line,
+                            reads + ", far more than needed: " + sizes +
+                                ", and a reader with less free space is turned away (setting 5 "
+                                "should hold " +
+                                std::to_string(should) + ")"});
     } else {
         findings.push_back({Severity::Note, "SETUP.INI", line,
                             reads + ", which covers them: " + sizes +

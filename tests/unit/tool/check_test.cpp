@@ -65,6 +65,8 @@ const BrokenDelivery kBroken[] = {
     // Setting 5 against the tree.
     {"setting-5-below-the-tree", [](auto& d) { SetLine(d, "SETUP.INI", 5, "60000"); },
      Severity::Error, "SETUP.INI", 6, "reads as 60000 bytes to the free-space check; "},
+    {"setting-5-far-above-the-tree", [](auto& d) { SetLine(d, "SETUP.INI", 5, "600000000"); },
+     Severity::Warning, "SETUP.INI", 6, "reads as 600000000 bytes to the free-space check, far"},
     {"setting-5-negative", [](auto& d) { SetLine(d, "SETUP.INI", 5, "-80000"); }, Severity::Error,
      "SETUP.INI", 6, "illegal character '-'"},
     // The source folder.
