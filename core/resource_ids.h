@@ -20,6 +20,7 @@ inline constexpr int IDC_DESTINATION_FOLDER = 1003;
 inline constexpr int IDC_PROGRESS_FILE_NAME = 1007;
 inline constexpr int IDC_PROGRESS_TO = 1008;
 inline constexpr int IDC_PROGRESS_TARGET_PATH = 1009;
+inline constexpr int IDC_PROGRESS_BAR = 1020;  // the bar that moves by bytes copied
 inline constexpr int IDC_OVERWRITE_EXISTING =
     1008;  // "Would you like to replace the existing file"
 inline constexpr int IDC_OVERWRITE_EXISTING_SIZE = 1010;

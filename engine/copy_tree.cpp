@@ -4,6 +4,7 @@
 
 #include "core/resource_ids.h"
 #include "core/state.h"
+#include "engine/copy_progress.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
 #include "platform/gui/window.h"
@@ -92,8 +93,14 @@ win::BOOL AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string
     return win::TRUE;
 }
 
-void CopyPlain(const char* name, const std::string& strTarget) {
-    if (!win::CopyFile(name, strTarget.c_str(), win::FALSE)) {
+win::DWORD ReportWritten(std::int64_t /*nTotal*/, std::int64_t nWritten, void* pData) {
+    static_cast<CopyProgress*>(pData)->Written(nWritten);
+    return win::PROGRESS_CONTINUE;
+}
+
+void CopyPlain(const char* name, const std::string& strTarget, CopyProgress* pProgress) {
+    if (!win::CopyFileEx(name, strTarget.c_str(), pProgress != nullptr ? ReportWritten : nullptr,
+                         pProgress, 0)) {
         g_bCopyFailed = win::TRUE;
         return;
     }
@@ -112,7 +119,8 @@ void CopyCompressed(const char* name, const std::string& strTarget) {
     }
 }
 
-void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
+void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data,
+                 CopyProgress* pProgress) {
     win::BOOL bCopy = win::TRUE;
     const std::string strTarget = strDest + "\\" + data.cFileName;
 
@@ -128,14 +136,15 @@ void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
     }
     if (bCopy) {
         if (!g_bCompressed) {
-            CopyPlain(data.cFileName, strTarget);
+            CopyPlain(data.cFileName, strTarget, pProgress);
         } else {
             CopyCompressed(data.cFileName, strTarget);
         }
     }
 }
 
-CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination);
+CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
+                  CopyProgress* pProgress);
 
 // True when the folder of that name is the destination folder itself (a destination inside
 // the source tree), which holds the copy's own output.
@@ -144,8 +153,8 @@ bool IsDestination(const char* name, const win::FILE_ID* destination) {
     return destination != nullptr && win::GetFileId(name, &id) && id == *destination;
 }
 
-CopyEnd CopySubfolder(const std::string& strDest, const char* name,
-                      const win::FILE_ID* destination) {
+CopyEnd CopySubfolder(const std::string& strDest, const char* name, const win::FILE_ID* destination,
+                      CopyProgress* pProgress) {
     if (IsDestination(name, destination)) {
         return CopyEnd::Finished;
     }
@@ -161,7 +170,7 @@ CopyEnd CopySubfolder(const std::string& strDest, const char* name,
         g_bCopyFailed = win::TRUE;  // the nested level must list the subfolder, nothing else
         return CopyEnd::Finished;
     }
-    const CopyEnd end = CopyLevel(strSubDest, destination);
+    const CopyEnd end = CopyLevel(strSubDest, destination, pProgress);
     win::SetCurrentDirectory("..");
     // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
     if (!strHere.empty() && CurrentDirectory() != strHere &&
@@ -176,7 +185,8 @@ bool IsFolder(const win::WIN32_FIND_DATA& data) {
     return (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination) {
+CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
+                  CopyProgress* pProgress) {
     if (g_bCancelled) {
         return CopyEnd::Stopped;
     }
@@ -191,11 +201,15 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination) {
         } else if (!win::IsSingleName(data.cFileName)) {
             g_bCopyFailed = win::TRUE;  // a path in a name would lead out of both folders
         } else if (IsFolder(data)) {
-            if (CopySubfolder(strDest, data.cFileName, destination) == CopyEnd::Stopped) {
+            if (CopySubfolder(strDest, data.cFileName, destination, pProgress) ==
+                CopyEnd::Stopped) {
                 return CopyEnd::Stopped;
             }
         } else {
-            CopyOneFile(strDest, data);
+            CopyOneFile(strDest, data, pProgress);
+            if (pProgress != nullptr) {
+                pProgress->EndFile(SourceSize(data));
+            }
         }
         if (win::WaitForSingleObject(g_evCancel, 0) == win::WAIT_OBJECT_0) {
             return CopyEnd::Stopped;
@@ -206,8 +220,8 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination) {
 
 }  // namespace
 
-CopyEnd CopyTree(std::string strDest) {
+CopyEnd CopyTree(std::string strDest, CopyProgress* pProgress) {
     win::FILE_ID destination;
     const bool bKnown = win::GetFileId(strDest.c_str(), &destination) != 0;
-    return CopyLevel(strDest, bKnown ? &destination : nullptr);
+    return CopyLevel(strDest, bKnown ? &destination : nullptr, pProgress);
 }

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/resource_ids.h"
 #include "core/state.h"
+#include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine/destination_path.h"
 #include "engine/path_queries.h"
@@ -76,7 +78,12 @@ win::UINT InstallThreadProc(void* pParam) {
         // Never copy the start directory in place of the source folder.
         Abandon(hProgressDlg, UnreachableSourceText(strSource));
     } else {
-        CopyTree(g_strDest);
+        // Measured first, so that the bar moves by bytes; a cancel stops the measure too.
+        const std::int64_t nTotal = MeasureTree(g_strDest);
+        CopyProgress progress(win::GetDlgItem(hProgressDlg, IDC_PROGRESS_BAR), nTotal);
+        if (CopyTree(g_strDest, &progress) == CopyEnd::Finished) {
+            progress.Finish();
+        }
     }
 
     win::PostMessage(hProgressDlg, WM_INSTALL_DONE, 0, 0);

@@ -124,6 +124,8 @@ std::vector<win::DialogTemplate> MakeTemplates() {
              Label(IDC_PROGRESS_FILE_NAME, "filename1", 7, 28, 258, 8),
              Label(IDC_PROGRESS_TO, "to", 7, 50, 31, 8),
              Label(IDC_PROGRESS_TARGET_PATH, "filename2", 7, 71, 258, 8),
+             // Ours, after the others so that they keep their order; no tab stop.
+             {IDC_PROGRESS_BAR, ControlKind::ProgressBar, "", 7, 100, 258, 12, kChild},
          }},
         {IDD_CANCELLED,
          kPopupDialogStyle,

@@ -11,6 +11,7 @@ packages=(
     fontconfig fonts-liberation fonts-liberation2
     patchelf debootstrap fuseiso xorriso
     xvfb xdotool x11-utils imagemagick python3
+    openbox dbus-daemon at-spi2-core python3-pyatspi
     clang-14 clang-format libclang-rt-14-dev
     dosfstools fusefat python3-fusepy
 )

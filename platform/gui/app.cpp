@@ -1,4 +1,6 @@
 #include "platform/gui/app.h"
+#include "platform/gui/detail/accessibility.h"
+#include "platform/gui/detail/look.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -80,6 +82,8 @@ int AfxWinMain(int argc, char** argv, const Resources& resources) {
         ownApplication = std::make_unique<QApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    detail::ApplyLook();
+    detail::InstallAccessibility();
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         return -1;

@@ -1,6 +1,11 @@
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -20,9 +25,13 @@ std::atomic<bool> g_ended{false};
 
 class TaskEvent : public QEvent {
   public:
-    explicit TaskEvent(std::function<void()> task) : QEvent(kTaskEvent), task(std::move(task)) {}
+    TaskEvent(std::function<void()> task, bool afterTexts)
+        : QEvent(kTaskEvent), task(std::move(task)), afterTexts(afterTexts) {}
     std::function<void()> task;
+    bool afterTexts;  // a call of another thread: the texts it handed over come first
 };
+
+void ApplyHandedOver(bool takeOpenBatch);
 
 // Taken while a task event is made and while it is taken apart: the hand-over inside Qt is
 // then visible to the thread sanitizer too.
@@ -33,14 +42,19 @@ class Dispatcher : public QObject {
   public:
     bool event(QEvent* event) override {
         std::function<void()> task;
+        bool afterTexts = false;
         {
             std::lock_guard lock(g_taskMutex);
             if (event->type() != kTaskEvent) {
                 return QObject::event(event);
             }
             task = std::move(static_cast<TaskEvent*>(event)->task);
+            afterTexts = static_cast<TaskEvent*>(event)->afterTexts;
         }
         if (!g_ended.load()) {
+            if (afterTexts) {
+                ApplyHandedOver(false);
+            }
             task();
         }
         return true;
@@ -55,31 +69,125 @@ Dispatcher* g_dispatcher = nullptr;
 std::mutex g_waitMutex;
 std::condition_variable g_waitDone;
 
-struct PendingTexts {
+using Clock = std::chrono::steady_clock;
+using ControlKey = std::pair<HWND, int>;
+// A batch still open is applied on its own only after this long without its thread's next call.
+constexpr auto kQuietBatch = std::chrono::milliseconds(50);
+
+// Texts and bar positions handed over by other threads. The texts a thread hands over in a row
+// form one batch, closed by its next call of any other kind or by a second text for a control
+// of the batch; only closed batches are applied, all together, so no paint shows half of one.
+struct HandedOver {
     std::mutex mutex;
-    std::map<std::pair<HWND, int>, std::string> texts;
+    std::map<ControlKey, std::string> readyTexts;
+    std::map<HWND, int> readyPositions;
+    std::map<ControlKey, std::string> openTexts;
+    std::thread::id openThread;
+    Clock::time_point openSince;
+    bool flushPlanned = false;
+    Clock::time_point lastFlush;  // interface thread only
 };
 
-PendingTexts& Pending() {
-    static PendingTexts pending;
+HandedOver& Pending() {
+    static HandedOver pending;
     return pending;
 }
 
-void ApplyPendingText(std::pair<HWND, int> key) {
-    std::string text;
+// Under the lock.
+void CloseBatch(HandedOver& pending) {
+    for (auto& [key, text] : pending.openTexts) {
+        pending.readyTexts[key] = std::move(text);
+    }
+    pending.openTexts.clear();
+}
+
+void CloseOwnBatch() {
+    HandedOver& pending = Pending();
+    std::lock_guard lock(pending.mutex);
+    if (!pending.openTexts.empty() && pending.openThread == std::this_thread::get_id()) {
+        CloseBatch(pending);
+    }
+}
+
+void ApplyHandedOver(bool takeOpenBatch) {
+    std::map<ControlKey, std::string> texts;
+    std::map<HWND, int> positions;
     {
-        PendingTexts& pending = Pending();
+        HandedOver& pending = Pending();
         std::lock_guard lock(pending.mutex);
-        auto it = pending.texts.find(key);
-        if (it == pending.texts.end()) {
-            return;
+        if (takeOpenBatch && !pending.openTexts.empty() &&
+            Clock::now() - pending.openSince >= kQuietBatch) {
+            CloseBatch(pending);
         }
-        text = std::move(it->second);
-        pending.texts.erase(it);
+        texts.swap(pending.readyTexts);
+        positions.swap(pending.readyPositions);
     }
-    if (WindowImpl* control = WindowImplOf(FindControl(key.first, key.second))) {
-        control->SetText(text);
+    for (const auto& [key, text] : texts) {
+        if (WindowImpl* control = WindowImplOf(FindControl(key.first, key.second))) {
+            control->SetText(text);
+        }
     }
+    for (const auto& [bar, position] : positions) {
+        if (WindowImpl* control = WindowImplOf(bar)) {
+            if (auto* progress = qobject_cast<QProgressBar*>(control->widget.data())) {
+                progress->setValue(position);
+            }
+        }
+    }
+}
+
+// The screen's frame time: more updates than frames would never be seen.
+std::chrono::milliseconds FrameTime() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate =
+        screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+    return std::chrono::milliseconds(static_cast<int>(1000 / rate));
+}
+
+bool PostTask(std::function<void()> task, bool afterTexts);
+
+// On the interface thread, at the next frame: applies what is ready, and plans again while a
+// batch is still open.
+void FlushHandedOver() {
+    HandedOver& pending = Pending();
+    {
+        std::lock_guard lock(pending.mutex);
+        pending.flushPlanned = false;
+    }
+    ApplyHandedOver(true);
+    pending.lastFlush = Clock::now();
+    bool again = false;
+    {
+        std::lock_guard lock(pending.mutex);
+        again =
+            !pending.flushPlanned && (!pending.openTexts.empty() || !pending.readyTexts.empty() ||
+                                      !pending.readyPositions.empty());
+        pending.flushPlanned = pending.flushPlanned || again;
+    }
+    if (again) {
+        QTimer::singleShot(FrameTime(), g_dispatcher, FlushHandedOver);
+    }
+}
+
+void PlanFlush() {
+    PostTask(
+        [] {
+            const HandedOver& pending = Pending();
+            const auto due = pending.lastFlush + FrameTime();
+            const auto now = Clock::now();
+            const auto wait = due > now
+                                  ? std::chrono::duration_cast<std::chrono::milliseconds>(due - now)
+                                  : std::chrono::milliseconds(0);
+            QTimer::singleShot(wait, g_dispatcher, FlushHandedOver);
+        },
+        false);
+}
+
+// Under no lock: marks a flush planned and says whether this caller must plan it.
+bool NeedsFlushPlan(HandedOver& pending) {
+    const bool plan = !pending.flushPlanned;
+    pending.flushPlanned = true;
+    return plan;
 }
 
 }  // namespace
@@ -92,6 +200,12 @@ void StartInterfaceThread() {
     }
     g_ended = false;
     g_started = true;
+    HandedOver& pending = Pending();
+    std::lock_guard pendingLock(pending.mutex);
+    pending.readyTexts.clear();
+    pending.readyPositions.clear();
+    pending.openTexts.clear();
+    pending.flushPlanned = false;
 }
 
 void EndInterfaceThreadCalls() {
@@ -118,7 +232,9 @@ bool OnInterfaceThread() {
     return !g_started.load() || std::this_thread::get_id() == g_interfaceThread;
 }
 
-bool Post(std::function<void()> task) {
+namespace {
+
+bool PostTask(std::function<void()> task, bool afterTexts) {
     std::lock_guard lock(g_postMutex);
     if (g_ended.load() || g_dispatcher == nullptr) {
         return false;
@@ -126,10 +242,20 @@ bool Post(std::function<void()> task) {
     TaskEvent* event = nullptr;
     {
         std::lock_guard taskLock(g_taskMutex);
-        event = new TaskEvent(std::move(task));
+        event = new TaskEvent(std::move(task), afterTexts);
     }
     QCoreApplication::postEvent(g_dispatcher, event);
     return true;
+}
+
+}  // namespace
+
+bool Post(std::function<void()> task) {
+    const bool fromOtherThread = !OnInterfaceThread();
+    if (fromOtherThread) {
+        CloseOwnBatch();
+    }
+    return PostTask(std::move(task), fromOtherThread);
 }
 
 bool Call(const std::function<void()>& task) {
@@ -156,21 +282,39 @@ bool Call(const std::function<void()>& task) {
 }
 
 void HandOverText(HWND dialog, int controlId, const std::string& text) {
-    const std::pair<HWND, int> key{dialog, controlId};
-    bool first = false;
+    const ControlKey key{dialog, controlId};
+    HandedOver& pending = Pending();
+    bool plan = false;
     {
-        PendingTexts& pending = Pending();
         std::lock_guard lock(pending.mutex);
-        auto [it, inserted] = pending.texts.try_emplace(key);
-        it->second = text;
-        first = inserted;
+        const auto me = std::this_thread::get_id();
+        if (!pending.openTexts.empty() &&
+            (pending.openThread != me || pending.openTexts.count(key) != 0)) {
+            CloseBatch(pending);
+        }
+        if (pending.openTexts.empty()) {
+            pending.openThread = me;
+            pending.openSince = Clock::now();
+        }
+        pending.openTexts[key] = text;
+        plan = NeedsFlushPlan(pending);
     }
-    // A text already queued is replaced in place; its task, queued before any later call of
-    // this thread, applies the latest one.
-    if (first && !Post([key] { ApplyPendingText(key); })) {
-        PendingTexts& pending = Pending();
+    if (plan) {
+        PlanFlush();
+    }
+}
+
+void HandOverPosition(HWND bar, int position) {
+    CloseOwnBatch();
+    HandedOver& pending = Pending();
+    bool plan = false;
+    {
         std::lock_guard lock(pending.mutex);
-        pending.texts.erase(key);
+        pending.readyPositions[bar] = position;
+        plan = NeedsFlushPlan(pending);
+    }
+    if (plan) {
+        PlanFlush();
     }
 }
 

@@ -1,8 +1,11 @@
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 
@@ -13,11 +16,19 @@ namespace win {
 namespace detail {
 namespace {
 
-int MulDiv(int number, int numerator, int denominator) {
-    const long long product = static_cast<long long>(number) * numerator;
-    const long long half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator
-                                         : (product - half) / denominator);
+int Scaled(int units, double base, int per) {
+    return static_cast<int>(std::lround(units * base / per));
+}
+
+// An icon control shows the largest image; on a scaled screen the one drawn at twice the size,
+// so that it is not blurred.
+QPixmap IconPixmap(const IconResource& icon, double scale) {
+    if (scale > 1 && !icon.images2x.empty()) {
+        QPixmap pixmap(icon.images2x.front());
+        pixmap.setDevicePixelRatio(2);
+        return pixmap;
+    }
+    return QPixmap(icon.images.front());
 }
 
 QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
@@ -42,12 +53,20 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
             auto* label = new QLabel(parent);
             const IconResource* icon = FindIcon(control.iconId);
             if (icon != nullptr && !icon->images.empty()) {
-                label->setPixmap(QPixmap(icon->images.front()));
+                label->setPixmap(IconPixmap(*icon, parent->devicePixelRatioF()));
+                label->setAccessibleName(ToDisplay(icon->name));
             }
             return label;
         }
         case ControlKind::GroupBox:
             return new QGroupBox(text, parent);
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(parent);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+            return bar;
+        }
     }
     return new QWidget(parent);
 }
@@ -57,7 +76,9 @@ void PlaceControl(QWidget* widget, const ControlTemplate& control) {
     if (control.kind == ControlKind::Icon) {
         // An icon control takes the size of its icon.
         const auto* label = static_cast<QLabel*>(widget);
-        const QSize iconSize = label->pixmap().isNull() ? QSize(32, 32) : label->pixmap().size();
+        const QSize iconSize = label->pixmap().isNull()
+                                   ? QSize(32, 32)
+                                   : label->pixmap().deviceIndependentSize().toSize();
         rect.setSize(iconSize);
     }
     widget->setGeometry(rect);
@@ -91,20 +112,25 @@ QFont DialogFont() {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 
-BaseUnits DialogBaseUnits() {
-    const QFontMetrics metrics(DialogFont());
-    const int width = metrics.horizontalAdvance(
+BaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(width / 26 + 1) / 2, metrics.height()};
+    return {width / 52, std::ceil(metrics.ascent()) + std::ceil(metrics.descent())};
+}
+
+BaseUnits DialogBaseUnits() {
+    return BaseUnitsOf(DialogFont());
 }
 
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy) {
     const BaseUnits units = DialogBaseUnits();
-    return {MulDiv(x, units.x, 4), MulDiv(y, units.y, 8), MulDiv(cx, units.x, 4),
-            MulDiv(cy, units.y, 8)};
+    return {Scaled(x, units.x, 4), Scaled(y, units.y, 8), Scaled(cx, units.x, 4),
+            Scaled(cy, units.y, 8)};
 }
 
 }  // namespace detail

@@ -1,10 +1,12 @@
 #include "platform/gui/filedialog.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPushButton>
+#include <QTimer>
 #include <cstring>
 #include <optional>
 
@@ -93,6 +95,20 @@ void AddControls(WindowImpl& platform, QFileDialog* dialog) {
     if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel)) {
         platform.AddControl(cancel, IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
     }
+}
+
+// The keyboard starts in the folder list (the list or the detail view, whichever is shown),
+// where the arrows move from folder to folder.
+void FocusFolderList(QFileDialog& picker) {
+    // After the dialog's own showing, which gives the focus to its name box or a button.
+    QTimer::singleShot(0, &picker, [&picker] {
+        for (const char* name : {"listView", "treeView"}) {
+            auto* view = picker.findChild<QAbstractItemView*>(QLatin1String(name));
+            if (view != nullptr && view->isVisible()) {
+                view->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -229,6 +245,7 @@ std::optional<INT_PTR> FileDialogRunner::RunModal(CFileDialog& dialog, CWnd& pla
     platform.CenterWindow(nullptr);
     picker->show();
     picker->activateWindow();
+    FocusFolderList(*picker);
     detail::MarkActive(platform.GetSafeHwnd());
     const INT_PTR result = detail::RunModalLoop(*platform.Impl());
     ownerDisabled.Restore();

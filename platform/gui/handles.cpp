@@ -62,6 +62,11 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) {
         return FALSE;
     }
+    // Positions from another thread: only the latest counts, shown at the screen's pace.
+    if (message == PBM_SETPOS && !detail::OnInterfaceThread()) {
+        detail::HandOverPosition(window, static_cast<int>(wParam));
+        return TRUE;
+    }
     return detail::Post([=] {
         if (CWnd* object = detail::WindowObject(window)) {
             object->WindowProc(message, wParam, lParam);

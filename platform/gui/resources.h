@@ -7,7 +7,7 @@
 
 namespace win {
 
-enum class ControlKind { DefaultButton, Button, Label, Icon, GroupBox };
+enum class ControlKind { DefaultButton, Button, Label, Icon, GroupBox, ProgressBar };
 
 struct ControlTemplate {
     int id;  // -1 for icons
@@ -29,6 +29,9 @@ struct DialogTemplate {
 struct IconResource {
     UINT id;
     std::vector<const char* const*> images;  // XPM data, largest first
+    // The same images drawn at twice the size, in the same order, for scaled screens.
+    std::vector<const char* const*> images2x = {};
+    const char* name = "";  // what a screen reader says for the picture
 };
 
 struct Resources {

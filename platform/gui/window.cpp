@@ -97,6 +97,7 @@ BOOL CWnd::ShowWindow(int showCommand) {
             break;
         case SW_SHOWMINIMIZED:
         case SW_MINIMIZE:
+            m_pImpl->minimizedByProgram = true;
             widget->showMinimized();
             break;
         case SW_SHOWMAXIMIZED:
@@ -312,6 +313,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             OnCommand(wParam, lParam);
             return 0;
+        case PBM_SETPOS:
+        case PBM_SETRANGE32:
+        case PBM_GETPOS:
+            return m_pImpl != nullptr ? m_pImpl->ProgressMessage(message, wParam, lParam) : 0;
         default:
             return 0;
     }

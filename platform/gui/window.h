@@ -20,6 +20,10 @@ inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT BN_CLICKED = 0;
+// Progress bar messages; the range is 0 to 100 until PBM_SETRANGE32 sets another.
+inline constexpr UINT PBM_SETPOS = WM_USER + 2;
+inline constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
+inline constexpr UINT PBM_GETPOS = WM_USER + 8;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

@@ -85,6 +85,11 @@ QIcon IconOf(HICON icon) {
         for (const char* const* image : resource->images) {
             result.addPixmap(QPixmap(image));
         }
+        for (const char* const* image : resource->images2x) {
+            QPixmap pixmap(image);
+            pixmap.setDevicePixelRatio(2);
+            result.addPixmap(pixmap);
+        }
     }
     return result;
 }

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/gui/app.h"
@@ -119,6 +121,27 @@ void WindowImpl::SetText(const std::string& newText) {
     }
 }
 
+LRESULT WindowImpl::ProgressMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* bar = qobject_cast<QProgressBar*>(widget.data());
+    if (bar == nullptr) {
+        return 0;
+    }
+    const int previous = bar->value() < bar->minimum() ? bar->minimum() : bar->value();
+    switch (message) {
+        case PBM_SETPOS:
+            bar->setValue(static_cast<int>(wParam));
+            return previous;
+        case PBM_SETRANGE32: {
+            const LRESULT range =
+                MAKEWPARAM(static_cast<WORD>(bar->minimum()), static_cast<WORD>(bar->maximum()));
+            bar->setRange(static_cast<int>(wParam), static_cast<int>(lParam));
+            return range;
+        }
+        default:
+            return previous;
+    }
+}
+
 bool WindowImpl::IsVisible() const {
     return widget && widget->isVisible();
 }
@@ -144,6 +167,7 @@ void WindowImpl::ApplyPendingFrame() {
     if (widget->isWindow() && widget->windowHandle() != nullptr) {
         margins = widget->windowHandle()->frameMargins();
     }
+    appliedMargins = margins;
     const QSize client(pendingFrame->width() - margins.left() - margins.right(),
                        pendingFrame->height() - margins.top() - margins.bottom());
     if ((style & WS_THICKFRAME) == 0 && widget->isWindow()) {
@@ -216,9 +240,13 @@ void HostWidget::paintEvent(QPaintEvent*) {
 }
 
 void HostWidget::closeEvent(QCloseEvent* event) {
-    // The framework decides what closing means; a disabled window cannot be closed.
+    // The framework decides what closing means; a disabled window cannot be closed, and a
+    // window manager's close (its button, Alt+F4) reaches only a window with a system menu:
+    // some window managers offer close whatever the hints say.
     event->ignore();
-    if (m_impl->wnd != nullptr && isEnabled()) {
+    const bool fromWindowManager = event->spontaneous();
+    if (m_impl->wnd != nullptr && isEnabled() &&
+        (!fromWindowManager || (m_impl->style & WS_SYSMENU) != 0)) {
         m_impl->wnd->WindowProc(WM_CLOSE, 0, 0);
     }
 }
@@ -233,9 +261,61 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
 
 void HostWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_impl->hwnd) {
-        MarkActive(m_impl->hwnd);
+        if (isEnabled()) {
+            MarkActive(m_impl->hwnd);
+        } else {
+            PassActivationOn();
+        }
+    }
+    if (event->type() == QEvent::WindowStateChange && isWindow()) {
+        UndoForbiddenMinimize();
     }
     QWidget::changeEvent(event);
+}
+
+void HostWidget::PassActivationOn() {
+    const HWND popup = LastActivePopup(m_impl->hwnd);
+    WindowImpl* target = popup != m_impl->hwnd ? WindowImplOf(popup) : nullptr;
+    if (target == nullptr || target->TopWidget() == nullptr) {
+        return;
+    }
+    // Later: the activation that is under way would otherwise end where it began.
+    QTimer::singleShot(0, target->TopWidget(), [widget = QPointer<QWidget>(target->TopWidget())] {
+        if (widget && widget->isVisible()) {
+            widget->raise();
+            widget->activateWindow();
+        }
+    });
+}
+
+void HostWidget::UndoForbiddenMinimize() {
+    if (!isMinimized()) {
+        m_impl->minimizedByProgram = false;
+        return;
+    }
+    // Without a minimise box only the program minimises; some window managers offer it anyway.
+    if ((m_impl->style & WS_MINIMIZEBOX) == 0 && !m_impl->minimizedByProgram) {
+        QTimer::singleShot(0, this, [this] { showNormal(); });
+    }
+}
+
+void HostWidget::FollowFrameMargins() {
+    if (!m_impl->pendingFrame || !isWindow() || windowHandle() == nullptr || !isVisible()) {
+        return;
+    }
+    if (windowHandle()->frameMargins() != m_impl->appliedMargins) {
+        m_impl->ApplyPendingFrame();
+    }
+}
+
+void HostWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FollowFrameMargins();
+}
+
+void HostWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FollowFrameMargins();
 }
 
 void HostWidget::showEvent(QShowEvent* event) {

@@ -19,6 +19,24 @@ namespace win {
 namespace {
 
 constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
+constexpr std::size_t kReportedChunk = std::size_t{4} << 20;  // a piece between two reports
+
+// The caller's progress routine, told after every piece; none for CopyFile.
+struct Progress {
+    LPPROGRESS_ROUTINE routine = nullptr;
+    void* data = nullptr;
+    std::int64_t total = 0;
+    std::int64_t done = 0;
+    // FALSE (with the last error) when the routine asks to stop.
+    BOOL Add(std::int64_t bytes) {
+        done += bytes;
+        if (routine == nullptr || routine(total, done, data) != PROGRESS_CANCEL) {
+            return TRUE;
+        }
+        SetLastError(ERROR_REQUEST_ABORTED);
+        return FALSE;
+    }
+};
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 class FileDescriptor {
@@ -55,14 +73,18 @@ bool KernelCopyUnsupported(int err) {
 // Copies the size that the source had when opened with the kernel; FALSE with the last error
 // on failure, TRUE with done telling whether it went (else the buffered loop goes on from the
 // current offsets).
-BOOL KernelCopy(int source, int target, off_t size, bool& done) {
+BOOL KernelCopy(int source, int target, off_t size, bool& done, Progress& progress) {
     done = false;
     bool first = true;
+    const std::size_t chunk = progress.routine != nullptr ? kReportedChunk : kKernelChunk;
     for (off_t copied = 0;;) {
-        const ssize_t n = copy_file_range(source, nullptr, target, nullptr, kKernelChunk, 0);
+        const ssize_t n = copy_file_range(source, nullptr, target, nullptr, chunk, 0);
         if (n > 0) {
             first = false;
             copied += n;
+            if (!progress.Add(n)) {
+                return FALSE;
+            }
             if (copied >= size) {
                 done = true;
                 return TRUE;
@@ -85,7 +107,7 @@ BOOL KernelCopy(int source, int target, off_t size, bool& done) {
     }
 }
 
-BOOL BufferedCopy(int source, AtomicFile& target) {
+BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress) {
     const auto buffer = std::make_unique<char[]>(kBufferSize);
     for (;;) {
         const ssize_t n = read(source, buffer.get(), kBufferSize);
@@ -98,7 +120,7 @@ BOOL BufferedCopy(int source, AtomicFile& target) {
             }
             return Fail(ReadError(errno));
         }
-        if (!target.Write(buffer.get(), static_cast<std::size_t>(n))) {
+        if (!target.Write(buffer.get(), static_cast<std::size_t>(n)) || !progress.Add(n)) {
             return FALSE;
         }
     }
@@ -138,6 +160,13 @@ BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
 }  // namespace
 
 BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) {
+    return CopyFileEx(existingPath, newPath, nullptr, nullptr,
+                      failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTINE routine,
+                void* data, DWORD copyFlags) {
+    const BOOL failIfExists = (copyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0 ? TRUE : FALSE;
     if (existingPath == nullptr || newPath == nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -160,11 +189,15 @@ BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) 
     if (!out.Open(target->host)) {
         return FALSE;
     }
-    bool done = false;
-    if (st.st_size > 0 && !KernelCopy(in.Get(), out.Descriptor(), st.st_size, done)) {
+    Progress progress{routine, data, st.st_size};
+    if (!progress.Add(0)) {
         return FALSE;
     }
-    if (!done && !BufferedCopy(in.Get(), out)) {
+    bool done = false;
+    if (st.st_size > 0 && !KernelCopy(in.Get(), out.Descriptor(), st.st_size, done, progress)) {
+        return FALSE;
+    }
+    if (!done && !BufferedCopy(in.Get(), out, progress)) {
         return FALSE;
     }
     if (!out.Commit(&st.st_mtim, InstalledFileMode(st.st_mode))) {

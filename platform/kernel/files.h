@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Files, folders, attributes, the current directory and disk space.
 #include <cstdint>
 
@@ -36,12 +37,23 @@ BOOL IsWritableFolder(const char* path);
 // existing target is never truncated; a failed copy leaves it whole and no temporary file behind.
 BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists);
 
+// CopyFile that reports as it goes: the routine gets the file's size and the bytes written so
+// far, once before the first byte and after every piece (a few MiB at most); PROGRESS_CANCEL
+// from it ends the copy with ERROR_REQUEST_ABORTED, the target left as it was.
+using LPPROGRESS_ROUTINE = DWORD (*)(std::int64_t totalFileSize, std::int64_t bytesTransferred,
+                                     void* data);
+inline constexpr DWORD PROGRESS_CONTINUE = 0;
+inline constexpr DWORD PROGRESS_CANCEL = 1;
+inline constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
+BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTINE progress,
+                void* data, DWORD copyFlags);
+
 // The four counts of the file system that holds the path's nearest existing folder; the
 // free clusters are capped so that their product with the other two never overflows 64 bits.
 BOOL GetDiskFreeSpace(const char* rootPath, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
                       DWORD* numberOfFreeClusters, DWORD* totalNumberOfClusters);
 
-// "C:\", the home folder: shortcuts for Desktop land in ~/Desktop.
+// "C:\", the home folder; its Desktop is the XDG desktop folder (see the shell link).
 UINT GetWindowsDirectory(char* buffer, UINT size);
 
 // Flushes the file system that holds the path to disk.

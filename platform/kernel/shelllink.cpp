@@ -8,13 +8,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/host_paths.h"
 #include "platform/kernel/name_lookup.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/user_dirs.h"
 
 namespace win {
 
@@ -57,6 +60,39 @@ HRESULT ReplaceWithLink(const std::string& hostTarget, const std::string& hostLi
         return S_OK;
     }
     return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+}
+
+// The reader's desktop folder, made when missing: on the platform it always exists, and a text
+// that promises a shortcut on the desktop must stay true. The default name is looked up
+// without regard to case like every other.
+std::optional<std::string> DesktopFolder(const std::string& home) {
+    std::string desktop = detail::DesktopDir(home);
+    if (desktop == home + "/Desktop") {
+        desktop = detail::ResolveNames(home, {"Desktop"}).host;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(desktop, error);
+    if (error || !std::filesystem::is_directory(desktop, error)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    return desktop;
+}
+
+// The host path of a link's name. "Desktop" in the Windows directory (C:\) is the reader's
+// desktop folder; every other folder (Favorites, ...) stays where the path says.
+std::optional<std::string> LinkHostPath(const std::string& windowsPath) {
+    const std::optional<detail::FullPath> full = detail::FullWindowsPath(windowsPath);
+    const std::optional<std::string> home = DriveRoot('C');
+    if (!full || !home || full->drive != 'C' || full->parts.size() < 2 ||
+        CharUpper(full->parts.front()) != "DESKTOP") {
+        return HostPath(windowsPath);
+    }
+    const std::optional<std::string> desktop = DesktopFolder(*home);
+    if (!desktop) {
+        return std::nullopt;
+    }
+    return detail::ResolveNames(*desktop, {full->parts.begin() + 1, full->parts.end()}).host;
 }
 
 class ShellLink final : public IShellLink, public IPersistFile {
@@ -116,7 +152,7 @@ class ShellLink final : public IShellLink, public IPersistFile {
             return E_FAIL;
         }
         const std::optional<std::string> hostTarget = HostPath(m_strPath);
-        const std::optional<std::string> hostLink = HostPath(WideToUtf8(fileName));
+        const std::optional<std::string> hostLink = LinkHostPath(WideToUtf8(fileName));
         if (!hostTarget || !hostLink) {
             return LastErrorResult();
         }

@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 #include <atomic>
@@ -397,6 +398,9 @@ ControlKind Robot::Kind(HWND dialog, int controlId) const {
         if (qobject_cast<QGroupBox*>(widget) != nullptr) {
             return ControlKind::GroupBox;
         }
+        if (qobject_cast<QProgressBar*>(widget) != nullptr) {
+            return ControlKind::ProgressBar;
+        }
         auto* label = qobject_cast<QLabel*>(widget);
         if (label == nullptr) {
             Fail("Kind: control " + std::to_string(controlId) + " is of no known kind");
@@ -410,6 +414,16 @@ ControlKind Robot::Kind(HWND dialog, int controlId) const {
                  " is not left-aligned plain text that wraps");
         }
         return ControlKind::Label;
+    });
+}
+
+Robot::BarPosition Robot::ProgressOf(HWND dialog, int controlId) const {
+    return LookFor<BarPosition>("ProgressOf", [&] {
+        auto* bar = qobject_cast<QProgressBar*>(Control(dialog, controlId, "ProgressOf").widget);
+        if (bar == nullptr) {
+            Fail("ProgressOf: control " + std::to_string(controlId) + " is no progress bar");
+        }
+        return BarPosition{bar->value(), bar->minimum(), bar->maximum()};
     });
 }
 

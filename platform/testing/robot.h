@@ -56,6 +56,11 @@ class Robot {
     // The kind of a control as built; a label counts only as left-aligned text that wraps.
     ControlKind Kind(HWND dialog, int controlId) const;
     bool HasCloseBox(HWND window) const;
+    // A progress bar's position and range as shown.
+    struct BarPosition {
+        int value, minimum, maximum;
+    };
+    BarPosition ProgressOf(HWND dialog, int controlId) const;
     std::vector<int> ControlIds(HWND dialog) const;  // in tab order
     bool IsVisible(HWND dialog, int controlId) const;
     bool IsEnabled(HWND window) const;
@@ -76,6 +81,10 @@ class Robot {
     // The names the file dialog lists in the folder it shows (folders and files), once loaded.
     std::vector<std::string> FileDialogEntries() const;
     void CancelFileDialog();
+    // In the open file dialog: what has the keyboard focus ("FolderList", "OK", "Cancel", or
+    // the widget's object name), and the entry current in its folder list.
+    std::string FileDialogFocus() const;
+    std::string FileDialogCurrentEntry() const;
     // Visible controls of the open file dialog by their original ids (1090, 1152, 1089, 1136, 1).
     bool FileDialogControlVisible(int controlId) const;
     std::string FileDialogTitle() const;

@@ -1,4 +1,5 @@
 // The robot's hands: buttons, keys, the close box and the file dialog.
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -124,6 +125,40 @@ void Robot::PickFolder(const std::string& hostFolder) {
         Fail(what + ": the file dialog has no OK button");
     }
     ClickLater(ok);
+}
+
+std::string Robot::FileDialogFocus() const {
+    return LookFor<std::string>("FileDialogFocus", [&] {
+        QFileDialog& dialog = TheFileDialog("FileDialogFocus");
+        QWidget* focus = dialog.focusWidget();
+        if (focus == nullptr || !focus->hasFocus()) {
+            return std::string();
+        }
+        if (focus == FileDialogButton(dialog, QDialogButtonBox::Open)) {
+            return std::string("OK");
+        }
+        if (focus == FileDialogButton(dialog, QDialogButtonBox::Cancel)) {
+            return std::string("Cancel");
+        }
+        if (focus->objectName() == QLatin1String("listView") ||
+            focus->objectName() == QLatin1String("treeView")) {
+            return std::string("FolderList");
+        }
+        return focus->objectName().toStdString();
+    });
+}
+
+std::string Robot::FileDialogCurrentEntry() const {
+    return LookFor<std::string>("FileDialogCurrentEntry", [&] {
+        QFileDialog& dialog = TheFileDialog("FileDialogCurrentEntry");
+        for (const char* name : {"listView", "treeView"}) {
+            auto* view = dialog.findChild<QAbstractItemView*>(QLatin1String(name));
+            if (view != nullptr && view->isVisible() && view->currentIndex().isValid()) {
+                return view->currentIndex().siblingAtColumn(0).data().toString().toStdString();
+            }
+        }
+        return std::string();
+    });
 }
 
 void Robot::WaitForFileDialog(int timeoutMs) {

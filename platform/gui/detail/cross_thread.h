@@ -32,7 +32,10 @@ Result CallFor(Result fallback, Function&& function) {
 }
 
 // Hands a control's text to the interface thread without waiting: only the latest text of
-// each control is applied, and always before any later call from the same thread.
+// each control is applied, and always before any later call from the same thread. Texts given
+// in a row by one thread are applied together, at most once a frame of the screen.
 void HandOverText(HWND dialog, int controlId, const std::string& text);
+// Hands a progress bar's position over in the same way (PBM_SETPOS posted from another thread).
+void HandOverPosition(HWND bar, int position);
 
 }  // namespace win::detail

@@ -20,14 +20,18 @@ class DialogRunner {
 
 namespace detail {
 
-// The dialog font: a sans face at 8 points (Liberation Sans, with Arial's metrics).
+// The dialog font: a sans face at 8 points (Liberation Sans, with Arial's metrics), with
+// unhinted advances so that a text is as wide at every scale as it was measured.
 QFont DialogFont();
+// The font's base units in logical pixels: x the average width of the 52 letters, unrounded
+// because Qt lays text out in fractional widths too; y the whole-pixel cell height.
 struct BaseUnits {
-    int x;
-    int y;
+    double x;
+    double y;
 };
+BaseUnits BaseUnitsOf(const QFont& font);
 BaseUnits DialogBaseUnits();
-// Dialog units to pixels: x * baseX / 4, y * baseY / 8, rounded.
+// Dialog units to pixels: x * baseX / 4, y * baseY / 8, each rounded.
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt side of one window, and the widget that stands for a framework window.
 #include <QColor>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -39,6 +40,9 @@ class WindowImpl : public QObject {
 
     // Raw 8-bit text as set; the widget shows its display form.
     void SetText(const std::string& text);
+    // PBM_SETPOS, PBM_SETRANGE32, PBM_GETPOS on a progress bar: the previous or current
+    // position (SETRANGE32: the previous range, low word low, high word high); 0 on others.
+    LRESULT ProgressMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool IsVisible() const;
     bool IsEnabled() const;
     QWidget* TopWidget() const;  // the widget of the top-level window this one belongs to
@@ -64,6 +68,8 @@ class WindowImpl : public QObject {
     std::optional<INT_PTR> earlyEnd;  // EndDialog before its modal loop started
     // The frame last placed, applied again once the frame's margins are known.
     std::optional<QRect> pendingFrame;
+    QMargins appliedMargins;           // the frame margins pendingFrame was applied with
+    bool minimizedByProgram = false;   // ShowWindow may minimise what the user may not
     std::optional<QColor> background;  // the window class's background, erased before painting
     // Replaces the widget's own text setting (the file dialog's OK button).
     std::function<void(const std::string&)> textSetter;
@@ -78,6 +84,7 @@ namespace detail {
 class HostWidget : public QWidget {
   public:
     explicit HostWidget(WindowImpl* impl);
+    detail::WindowKind Kind() const { return m_impl->kind; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,9 +92,18 @@ class HostWidget : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void DialogKey(QKeyEvent* event);
+    // A window manager reports its frame only after the window is mapped: a frame placed
+    // before is placed again once the margins are known.
+    void FollowFrameMargins();
+    // A disabled window that is activated hands the activation to its active pop-up.
+    void PassActivationOn();
+    // A window without a minimise box that the window manager minimised is shown again.
+    void UndoForbiddenMinimize();
     bool PressMnemonic(QChar letter);
     void SendCommand(int id);
     WindowImpl* m_impl;  // owns this widget, so it outlives it

@@ -53,6 +53,45 @@ TEST(ThreadsTest, WorkerTextsLandWhileAModalRunsAndComeBeforeItsMessageBox) {
     EXPECT_EQ(status, 0);
 }
 
+// The two labels that a worker sets one after the other always show the same file, whenever
+// the interface thread looks (and so whenever it paints); the last pair lands.
+TEST(ThreadsTest, TextsGivenInARowByOneThreadAreShownTogether) {
+    ScriptedApp app;
+    ScriptedDialog progress(kProgress);
+    app.start = [&] { progress.Create(kProgress); };
+    constexpr int kFiles = 20000;
+    const int status = RunPlatform(app, [&](Robot& robot) {
+        const win::HWND dialog = robot.WaitForDialog(kProgress);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            for (int i = 1; i <= kFiles; ++i) {
+                const std::string number = std::to_string(i);
+                win::SetDlgItemText(dialog, kFileLabel, ("file " + number).c_str());
+                win::SetDlgItemText(dialog, kPathLabel, ("C:\\to\\file " + number).c_str());
+            }
+            done = true;
+        });
+        int nTorn = 0;
+        int nLooks = 0;
+        while (!done.load()) {
+            robot.OnInterfaceThread([&] {
+                const std::string file = robot.Text(dialog, kFileLabel);
+                const std::string path = robot.Text(dialog, kPathLabel);
+                nTorn += path != "C:\\to\\" + file && file != "filename1" ? 1 : 0;
+                ++nLooks;
+            });
+        }
+        worker.join();
+        EXPECT_EQ(nTorn, 0) << "of " << nLooks << " looks";
+        robot.WaitUntil(
+            [&] { return robot.Text(dialog, kFileLabel) == "file " + std::to_string(kFiles); },
+            "the last file's name");
+        EXPECT_EQ(robot.Text(dialog, kPathLabel), "C:\\to\\file " + std::to_string(kFiles));
+        robot.OnInterfaceThread([] { win::AfxGetApp()->m_pMainWnd->DestroyWindow(); });
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(ThreadsTest, AWorkersModalDialogRunsOnTheInterfaceThreadOwnedByTheActivePopup) {
     ScriptedApp app;
     ScriptedDialog progress(kProgress);

@@ -1,5 +1,6 @@
 // The folder picker: its title, OK text and hidden controls when configured, the platform's own
 // dialog otherwise; and the current directory, which is the start folder again after it closes.
+#include <algorithm>
 #include <filesystem>
 
 #include "ui_run.h"
@@ -95,5 +96,55 @@ TEST_P(FolderPickerTest, ShowsFoldersAndLeavesTheCurrentDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(Configurations, FolderPickerTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With the keyboard alone: the focus starts in the folder list, the arrow keys move through
+// it, and Tab reaches OK and Cancel on every round before it comes back to the list.
+class FolderPickerKeysTest : public UiRunTest {};
+
+TEST_F(FolderPickerKeysTest, FocusStartsInTheListAndTabReachesOkAndCancel) {
+    WriteSettings(SettingsFor(kDefaultDestination));
+    WriteTexts(MarkedTexts(27));
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        fs::create_directories(m_start / "Code" / name);
+    }
+    const int status = Run([&](Robot& robot) {
+        robot.Press(robot.WaitForDialog(101), win::IDOK);
+        const win::HWND destination = robot.WaitForDialog(105);
+        robot.Press(destination, 1002);
+        robot.WaitForFileDialog();
+        robot.WaitUntil([&] { return !robot.FileDialogEntries().empty(); }, "the folder is read");
+        const win::HWND picker = FileDialogWindow(robot);
+        EXPECT_EQ(robot.FileDialogFocus(), "FolderList");
+        // Into Code, then down through its folders.
+        robot.Key(picker, "Down");
+        EXPECT_EQ(robot.FileDialogCurrentEntry(), "Code");
+        robot.Key(picker, "Return");
+        robot.WaitUntil([&] { return robot.FileDialogEntries().size() == 3; }, "Code is shown");
+        EXPECT_EQ(robot.FileDialogFocus(), "FolderList");
+        robot.Key(picker, "Down");
+        robot.Key(picker, "Down");
+        EXPECT_EQ(robot.FileDialogCurrentEntry(), "Beta");
+        for (int round = 0; round < 2; ++round) {
+            std::vector<std::string> stops;
+            for (int i = 0; i < 20; ++i) {
+                robot.Key(picker, "Tab");
+                stops.push_back(robot.FileDialogFocus());
+                if (stops.back() == "FolderList") {
+                    break;
+                }
+            }
+            EXPECT_EQ(stops.back(), "FolderList") << "round " << round;
+            EXPECT_NE(std::find(stops.begin(), stops.end(), "OK"), stops.end()) << round;
+            EXPECT_NE(std::find(stops.begin(), stops.end(), "Cancel"), stops.end()) << round;
+            EXPECT_EQ(std::find(stops.begin(), stops.end(), ""), stops.end())
+                << "the focus is always somewhere to be seen";
+        }
+        robot.CancelFileDialog();
+        robot.WaitUntil([&] { return robot.IsEnabled(destination); }, "the picker closed");
+        robot.Press(destination, win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(102), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/state.h"
+#include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
 #include "platform/kernel/times.h"
@@ -209,6 +210,31 @@ TEST_F(CopyTreeTest, PathsOf260CharactersOrMoreAreRefusedAndTheCopyGoesOn) {
 
     EXPECT_EQ(Tree(strFolder), (std::set<std::string>{"b.txt"}));
     EXPECT_TRUE(g_bCopyFailed);
+}
+
+}  // namespace
+
+namespace {
+
+// The measure that the progress bar moves by: the sizes of what CopyTree copies (a dot file
+// counts, a dot folder and the destination inside the source do not), and a published cancel
+// stops it early.
+TEST_F(CopyTreeTest, MeasureTreeCountsWhatTheCopyCopiesAndStopsOnCancel) {
+    Write("src/a.txt", std::string(100, 'a'));
+    Write("src/Sub/b.txt", std::string(20, 'b'));
+    Write("src/Sub/Deeper/c.txt", std::string(3, 'c'));
+    Write("src/.cfg/c.txt", std::string(5000, 'x'));
+    Write("src/.d", std::string(4, 'd'));
+    Write("src/z.txt", std::string(7000, 'z'));
+    Write("src/Sub/Out/copied-before.txt", std::string(900, 'o'));  // the destination itself
+    EnterFolder("src");
+    EXPECT_EQ(MeasureTree("C:\\src\\Sub\\Out"), 100 + 20 + 3 + 4 + 7000);
+    EXPECT_EQ(MeasureTree("C:\\dest"), 100 + 20 + 3 + 4 + 7000 + 900);
+    EXPECT_EQ(fs::current_path(), Home() / "src");
+    g_bCancelled = win::TRUE;
+    const std::int64_t nCancelled = MeasureTree("C:\\dest");
+    g_bCancelled = win::FALSE;
+    EXPECT_LT(nCancelled, 7000);  // stopped before the last entry
 }
 
 }  // namespace

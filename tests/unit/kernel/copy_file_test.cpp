@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +60,56 @@ TEST_F(CopyFile, KeepsContentLastWriteTimeAndExecuteBits) {
     EXPECT_EQ(copy.st_mtim.tv_sec, 828'540'309);
     EXPECT_EQ(copy.st_mtim.tv_nsec, 123'456'789);
     EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"data.bin"});
+}
+
+// What the progress routine was told, and when it asks to stop.
+struct Reports {
+    std::vector<std::int64_t> done;
+    std::int64_t total = -1;
+    std::size_t cancelAt = SIZE_MAX;
+};
+win::DWORD Report(std::int64_t total, std::int64_t done, void* data) {
+    auto* reports = static_cast<Reports*>(data);
+    reports->total = total;
+    reports->done.push_back(done);
+    return reports->done.size() > reports->cancelAt ? win::PROGRESS_CANCEL : win::PROGRESS_CONTINUE;
+}
+
+// A large file is reported in pieces, from 0 up to its size, whether the kernel copies it or
+// it is read (a /proc file of size 0 that has content).
+TEST_F(CopyFile, ProgressIsReportedWithinALargeFile) {
+    const std::string content = RandomBytes(11 << 20);
+    WriteFile(Home("src/big.bin"), content);
+    Reports reports;
+    ASSERT_TRUE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\big.bin", Report, &reports, 0));
+    EXPECT_EQ(ReadFile(Home("dst/big.bin")), content);
+    EXPECT_EQ(reports.total, static_cast<std::int64_t>(content.size()));
+    ASSERT_GE(reports.done.size(), 4u);  // 0, then pieces of at most 4 MiB
+    EXPECT_EQ(reports.done.front(), 0);
+    EXPECT_EQ(reports.done.back(), static_cast<std::int64_t>(content.size()));
+    for (std::size_t i = 1; i < reports.done.size(); ++i) {
+        EXPECT_GT(reports.done[i], reports.done[i - 1]);
+        EXPECT_LE(reports.done[i] - reports.done[i - 1], 4 << 20);
+    }
+    Reports read;
+    ASSERT_TRUE(win::CopyFileEx("Z:\\proc\\self\\status", "C:\\dst\\status", Report, &read, 0));
+    EXPECT_EQ(read.done.back(), static_cast<std::int64_t>(ReadFile(Home("dst/status")).size()));
+}
+
+TEST_F(CopyFile, ProgressCancelStopsTheCopyAndKeepsTheTarget) {
+    WriteFile(Home("dst/old.txt"), "the existing target");
+    WriteFile(Home("src/big.bin"), RandomBytes(9 << 20));
+    Reports reports;
+    reports.cancelAt = 1;
+    win::SetLastError(0);
+    EXPECT_FALSE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\old.txt", Report, &reports, 0));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_REQUEST_ABORTED);
+    EXPECT_EQ(reports.done.size(), 2u);
+    ExpectTargetUntouched();
+    EXPECT_FALSE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\old.txt", nullptr, nullptr,
+                                 win::COPY_FILE_FAIL_IF_EXISTS));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_EXISTS);
+    ExpectTargetUntouched();
 }
 
 TEST_F(CopyFile, ReadOnlySourceGivesAWritableCopy) {

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/user_dirs.h"
 #include "tests/unit/kernel/temp_tree.h"
 
 namespace {
@@ -19,6 +21,8 @@ class ShellLink : public TempTree {
   protected:
     void SetUp() override {
         TempTree::SetUp();
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DESKTOP_DIR");
         MakeFolder(Home("desktop"));
         MakeFolder(Home("Book"));
         ASSERT_EQ(win::CoInitialize(nullptr), win::S_OK);
@@ -80,6 +84,61 @@ TEST_F(ShellLink, SaveFailsWhenTheFolderIsMissing) {
     EXPECT_EQ(win::GetFileAttributes("C:\\Favorites"), win::INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(Save("C:\\Book", "C:\\null\\Book Files.Lnk"),
               win::HRESULT_FROM_WIN32(win::ERROR_PATH_NOT_FOUND));
+}
+
+// The desktop folder of a user-dirs.dirs text, as the shell reads the assignment.
+struct DesktopCase {
+    const char* text;
+    const char* expected;  // "" for none
+};
+const DesktopCase kDesktopCases[] = {
+    {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "/home/reader/Schreibtisch"},
+    {"# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n",
+     "/home/reader/Bureau"},
+    {"XDG_DESKTOP_DIR=\"${HOME}/Desk top\"  # spaced\n", "/home/reader/Desk top"},
+    {"XDG_DESKTOP_DIR='$HOME/literal'\n", "/home/reader/$HOME/literal"},
+    {"XDG_DESKTOP_DIR=$HOME/un\\ quoted\n", "/home/reader/un quoted"},
+    {"XDG_DESKTOP_DIR=\"/srv/desk \\\"top\\\"\"\r\n", "/srv/desk \"top\""},
+    {"  export XDG_DESKTOP_DIR=\"$HOME/a\"\nXDG_DESKTOP_DIR=\"$HOME/b\"", "/home/reader/b"},
+    {"XDG_DESKTOP_DIR=\"Relative\"\n", "/home/reader/Relative"},
+    {"XDG_DESKTOP_DIR=\"$UNKNOWN/x\"\n", "/x"},
+    {"#XDG_DESKTOP_DIR=\"$HOME/no\"\nXDG_DESKTOP_DIRS=\"$HOME/no\"\n", ""},
+    {"", ""},
+};
+
+TEST(UserDirs, DesktopDirIsReadAsTheShellReadsIt) {
+    for (const DesktopCase& c : kDesktopCases) {
+        EXPECT_EQ(win::detail::DesktopDirIn(c.text, "/home/reader"), c.expected) << c.text;
+    }
+}
+
+// The shortcut for Desktop goes into the configured desktop folder, made when missing;
+// Favorites keeps its place in the Windows directory.
+TEST_F(ShellLink, DesktopIsTheReadersDesktopFolder) {
+    WriteFile(Home(".config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    ASSERT_EQ(Save("C:\\Book", "C:\\Desktop\\Book Files.Lnk"), win::S_OK);
+    EXPECT_EQ(LinkTarget(Home("Schreibtisch/Book Files.Lnk")), Home("Book"));
+    EXPECT_TRUE(Names(Home("desktop")).empty());
+    MakeFolder(Home("Favorites"));
+    ASSERT_EQ(Save("C:\\Book", "C:\\Favorites\\Book Files.Lnk"), win::S_OK);
+    EXPECT_EQ(LinkTarget(Home("Favorites/Book Files.Lnk")), Home("Book"));
+}
+
+TEST_F(ShellLink, TheDesktopFolderIsMadeWhenMissing) {
+    MakeFolder(Root("config"));
+    WriteFile(Root("config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Ekran/Masa\"\n");
+    setenv("XDG_CONFIG_HOME", Root("config").c_str(), 1);
+    ASSERT_EQ(Save("C:\\Book", "C:\\DESKTOP\\Book Files.Lnk"), win::S_OK);
+    EXPECT_EQ(LinkTarget(Home("Ekran/Masa/Book Files.Lnk")), Home("Book"));
+    unsetenv("XDG_CONFIG_HOME");
+    // Without the file: the environment's value, else Desktop in the home folder.
+    setenv("XDG_DESKTOP_DIR", Home("FromEnv").c_str(), 1);
+    ASSERT_EQ(Save("C:\\Book", "C:\\Desktop\\Book Files.Lnk"), win::S_OK);
+    EXPECT_EQ(LinkTarget(Home("FromEnv/Book Files.Lnk")), Home("Book"));
+    unsetenv("XDG_DESKTOP_DIR");
+    std::filesystem::remove_all(Home("desktop"));
+    ASSERT_EQ(Save("C:\\Book", "C:\\Desktop\\Book Files.Lnk"), win::S_OK);
+    EXPECT_EQ(LinkTarget(Home("Desktop/Book Files.Lnk")), Home("Book"));
 }
 
 TEST_F(ShellLink, ARelativeTargetIsTakenAtSetPath) {

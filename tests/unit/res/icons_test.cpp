@@ -41,24 +41,55 @@ Image Parse(const char* const* xpm) {
     return image;
 }
 
-std::map<win::UINT, std::vector<int>> Sizes() {
+std::map<win::UINT, std::vector<int>> Sizes(bool twice) {
     std::map<win::UINT, std::vector<int>> sizes;
     for (const auto& icon : SetupResources().icons) {
-        for (const char* const* xpm : icon.images) {
+        for (const char* const* xpm : twice ? icon.images2x : icon.images) {
             sizes[icon.id].push_back(Parse(xpm).width);
         }
     }
     return sizes;
 }
 
-TEST(Icons, HaveTheirImagesLargestFirst) {
-    EXPECT_EQ(Sizes(),
+TEST(Icons, HaveTheirImagesLargestFirstAndEachAtTwiceTheSize) {
+    EXPECT_EQ(Sizes(false),
               (std::map<win::UINT, std::vector<int>>{{31234, {32, 16}}, {110, {32}}, {112, {32}}}));
+    EXPECT_EQ(Sizes(true),
+              (std::map<win::UINT, std::vector<int>>{{31234, {64, 32}}, {110, {64}}, {112, {64}}}));
+}
+
+// The larger drawing is the same picture: the same colours, and each pixel's colour where the
+// smaller one has it in at least one corner of the pixel's two-by-two block.
+TEST(Icons, TwiceTheSizeIsTheSamePicture) {
+    for (const auto& icon : SetupResources().icons) {
+        ASSERT_EQ(icon.images.size(), icon.images2x.size());
+        EXPECT_STRNE(icon.name, "") << "icon " << icon.id << " has a name for screen readers";
+        for (std::size_t i = 0; i < icon.images.size(); ++i) {
+            const Image small = Parse(icon.images[i]);
+            const Image large = Parse(icon.images2x[i]);
+            EXPECT_EQ(small.colours, large.colours);
+            int kept = 0;
+            for (int y = 0; y < small.height; ++y) {
+                for (int x = 0; x < small.width; ++x) {
+                    const char pixel = small.rows[y][x];
+                    kept += large.rows[2 * y][2 * x] == pixel ||
+                                    large.rows[2 * y][2 * x + 1] == pixel ||
+                                    large.rows[2 * y + 1][2 * x] == pixel ||
+                                    large.rows[2 * y + 1][2 * x + 1] == pixel
+                                ? 1
+                                : 0;
+                }
+            }
+            EXPECT_EQ(kept, small.width * small.height) << "icon " << icon.id;
+        }
+    }
 }
 
 TEST(Icons, ParseAsSquareSixteenColourImages) {
     for (const auto& icon : SetupResources().icons) {
-        for (const char* const* xpm : icon.images) {
+        std::vector<const char* const*> all = icon.images;
+        all.insert(all.end(), icon.images2x.begin(), icon.images2x.end());
+        for (const char* const* xpm : all) {
             SCOPED_TRACE("icon " + std::to_string(icon.id) + " " + xpm[0]);
             const Image image = Parse(xpm);
             EXPECT_EQ(image.width, image.height);

@@ -54,11 +54,10 @@ TEST(DialogTemplates, StylesFollowTheKindOfWindow) {
     const std::map<win::UINT, DWORD> kDialogStyles = {
         {101, 0x10C008C4}, {102, 0x10C008C4}, {103, 0x10C008C4}, {104, 0x10C008C4},
         {105, 0x10C008C4}, {107, 0x56000040}, {108, 0x90C008C4}, {111, 0x90C008C4}};
-    const std::map<ControlKind, DWORD> kControlStyles = {{ControlKind::DefaultButton, 0x50010001},
-                                                         {ControlKind::Button, 0x50010000},
-                                                         {ControlKind::Label, 0x50020000},
-                                                         {ControlKind::Icon, 0x50000003},
-                                                         {ControlKind::GroupBox, 0x50000007}};
+    const std::map<ControlKind, DWORD> kControlStyles = {
+        {ControlKind::DefaultButton, 0x50010001}, {ControlKind::Button, 0x50010000},
+        {ControlKind::Label, 0x50020000},         {ControlKind::Icon, 0x50000003},
+        {ControlKind::GroupBox, 0x50000007},      {ControlKind::ProgressBar, 0x50000000}};
     for (const auto& dialog : SetupResources().dialogs) {
         SCOPED_TRACE("dialog " + std::to_string(dialog.id));
         EXPECT_EQ(dialog.style, kDialogStyles.at(dialog.id));
@@ -210,6 +209,26 @@ TEST(DialogTemplates, NoTwoControlsOverlap) {
             }
         }
     }
+}
+
+// Our own progress bar: last in dialog 108, so the template's controls keep their order, below
+// the target path and above Cancel, as wide as the path; no tab stop.
+TEST(DialogTemplates, TheProgressBarLiesBetweenTheTargetPathAndCancel) {
+    const win::DialogTemplate* progress = Find(IDD_PROGRESS);
+    ASSERT_NE(progress, nullptr);
+    ASSERT_EQ(progress->controls.size(), 6u);
+    const win::ControlTemplate& bar = progress->controls.back();
+    EXPECT_EQ(bar.id, IDC_PROGRESS_BAR);
+    EXPECT_EQ(bar.kind, ControlKind::ProgressBar);
+    EXPECT_EQ(bar.style & win::WS_TABSTOP, 0u);
+    const win::ControlTemplate& path = progress->controls[4];
+    const win::ControlTemplate& cancel = progress->controls[0];
+    ASSERT_EQ(path.id, IDC_PROGRESS_TARGET_PATH);
+    ASSERT_EQ(cancel.id, win::IDCANCEL);
+    EXPECT_GT(bar.y, path.y + path.cy);
+    EXPECT_LT(bar.y + bar.cy, cancel.y);
+    EXPECT_EQ(bar.x, path.x);
+    EXPECT_EQ(bar.cx, path.cx);
 }
 
 TEST(DialogTemplates, NoDialogHasACloseBox) {

@@ -1,0 +1,86 @@
+#include "engine/copy_progress.h"
+
+#include <string>
+
+#include "core/state.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
+
+namespace {
+
+std::int64_t SizeOf(const win::WIN32_FIND_DATA& data) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                     data.nFileSizeLow);
+}
+
+// The files below a folder given relative to the current directory ("" for itself), left out
+// what the copy leaves out: folders whose names begin with a dot, names that are no single
+// name, and the destination folder inside the source tree.
+std::int64_t MeasureFolder(const std::string& strFolder, const win::FILE_ID* destination) {
+    std::int64_t nTotal = 0;
+    win::WIN32_FIND_DATA data;
+    const win::HANDLE hSearch = win::FindFirstFile((strFolder + "*.*").c_str(), &data);
+    if (hSearch == win::INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    do {
+        const bool bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const std::string strPath = strFolder + data.cFileName;
+        win::FILE_ID id;
+        if ((bFolder && data.cFileName[0] == '.') || !win::IsSingleName(data.cFileName)) {
+            continue;
+        }
+        if (!bFolder) {
+            nTotal += SizeOf(data);
+        } else if (destination == nullptr || !win::GetFileId(strPath.c_str(), &id) ||
+                   id != *destination) {
+            nTotal += MeasureFolder(strPath + "\\", destination);
+        }
+    } while (!g_bCancelled && win::FindNextFile(hSearch, &data));
+    win::FindClose(hSearch);
+    return nTotal;
+}
+
+}  // namespace
+
+std::int64_t MeasureTree(const std::string& strDest) {
+    win::FILE_ID destination;
+    const bool bKnown = win::GetFileId(strDest.c_str(), &destination) != 0;
+    return MeasureFolder("", bKnown ? &destination : nullptr);
+}
+
+CopyProgress::CopyProgress(win::HWND hBar, std::int64_t nTotal) : m_hBar(hBar), m_nTotal(nTotal) {
+    win::SendMessage(m_hBar, win::PBM_SETRANGE32, 0, kProgressRange);
+    win::PostMessage(m_hBar, win::PBM_SETPOS, 0, 0);
+}
+
+void CopyProgress::Written(std::int64_t nBytes) {
+    Show(m_nDone + nBytes);
+}
+
+void CopyProgress::EndFile(std::int64_t nSize) {
+    m_nDone += nSize;
+    Show(m_nDone);
+}
+
+void CopyProgress::Finish() {
+    m_nShown = kProgressRange;
+    win::PostMessage(m_hBar, win::PBM_SETPOS, kProgressRange, 0);
+}
+
+void CopyProgress::Show(std::int64_t nDone) {
+    int nPosition = 0;
+    if (m_nTotal > 0) {
+        const std::int64_t nDoneHere = nDone < m_nTotal ? nDone : m_nTotal;
+        nPosition = static_cast<int>(nDoneHere * kProgressRange / m_nTotal);
+    }
+    // Only the end of the copy shows the end of the bar.
+    if (nPosition >= kProgressRange) {
+        nPosition = kProgressRange - 1;
+    }
+    if (nPosition != m_nShown) {
+        m_nShown = nPosition;
+        win::PostMessage(m_hBar, win::PBM_SETPOS, static_cast<win::WPARAM>(nPosition), 0);
+    }
+}

@@ -1,0 +1,101 @@
+#include "platform/gui/text_fit.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <cmath>
+#include <optional>
+
+#include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/window_impl.h"
+
+namespace win {
+namespace {
+
+constexpr int kMnemonic = Qt::TextShowMnemonic;
+
+// Qt draws a scaled window's text with the logical font under the scale, and the dialog font's
+// advances are unhinted: text and rectangles grow alike. Lengths are turned into device pixels,
+// a rectangle's part of a pixel not counted, a text's counted whole.
+int Device(double logical, double scale) {
+    return static_cast<int>(std::floor(logical * scale + 1e-6));
+}
+
+int Needed(double logical, double scale) {
+    return static_cast<int>(std::ceil(logical * scale - 1e-6));
+}
+
+// A push button draws its text inside its bevel and padding.
+QRect ButtonContents(const QRect& rect) {
+    QStyleOptionButton option;
+    option.rect = QRect(QPoint(0, 0), rect.size());
+    option.features = QStyleOptionButton::None;
+    return QApplication::style()->subElementRect(QStyle::SE_PushButtonContents, &option);
+}
+
+std::optional<TextOverflow> ButtonOverflow(const QFontMetricsF& metrics, const QRect& rect,
+                                           const QString& text, double scale) {
+    const int nAvailable = Device(ButtonContents(rect).width(), scale);
+    const int nNeeded = Needed(metrics.size(kMnemonic, text).width(), scale);
+    if (nNeeded <= nAvailable) {
+        return std::nullopt;
+    }
+    return TextOverflow{0, 0, {}, nNeeded, nAvailable};
+}
+
+// A label wraps at word boundaries as QLabel draws it; a label less than two lines tall can
+// only show one line, so there the width counts.
+std::optional<TextOverflow> LabelOverflow(const QFontMetricsF& metrics, const QRect& rect,
+                                          const QString& text, double scale) {
+    if (rect.height() < 2 * metrics.lineSpacing()) {
+        const int nWidth = Device(rect.width(), scale);
+        const int nNeeded = Needed(metrics.size(kMnemonic, text).width(), scale);
+        if (nNeeded <= nWidth) {
+            return std::nullopt;
+        }
+        return TextOverflow{0, 0, {}, nNeeded, nWidth};
+    }
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, rect.width(), 1e6),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | kMnemonic, text);
+    if (bounds.width() > rect.width()) {  // one word longer than the line
+        return TextOverflow{0, 0, {}, Needed(bounds.width(), scale), Device(rect.width(), scale)};
+    }
+    if (bounds.height() > rect.height()) {
+        return TextOverflow{0, 0, {}, Needed(bounds.height(), scale), Device(rect.height(), scale)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
+                                            const ControlTextOf& textOf, double scale) {
+    const QFontMetricsF metrics(detail::DialogFont());
+    std::vector<TextOverflow> overflows;
+    for (const ControlTemplate& control : dialog.controls) {
+        if (control.kind == ControlKind::Icon || control.kind == ControlKind::GroupBox) {
+            continue;
+        }
+        const std::string strText = textOf(control.id, control.text != nullptr ? control.text : "");
+        const QString text = detail::ToDisplay(strText);
+        const QRect rect =
+            detail::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
+        std::optional<TextOverflow> overflow;
+        if (control.kind == ControlKind::Label) {
+            overflow = LabelOverflow(metrics, rect, text, scale);
+        } else {
+            overflow = ButtonOverflow(metrics, rect, text, scale);
+        }
+        if (overflow) {
+            overflow->nDialogId = dialog.id;
+            overflow->nControlId = control.id;
+            overflow->strText = strText;
+            overflows.push_back(std::move(*overflow));
+        }
+    }
+    return overflows;
+}
+
+}  // namespace win

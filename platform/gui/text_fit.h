@@ -1,0 +1,32 @@
+#pragma once
+// Whether the texts of a dialog fit their controls, measured with the dialog font as the dialog
+// lays its controls out and draws them. Needs the application object (fonts need Qt's GUI).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/resources.h"
+
+namespace win {
+
+// One text that would be cut: what it needs and what its control gives, in device pixels at
+// the scale measured; for a wrapping label heights, for a button or a one-line label widths.
+struct TextOverflow {
+    UINT nDialogId;
+    int nControlId;
+    std::string strText;
+    int nNeeded;
+    int nAvailable;
+};
+
+// The text a control shows, given its id and its template text (in the configuration's code
+// page, '&' marking a mnemonic).
+using ControlTextOf =
+    std::function<std::string(int nControlId, const std::string& strTemplateText)>;
+
+// Every button and label of the template whose text from textOf does not fit at the given
+// scale factor (1, 1.5, 2, ...).
+std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
+                                            const ControlTextOf& textOf, double scale);
+
+}  // namespace win
