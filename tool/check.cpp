@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "tool/check_texts.h"
 #include "tool/delivery_files.h"
+#include "tool/text_fit_check.h"
 #include "tool/text_form.h"
 #include "tool/tree_check.h"
 
@@ -86,7 +87,7 @@ void CheckCompression(const DeliveryFile& ini, bool compressed, const TreeCheck&
 
 }  // namespace
 
-std::vector<Finding> CheckDelivery(const std::string& hostFolder) {
+std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTexts) {
     std::vector<Finding> findings;
     const DeliveryFile ini = ReadDeliveryFile(hostFolder, "Setup.ini");
     const DeliveryFile texts = ReadDeliveryFile(hostFolder, "Setup.txt");
@@ -134,6 +135,10 @@ std::vector<Finding> CheckDelivery(const std::string& hostFolder) {
     if (ini.bOpened) {
         CheckSize(ini, tree, findings);
         CheckCompression(ini, options.bCompressed, tree, findings);
+    }
+    // Without both files every dialog keeps its own texts.
+    if (measureTexts && ini.bOpened && texts.bOpened) {
+        CheckTextFit({&ini, &texts, tree.strLongestFileName}, findings);
     }
     return findings;
 }

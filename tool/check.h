@@ -6,4 +6,6 @@
 
 #include "tool/findings.h"
 
-std::vector<Finding> CheckDelivery(const std::string& hostFolder);
+// With measureTexts, the texts are also measured in their controls, which needs the
+// application object (tool/text_fit_check.h).
+std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTexts = false);

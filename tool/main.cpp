@@ -5,11 +5,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/gui/app.h"
+#include "res/setup_resources.h"
 #include "tool/check.h"
 #include "tool/compress_tree.h"
 #include "tool/findings.h"
@@ -62,6 +66,23 @@ int Usage(const char* message, const char* help) {
     return kUsage;
 }
 
+// The framework's application object, which the measure of texts needs: the whole check runs
+// in its start-up, and its result is the exit status.
+class CCheckApp : public win::CWinApp {
+  public:
+    explicit CCheckApp(std::function<int()> run)
+        : win::CWinApp("setup-tool"), m_run(std::move(run)) {}
+    win::BOOL InitInstance() override {
+        m_nStatus = m_run();
+        return win::FALSE;
+    }
+    int ExitInstance() override { return m_nStatus; }
+
+  private:
+    std::function<int()> m_run;
+    int m_nStatus = 1;
+};
+
 int RunCheck(const std::vector<std::string>& args) {
     std::vector<std::string> folders;
     bool json = false;
@@ -83,15 +104,23 @@ int RunCheck(const std::vector<std::string>& args) {
         return kFailure;
     }
     const std::string folder = std::filesystem::absolute(folders[0]).lexically_normal().string();
-    const std::vector<Finding> findings = CheckDelivery(folder);
-    if (json) {
-        std::fputs(FormatFindingsJson(findings).c_str(), stdout);
-    } else {
-        for (const Finding& finding : findings) {
-            std::printf("%s\n", FormatFinding(finding).c_str());
+    // The texts are measured without a display, whatever the terminal's session offers.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    CCheckApp app([&] {
+        const std::vector<Finding> findings = CheckDelivery(folder, true);
+        if (json) {
+            std::fputs(FormatFindingsJson(findings).c_str(), stdout);
+        } else {
+            for (const Finding& finding : findings) {
+                std::printf("%s\n", FormatFinding(finding).c_str());
+            }
         }
-    }
-    return HasProblems(findings) ? kFailure : kSuccess;
+        return HasProblems(findings) ? kFailure : kSuccess;
+    });
+    static int argc = 1;
+    static char name[] = "setup-tool";
+    static char* argv[] = {name, nullptr};
+    return win::AfxWinMain(argc, argv, SetupResources());
 }
 
 // Progress on stderr: redrawn in place on a terminal; otherwise a line now and then, once

@@ -129,6 +129,9 @@ class TreeChecker {
 
     void File(const TreeEntry& entry, const std::string& relative) {
         ++m_result.nFiles;
+        if (entry.strName.size() > m_result.strLongestFileName.size()) {
+            m_result.strLongestFileName = entry.strName;
+        }
         FileDescriptor fd(entry.strHostPath);
         std::uint8_t header[win::szdd::kHeaderSize];
         const ssize_t got = fd.Get() < 0 ? -1 : ReadSome(fd.Get(), header, sizeof header);

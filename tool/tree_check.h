@@ -19,6 +19,7 @@ struct TreeCheck {
     std::size_t nFiles = 0;             // files Setup would copy
     std::size_t nSzdd = 0;              // of those, files in SZDD form
     std::uint64_t nInstalledBytes = 0;  // what they take once installed (expanded)
+    std::string strLongestFileName;     // of those, the longest name
 };
 
 TreeCheck CheckTree(const TreeCheckOptions& options, std::vector<Finding>& findings);

@@ -13,6 +13,17 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
     WriteText(dir / "bad/SETUP.TXT", "&OK\r\n");
     const std::string good = "'" + dir / "good" + "'";
     const std::string bad = "'" + dir / "bad" + "'";
+    // Texts too long for their controls: a button, the destination's folder label, and the
+    // overwrite question's first line with the tree's longest name filled in.
+    CopyExample(dir / "too-long");
+    std::vector<std::string> texts = ExampleLines("SETUP.TXT");
+    texts[0] = "&OK, go on with the installation";
+    WriteText(dir / "too-long/SETUP.TXT", Join(texts));
+    std::vector<std::string> settings = ExampleLines("SETUP.INI");
+    settings[1] = "C:\\" + std::string(150, 'D');
+    WriteText(dir / "too-long/SETUP.INI", Join(settings));
+    WriteText(dir / ("too-long/Code/" + std::string(100, 'n')), "x");
+    const std::string tooLong = "'" + dir / "too-long" + "'";
     struct Case {
         std::string arguments;
         int status;
@@ -31,6 +42,12 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
         {"check " + good, 0, "note: setting 6"},
         {"check " + bad, 1, "SETUP.TXT:1: error: SETUP.TXT has 1 lines"},
         {"check --json " + bad, 1, "\"severity\": \"error\", \"file\": \"SETUP.TXT\", \"line\": 1"},
+        {"check " + tooLong, 1,
+         "SETUP.TXT:1: error: line 0 does not fit its control in 'Welcome', 'Cancel Setup'"},
+        {"check " + tooLong, 1,
+         "SETUP.INI:2: error: setting 1 does not fit its control in "
+         "'Choose a Destination Folder'"},
+        {"check " + tooLong, 1, "line 18 does not fit its control in 'Replace File?'"},
         {"check " + dir / "nowhere", 1, "not a folder"},
         {"compress " + dir / "nowhere" + " " + dir / "out", 1, "not a folder"},
         {"compress " + good + " " + dir / "packed" + " --update-ini", 0, "compressed 13 files"},
