@@ -227,12 +227,14 @@ std::int64_t ParseBlock(std::span<const std::uint8_t> data, std::int64_t base, s
                         std::int64_t to, const std::uint8_t* length, const std::uint16_t* distance,
                         std::uint32_t* cost, std::uint8_t* step,
                         std::vector<std::uint32_t>& items) {
-    auto costFrom = [&](std::int64_t j) { return j >= to ? 0u : cost[j - base]; };
+    // Past `to` nothing more is paid: the cost array holds zeros there.
+    std::fill_n(cost + (to - base), kMaxMatch + 1, 0u);
     for (std::int64_t i = to - 1; i >= from; --i) {
-        std::uint32_t best = kLiteralBits + costFrom(i + 1);
+        const std::uint32_t* const after = cost + (i - base);
+        std::uint32_t best = kLiteralBits + after[1];
         std::uint8_t choice = 1;
         for (unsigned n = kMinMatch; n <= length[i - base]; ++n) {
-            const std::uint32_t c = kMatchBits + costFrom(i + n);
+            const std::uint32_t c = kMatchBits + after[n];
             if (c < best) {
                 best = c;
                 choice = std::uint8_t(n);
@@ -262,7 +264,7 @@ void ParseSegment(std::span<const std::uint8_t> data, std::int64_t start, std::i
     Matcher matcher(data, start, end);
     const auto length = std::make_unique<std::uint8_t[]>(kBlock);
     const auto distance = std::make_unique<std::uint16_t[]>(kBlock);
-    const auto cost = std::make_unique<std::uint32_t[]>(kBlock);
+    const auto cost = std::make_unique<std::uint32_t[]>(kBlock + kMaxMatch + 1);
     const auto step = std::make_unique<std::uint8_t[]>(kBlock);
     std::int64_t parsed = start;
     for (std::int64_t block = start; block < end; block += kBlock) {
