@@ -6,27 +6,12 @@
 #include <cstring>
 #include <span>
 
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/types.h"
 #include "tool/tree_walk.h"
 
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 // Reads up to size bytes; -1 on an error.
 ssize_t ReadSome(int fd, std::uint8_t* data, std::size_t size) {
@@ -132,7 +117,8 @@ class TreeChecker {
         if (entry.strName.size() > m_result.strLongestFileName.size()) {
             m_result.strLongestFileName = entry.strName;
         }
-        FileDescriptor fd(entry.strHostPath);
+        // Without blocking: a pipe that took a regular file's place never holds the check.
+        const win::FileDescriptor fd(open(entry.strHostPath.c_str(), O_RDONLY | O_NONBLOCK));
         std::uint8_t header[win::szdd::kHeaderSize];
         const ssize_t got = fd.Get() < 0 ? -1 : ReadSome(fd.Get(), header, sizeof header);
         if (got < 0) {
