@@ -1,5 +1,6 @@
 #include "core/config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -79,26 +80,34 @@ win::BOOL ReadConfigFile(ConfigFile file) {
 }
 
 void SplitConfigText(std::string_view text, CTextTable& table) {
+    for (const ConfigLineSpan& span : FindConfigLines(text)) {
+        table.push_back(std::make_unique<CTextLine>(text.substr(span.nOffset, span.nKept)));
+    }
+}
+
+std::vector<ConfigLineSpan> FindConfigLines(std::string_view text) {
     text = text.substr(0, kConfigReadLimit);
     text = text.substr(0, text.find('\0'));
+    std::vector<ConfigLineSpan> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t start = pos;
         while (pos < text.size() && text[pos] != '\r') {
             ++pos;
         }
-        std::string_view line = text.substr(start, pos - start).substr(0, kConfigLineLimit);
+        const std::size_t length = pos - start;
         if (pos < text.size()) {
             // The CR and every CR or LF after it end this line.
             while (pos < text.size() && IsLineEnd(text[pos])) {
                 ++pos;
             }
         }
-        if (!line.empty() && line.front() == ';') {
+        if (length > 0 && text[start] == ';') {
             continue;
         }
-        table.push_back(std::make_unique<CTextLine>(line));
+        lines.push_back({start, std::min(length, kConfigLineLimit), length});
     }
+    return lines;
 }
 
 const std::string* FindLine(const CTextTable& table, std::size_t index) {

@@ -30,6 +30,16 @@ win::BOOL ReadConfigFile(ConfigFile file);
 // Appends the kept lines of a text to a table, in order.
 void SplitConfigText(std::string_view text, CTextTable& table);
 
+// Where a kept line lies in the text: its first byte, how many bytes of it the table keeps
+// (at most kConfigLineLimit) and its whole length before the line end.
+struct ConfigLineSpan {
+    std::size_t nOffset;
+    std::size_t nKept;
+    std::size_t nLength;
+};
+// The kept lines of a text, in order: the same lines as SplitConfigText, as places.
+std::vector<ConfigLineSpan> FindConfigLines(std::string_view text);
+
 // Line i of a table, or nullptr when the file had fewer lines.
 const std::string* FindLine(const CTextTable& table, std::size_t index);
 // Setting i of SETUP.INI; a missing line reads as empty.

@@ -2,8 +2,10 @@
 # Builds (Release) and runs the benchmarks, each against its peer on the same data in the same
 # run. First the installation goals (bench/goals.py: the whole program under Xvfb, driven by the
 # robot user, against cp -a with sync -f and against libmspack; the engine alone; memory; growth),
-# then the unit figures: CopyFile against `cp -a`, SZDD expansion against libmspack and msexpand,
-# and the cost of a call carried to the interface thread.
+# then the unit figures: CopyFile against `cp -a` (one 512 MiB file, 10,000 files of 4 KiB), SZDD
+# expansion against libmspack and msexpand (a 64 MiB text), SZDD compression (ours in memory and
+# setup-tool from file to file) against mscompress on the same text, and the cost of a call
+# carried to the interface thread.
 #   scripts/bench.sh                 full sizes, 3 rounds
 #   scripts/bench.sh quick           small sizes, one round: a smoke run
 #   scripts/bench.sh goals [args]    only the goals, with bench/goals.py's arguments
@@ -30,6 +32,7 @@ quick)
     goals --scale 0.05 --rounds 1
     "$build"/bench/copy/bench_copy 16 500 1
     "$build"/bench/szdd/bench_szdd 1
+    "$build"/bench/szdd/bench_szdd_encode 1 "$build"/tool/setup-tool
     QT_QPA_PLATFORM=offscreen "$build"/bench/gui_hop/bench_gui_hop
     ;;
 goals)
@@ -40,6 +43,7 @@ goals)
     goals --rounds 3
     "$build"/bench/copy/bench_copy 512 10000 3
     "$build"/bench/szdd/bench_szdd 64
+    "$build"/bench/szdd/bench_szdd_encode 64 "$build"/tool/setup-tool
     QT_QPA_PLATFORM=offscreen "$build"/bench/gui_hop/bench_gui_hop
     ;;
 esac

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/szdd/book_text.h"
 #include "bench/szdd/mspack_memory.h"
 #include "platform/kernel/lz.h"
 #include "platform/kernel/paths.h"
@@ -27,34 +27,6 @@ using win::INT;
 using win::LONG;
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
-
-// Lines of words drawn from a skewed vocabulary, with indentation and punctuation, as in the
-// listings and notes of a book's companion files.
-Bytes MakeText(std::size_t size) {
-    std::mt19937 random(1994);
-    std::vector<std::string> words(2000);
-    for (auto& word : words) {
-        for (std::size_t n = 2 + random() % 9; n > 0; --n) {
-            word.push_back(char('a' + random() % 26));
-        }
-    }
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    Bytes text;
-    text.reserve(size + 128);
-    while (text.size() < size) {
-        text.insert(text.end(), 4 * (random() % 4), ' ');
-        for (std::size_t width = 0; width < 60 + random() % 20;) {
-            double u = unit(random);
-            const std::string& word = words[std::size_t(u * u * u * u * double(words.size()))];
-            text.insert(text.end(), word.begin(), word.end());
-            text.push_back(random() % 9 == 0 ? ',' : ' ');
-            width += word.size() + 1;
-        }
-        text.push_back('\n');
-    }
-    text.resize(size);
-    return text;
-}
 
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,7 +76,7 @@ int main(int argc, char** argv) {
     const std::string original = dir + "/book.txt";
     const std::string compressed = original + "_";
     const std::string expanded = dir + "/expanded.txt";
-    const Bytes text = MakeText(mib << 20);
+    const Bytes text = bench::MakeBookText(mib << 20);
     WriteFile(original, text);
 
     auto start = std::chrono::steady_clock::now();

@@ -1,25 +1,15 @@
-// Runs the fuzz target without libFuzzer: every file of the folders given, then, with
-// "--random N", N inputs made here: SZDD streams built at random and mutations of the files.
+// The decoder's replay: the files given, then SZDD streams built at random and mutations of
+// the files.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <string>
+#include <utility>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "fuzz/replay/replay.h"
 
 namespace {
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using Bytes = FuzzBytes;
 
 // A well-formed header and a body of control groups, mostly matches when matchy, with a
 // length near what the body gives, so that short, exact and overlong lengths all come up.
@@ -86,42 +76,20 @@ Bytes Mutate(std::mt19937& random, Bytes s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<Bytes> seeds;
-    long randomCount = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--random") == 0 && i + 1 < argc) {
-            randomCount = std::atol(argv[++i]);
-            continue;
-        }
-        std::filesystem::path path(argv[i]);
-        if (std::filesystem::is_directory(path)) {
-            for (const auto& entry : std::filesystem::directory_iterator(path)) {
-                if (entry.is_regular_file()) {
-                    seeds.push_back(ReadFile(entry.path()));
-                }
-            }
-        } else {
-            seeds.push_back(ReadFile(path));
-        }
-    }
-    for (const Bytes& seed : seeds) {
-        LLVMFuzzerTestOneInput(seed.data(), seed.size());
-    }
-    std::mt19937 random(20240501);
-    for (long i = 0; i < randomCount; ++i) {
-        Bytes input;
-        if (i % 100 == 0) {
-            input = RandomStream(random, 2000 + random() % 4000, true);  // past the output buffer
-        } else if (i % 2 == 0 || seeds.empty()) {
-            input = RandomStream(random, random() % 64, random() % 2 == 0);
-        } else {
-            input = seeds[random() % seeds.size()];
-        }
-        if (i % 3 != 0) {
-            input = Mutate(random, std::move(input));
-        }
-        LLVMFuzzerTestOneInput(input.data(), input.size());
-    }
-    std::printf("%zu files and %ld made inputs: no fault\n", seeds.size(), randomCount);
-    return 0;
+    return RunFuzzReplay(argc, argv, 20240501,
+                         [](std::mt19937& random, const std::vector<Bytes>& seeds, long round) {
+                             Bytes input;
+                             if (round % 100 == 0) {
+                                 // Past the decoder's output buffer.
+                                 input = RandomStream(random, 2000 + random() % 4000, true);
+                             } else if (round % 2 == 0 || seeds.empty()) {
+                                 input = RandomStream(random, random() % 64, random() % 2 == 0);
+                             } else {
+                                 input = seeds[random() % seeds.size()];
+                             }
+                             if (round % 3 != 0) {
+                                 input = Mutate(random, std::move(input));
+                             }
+                             return input;
+                         });
 }

@@ -4,7 +4,9 @@
 # welcome, Return on the destination, Return on the finished dialog). Then the files, the
 # shortcut and the exit status are checked. A screenshot of each step goes to the given folder.
 #
-#   install_example.sh <Setup program> <example delivery> <screenshot folder>
+#   install_example.sh <Setup program> <example delivery> <screenshot folder> [<plain tree>]
+# The installed files must equal the delivery's source folder, or the plain tree when given (the
+# files of a compressed delivery expand to it).
 set -euo pipefail
 
 # Without a display, one of our own.
@@ -15,6 +17,7 @@ fi
 setup="$(realpath "$1")"
 example="$(realpath "$2")"
 shots="$3"
+plain_tree="${4:+$(realpath "$4")}"
 mkdir -p "$shots"
 shots="$(realpath "$shots")"
 
@@ -113,14 +116,15 @@ setup_pid=""
 
 # Every file and folder of the source, except folders whose names begin with a dot.
 source_tree="$work/delivery/$source_folder"
-(cd "$source_tree" && find . -mindepth 1 -type d -name '.*' -prune -o -mindepth 1 -print | sort) \
+expected_tree="${plain_tree:-$source_tree}"
+(cd "$expected_tree" && find . -mindepth 1 -type d -name '.*' -prune -o -mindepth 1 -print | sort) \
     >"$work/expected.list"
 (cd "$host_destination" && find . -mindepth 1 -print | sort) >"$work/installed.list"
 diff "$work/expected.list" "$work/installed.list" >"$work/diff.log" ||
     fail "the installed tree differs: $(cat "$work/diff.log")"
 while IFS= read -r entry; do
-    if [[ -f "$source_tree/$entry" ]]; then
-        cmp -s "$source_tree/$entry" "$host_destination/$entry" || fail "$entry differs"
+    if [[ -f "$expected_tree/$entry" ]]; then
+        cmp -s "$expected_tree/$entry" "$host_destination/$entry" || fail "$entry differs"
     fi
 done <"$work/expected.list"
 [[ -s "$work/expected.list" ]] || fail "the example has no files"

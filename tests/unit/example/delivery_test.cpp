@@ -156,10 +156,12 @@ TEST(ExampleDelivery, CompressedTwinExpandsToThePlainFiles) {
     EXPECT_TRUE(fs::is_directory(kCompressed / "Code" / ".build"));
 }
 
-TEST(ExampleDelivery, CompressedTwinSaysSoInLineSix) {
+// The tool that made the twin set line 5 to the expanded size and line 6 to COMPRESSED.
+TEST(ExampleDelivery, CompressedTwinSaysSoInLinesFiveAndSix) {
     std::vector<std::string> plain = Lines(kSource / "SETUP.INI");
     const std::vector<std::string> twin = Lines(kCompressed / "SETUP.INI");
     ASSERT_EQ(plain.size(), 7u);
+    plain[5] = std::to_string(TotalSize(InstalledFiles(kSource / "Code")));
     plain[6] = "COMPRESSED";
     EXPECT_EQ(twin, plain);
     EXPECT_EQ(ReadAll(kCompressed / "SETUP.TXT"), ReadAll(kSource / "SETUP.TXT"));

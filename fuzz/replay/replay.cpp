@@ -1,0 +1,53 @@
+#include "fuzz/replay/replay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+FuzzBytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return FuzzBytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void AddSeeds(const std::filesystem::path& path, std::vector<FuzzBytes>& seeds) {
+    if (!std::filesystem::is_directory(path)) {
+        seeds.push_back(ReadFile(path));
+        return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        if (entry.is_regular_file()) {
+            seeds.push_back(ReadFile(entry.path()));
+        }
+    }
+}
+
+}  // namespace
+
+int RunFuzzReplay(int argc, char** argv, std::uint32_t randomSeed, const MakeFuzzInput& make) {
+    std::vector<FuzzBytes> seeds;
+    long randomCount = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--random") == 0 && i + 1 < argc) {
+            randomCount = std::atol(argv[++i]);
+            continue;
+        }
+        AddSeeds(argv[i], seeds);
+    }
+    for (const FuzzBytes& seed : seeds) {
+        LLVMFuzzerTestOneInput(seed.data(), seed.size());
+    }
+    std::mt19937 random(randomSeed);
+    for (long round = 0; round < randomCount; ++round) {
+        const FuzzBytes input = make(random, seeds, round);
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    std::printf("%zu files and %ld made inputs: no fault\n", seeds.size(), randomCount);
+    return 0;
+}

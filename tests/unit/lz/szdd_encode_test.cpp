@@ -1,0 +1,174 @@
+// The SZDD encoder: every length from 0 up and every byte pattern expands, through our decoder
+// and through msexpand, to exactly the original; text comes out no larger than mscompress's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/kernel/szdd.h"
+#include "platform/kernel/szdd_encode.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/unit/lz/lz_test_support.h"
+
+namespace {
+using namespace lztest;
+
+Bytes Encoded(const Bytes& data, std::uint8_t missingChar = '_') {
+    Bytes out;
+    EXPECT_TRUE(win::szdd::Encode(data, missingChar, out));
+    EXPECT_LE(out.size(), win::szdd::MaxEncodedSize(data.size()));
+    return out;
+}
+
+Bytes Random(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes) {
+        b = std::uint8_t(random());
+    }
+    return bytes;
+}
+
+Bytes Text(std::size_t size, unsigned seed) {
+    static const char* const words[] = {"int", "main", "return", "while", "(", ")",     "{",
+                                        "}",   ";",    "    ",   "\r\n",  "x", "printf"};
+    std::mt19937 random(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        std::string word = words[random() % std::size(words)];
+        bytes.insert(bytes.end(), word.begin(), word.end());
+        bytes.push_back(random() % 4 ? ' ' : std::uint8_t('a' + random() % 26));
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes Repeated(const Bytes& block, std::size_t size) {
+    Bytes bytes;
+    while (bytes.size() < size) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+struct Pattern {
+    const char* name;
+    Bytes (*make)(std::size_t size);
+};
+
+// Patterns that reach each part of the encoder: matches into the blanks before the start,
+// matches that overlap what they write, no match at all, and every byte value.
+const Pattern kPatterns[] = {
+    {"blanks", [](std::size_t n) { return Bytes(n, ' '); }},
+    {"one-letter-run", [](std::size_t n) { return Bytes(n, 'a'); }},
+    {"zeros", [](std::size_t n) { return Bytes(n, 0); }},
+    {"all-ones", [](std::size_t n) { return Bytes(n, 0xFF); }},
+    {"every-byte-value",
+     [](std::size_t n) {
+         Bytes b(n);
+         for (std::size_t i = 0; i < n; ++i)
+             b[i] = std::uint8_t(i * 7);
+         return b;
+     }},
+    {"random", [](std::size_t n) { return Random(n, unsigned(n)); }},
+    {"text", [](std::size_t n) { return Text(n, unsigned(n)); }},
+    {"blanks-then-text",
+     [](std::size_t n) {
+         Bytes b(n / 2, ' ');
+         Bytes t = Text(n - n / 2, 7);
+         b.insert(b.end(), t.begin(), t.end());
+         return b;
+     }},
+};
+
+void ExpectRoundTrip(const Bytes& data, const ScratchFolder& dir) {
+    const Bytes compressed = Encoded(data);
+    Bytes expanded;
+    ASSERT_EQ(win::szdd::Expand(compressed, expanded), win::szdd::Result::Ok);
+    EXPECT_TRUE(expanded == data) << "our decoder";
+    const std::string path = dir / "in.szdd";
+    WriteBytes(path, compressed);
+    EXPECT_TRUE(MsExpand(path) == data) << "msexpand";
+}
+
+TEST(SzddEncode, EveryShortLengthOfEveryPatternRoundTrips) {
+    ScratchFolder dir("lz-test");
+    for (const Pattern& pattern : kPatterns) {
+        for (std::size_t size = 0; size <= 40; ++size) {
+            SCOPED_TRACE(std::string(pattern.name) + ", " + std::to_string(size) + " bytes");
+            ExpectRoundTrip(pattern.make(size), dir);
+        }
+    }
+}
+
+TEST(SzddEncode, LongInputsRoundTrip) {
+    ScratchFolder dir("lz-test");
+    const std::pair<const char*, Bytes> inputs[] = {
+        {"random", Random(300'000, 1)},
+        {"text-across-many-blocks", Text(700'000, 2)},
+        {"one-letter-run", Bytes(200'000, 'a')},
+        {"short-period", Repeated({'a', 'b', 'c'}, 100'000)},
+        // Repeats at distances about the window's size: the farthest matches and the first
+        // that can no longer be used.
+        {"period-4094", Repeated(Random(4094, 3), 30'000)},
+        {"period-4095", Repeated(Random(4095, 4), 30'000)},
+        {"period-4096", Repeated(Random(4096, 5), 30'000)},
+        {"period-4097", Repeated(Random(4097, 6), 30'000)},
+        {"blank-runs", Repeated(Bytes(5000, ' '), 15'000)},
+        // Several segments, which are parsed side by side: matches reach back across each cut.
+        {"period-5000-across-segments", Repeated(Text(5000, 7), 3'500'000)},
+    };
+    for (const auto& [name, data] : inputs) {
+        SCOPED_TRACE(name);
+        ExpectRoundTrip(data, dir);
+    }
+}
+
+TEST(SzddEncode, HeaderHoldsTheLengthAndTheMissingCharacter) {
+    const Bytes compressed = Encoded(Text(70'000, 9), 'T');
+    const Bytes expected = {'S',  'Z', 'D', 'D',  0x88, 0xF0, 0x27,
+                            0x33, 'A', 'T', 0x70, 0x11, 0x01, 0x00};
+    ASSERT_GE(compressed.size(), expected.size());
+    EXPECT_TRUE(Bytes(compressed.begin(), compressed.begin() + 14) == expected);
+    EXPECT_EQ(Encoded({}).size(), 14u);
+}
+
+// Eighteen blanks are one match into the blanks that fill the window before the first byte;
+// a run of one letter is a literal and then matches that overlap what they write.
+TEST(SzddEncode, UsesThePrefilledWindowAndOverlappingMatches) {
+    EXPECT_EQ(Encoded(Bytes(18, ' ')).size(), 14u + 1 + 2);
+    EXPECT_EQ(Encoded(Bytes(1 + 18 * 7, 'a')).size(), 14u + 1 + 1 + 7 * 2);
+}
+
+TEST(SzddEncode, TextComesOutNoLargerThanMsCompress) {
+    ScratchFolder dir("lz-test");
+    for (std::size_t size : {16, 100, 1000, 10'000, 300'000}) {
+        SCOPED_TRACE(size);
+        const Bytes text = Text(size, unsigned(size) + 11);
+        const std::string path = dir / ("text-" + std::to_string(size) + ".txt");
+        WriteBytes(path, text);
+        const std::size_t theirs = ReadBytes(MsCompress(path)).size();
+        EXPECT_LE(Encoded(text).size(), theirs);
+    }
+}
+
+// The companion files of the example delivery, one by one.
+TEST(SzddEncode, ExampleFilesComeOutNoLargerThanMsCompress) {
+    ScratchFolder dir("lz-test");
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(EXAMPLE_CODE_DIR)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        const Bytes data = ReadBytes(entry.path().string());
+        const std::string path = dir / ("file-" + std::to_string(++files));
+        WriteBytes(path, data);
+        EXPECT_LE(Encoded(data).size(), ReadBytes(MsCompress(path)).size());
+    }
+    EXPECT_GT(files, 10);
+}
+
+}  // namespace

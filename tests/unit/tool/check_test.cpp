@@ -1,0 +1,235 @@
+// `check` on the example delivery (nothing but notes) and on a table of broken copies of it:
+// each gives its finding exactly once, in its file at its line, and makes the run fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/kernel/szdd_encode.h"
+#include "tests/unit/tool/tool_test_support.h"
+#include "tool/check.h"
+
+namespace {
+using namespace tooltest;
+namespace fs = std::filesystem;
+
+// Replaces a line of a configuration file that ends every line in CR LF.
+void SetLine(const std::string& dir, const char* name, std::size_t index,
+             const std::string& value) {
+    const std::string text = ReadText(dir + "/" + name);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    lines.at(index) = value;
+    WriteText(dir + "/" + name, Join(lines));
+}
+
+void WriteTexts(const std::string& dir, const std::string& text) {
+    WriteText(dir + "/SETUP.TXT", text);
+}
+
+Bytes Compressed(const std::string& path) {
+    Bytes out;
+    win::szdd::Encode(lztest::ReadBytes(path), '_', out);
+    return out;
+}
+
+struct BrokenDelivery {
+    const char* name;
+    std::function<void(const std::string& dir)> breakIt;
+    Severity severity;
+    std::string file;
+    int line;  // as an editor numbers it
+    const char* text;
+};
+
+const std::string kLongName(250, 'x');
+
+const BrokenDelivery kBroken[] = {
+    // The settings validation, each message at its setting's line.
+    {"setting-0-illegal-character", [](auto& d) { SetLine(d, "SETUP.INI", 0, "Co?de"); },
+     Severity::Error, "SETUP.INI", 1, "illegal character '?'"},
+    {"setting-1-without-drive", [](auto& d) { SetLine(d, "SETUP.INI", 1, "SmallMachines"); },
+     Severity::Error, "SETUP.INI", 2, "It should be an entry like"},
+    {"setting-3-unknown-folder", [](auto& d) { SetLine(d, "SETUP.INI", 3, "Desk"); },
+     Severity::Error, "SETUP.INI", 4, "either 'NULL,'"},
+    {"setting-5-with-a-letter", [](auto& d) { SetLine(d, "SETUP.INI", 5, "80k"); }, Severity::Error,
+     "SETUP.INI", 6, "illegal character 'K'"},
+    {"setting-6-unknown-word", [](auto& d) { SetLine(d, "SETUP.INI", 6, "ZIPPED"); },
+     Severity::Error, "SETUP.INI", 7, "either 'COMPRESSED'"},
+    // Setting 5 against the tree.
+    {"setting-5-below-the-tree", [](auto& d) { SetLine(d, "SETUP.INI", 5, "60000"); },
+     Severity::Error, "SETUP.INI", 6, "reads as 60000 bytes to the free-space check; "},
+    {"setting-5-far-above-the-tree", [](auto& d) { SetLine(d, "SETUP.INI", 5, "600000000"); },
+     Severity::Warning, "SETUP.INI", 6, "reads as 600000000 bytes to the free-space check, far"},
+    {"setting-5-negative", [](auto& d) { SetLine(d, "SETUP.INI", 5, "-80000"); }, Severity::Error,
+     "SETUP.INI", 6, "illegal character '-'"},
+    // The source folder.
+    {"source-folder-missing", [](auto& d) { SetLine(d, "SETUP.INI", 0, "Nowhere"); },
+     Severity::Error, "SETUP.INI", 1, "'Nowhere' (setting 0) is missing"},
+    {"source-folder-empty",
+     [](auto& d) {
+         fs::remove_all(d + "/Code");
+         fs::create_directory(d + "/Code");
+     },
+     Severity::Error, "Code", 0, "the source folder is empty"},
+    {"source-folder-with-only-a-dot-folder",
+     [](auto& d) {
+         fs::remove_all(d + "/Code");
+         fs::create_directories(d + "/Code/.git");
+         WriteText(d + "/Code/.git/HEAD", "ref");
+     },
+     Severity::Warning, "Code", 0, "holds no file that Setup would install"},
+    // Entries the copy would fail on.
+    {"name-with-backslash", [](auto& d) { WriteText(d + "/Code/a\\b.txt", "x"); }, Severity::Error,
+     "Code/a\\b.txt", 0, "backslash or a colon"},
+    {"name-with-colon", [](auto& d) { WriteText(d + "/Code/src/c:d.txt", "x"); }, Severity::Error,
+     "Code/src/c:d.txt", 0, "backslash or a colon"},
+    {"target-path-of-267-characters", [](auto& d) { WriteText(d + "/Code/" + kLongName, "x"); },
+     Severity::Error, "Code/" + kLongName, 0, "its path is 267 characters"},
+    {"dangling-link", [](auto& d) { fs::create_symlink("nowhere", d + "/Code/gone"); },
+     Severity::Error, "Code/gone", 0, "whose target is missing"},
+    {"fifo", [](auto& d) { mkfifo((d + "/Code/pipe").c_str(), 0644); }, Severity::Error,
+     "Code/pipe", 0, "a FIFO"},
+    {"link-to-a-device", [](auto& d) { fs::create_symlink("/dev/null", d + "/Code/null"); },
+     Severity::Error, "Code/null", 0, "a device"},
+    // Setting 6 against the files.
+    {"compressed-but-plain-file", [](auto& d) { SetLine(d, "SETUP.INI", 6, "COMPRESSED"); },
+     Severity::Warning, "Code/README.TXT", 0, "not in SZDD form"},
+    {"compressed-file-cut-short",
+     [](auto& d) {
+         Bytes bytes = Compressed(d + "/Code/README.TXT");
+         bytes.resize(bytes.size() / 2);
+         lztest::WriteBytes(d + "/Code/README.TXT", bytes);
+         SetLine(d, "SETUP.INI", 6, "COMPRESSED");
+     },
+     Severity::Error, "Code/README.TXT", 0, "does not expand cleanly: it ends before"},
+    {"compressed-file-of-unknown-mode",
+     [](auto& d) {
+         Bytes bytes = Compressed(d + "/Code/README.TXT");
+         bytes[8] = 'B';
+         lztest::WriteBytes(d + "/Code/README.TXT", bytes);
+         SetLine(d, "SETUP.INI", 6, "COMPRESSED");
+     },
+     Severity::Error, "Code/README.TXT", 0, "unknown mode"},
+    {"uncompressed-but-szdd-file",
+     [](auto& d) { lztest::WriteBytes(d + "/Code/Makefile", Compressed(d + "/Code/Makefile")); },
+     Severity::Warning, "Code/Makefile", 0, "says UNCOMPRESSED"},
+    // SETUP.TXT as the dialogs use it.
+    {"texts-of-26-lines",
+     [](auto& d) {
+         auto lines = ExampleLines("SETUP.TXT");
+         lines.pop_back();
+         WriteTexts(d, Join(lines));
+     },
+     Severity::Error, "SETUP.TXT", 26, "has 26 lines, not 27"},
+    {"line-18-without-argument",
+     [](auto& d) { SetLine(d, "SETUP.TXT", 18, "This folder already holds that file."); },
+     Severity::Error, "SETUP.TXT", 19, "line 18 holds 0 '%s'"},
+    {"line-20-with-two-arguments", [](auto& d) { SetLine(d, "SETUP.TXT", 20, "on %s at %s"); },
+     Severity::Error, "SETUP.TXT", 21, "line 20 holds 2 '%s'"},
+    {"line-20-escaped-percent-only", [](auto& d) { SetLine(d, "SETUP.TXT", 20, "100%% on"); },
+     Severity::Error, "SETUP.TXT", 21, "line 20 holds 0 '%s'"},
+    {"ok-and-cancel-share-a-mnemonic", [](auto& d) { SetLine(d, "SETUP.TXT", 1, "&Out"); },
+     Severity::Error, "SETUP.TXT", 2,
+     "lines 0 and 1 are buttons of the same dialog with the same mnemonic 'O', in 'Cancel "
+     "Setup' (line 8), 'Replace File?' (line 17), 'Choose a Destination Folder' (line 6)"},
+    {"yes-to-all-shares-cancels-mnemonic", [](auto& d) { SetLine(d, "SETUP.TXT", 22, "&cancel"); },
+     Severity::Error, "SETUP.TXT", 23,
+     "lines 1 and 22 are buttons of the same dialog with the same mnemonic 'C', in "
+     "'Replace File?' (line 17)"},
+    // What Setup reads differently from what an editor shows.
+    {"lf-line-ends", [](auto& d) { WriteTexts(d, Join(ExampleLines("SETUP.TXT"), "\n")); },
+     Severity::Error, "SETUP.TXT", 1, "a line end of LF alone"},
+    {"lone-cr",
+     [](auto& d) {
+         auto lines = ExampleLines("SETUP.TXT");
+         WriteTexts(d, Join({lines.begin(), lines.begin() + 4}) + Join({lines[4]}, "\r") +
+                           Join({lines.begin() + 5, lines.end()}));
+     },
+     Severity::Warning, "SETUP.TXT", 5, "a CR without LF"},
+    {"nul-byte", [](auto& d) { SetLine(d, "SETUP.TXT", 10, std::string("Inst\0alling", 11)); },
+     Severity::Error, "SETUP.TXT", 11, "a NUL byte"},
+    {"latin-1-byte", [](auto& d) { SetLine(d, "SETUP.TXT", 5, "Caf\xE9"); }, Severity::Warning,
+     "SETUP.TXT", 6, "not UTF-8"},
+    {"line-of-1100-bytes", [](auto& d) { SetLine(d, "SETUP.TXT", 7, std::string(1100, 'a')); },
+     Severity::Warning, "SETUP.TXT", 8, "is 1100 bytes long: Setup cuts it to 1023"},
+    {"byte-order-mark",
+     [](auto& d) { WriteTexts(d, "\xEF\xBB\xBF" + Join(ExampleLines("SETUP.TXT"))); },
+     Severity::Warning, "SETUP.TXT", 1, "byte-order mark"},
+    {"begins-with-a-line-end",
+     [](auto& d) { WriteTexts(d, "\r\n" + Join(ExampleLines("SETUP.TXT"))); }, Severity::Warning,
+     "SETUP.TXT", 1, "begins with a line end"},
+    {"past-the-read-limit", [](auto& d) { SetLine(d, "SETUP.TXT", 26, std::string(9000, 'a')); },
+     Severity::Error, "SETUP.TXT", 27, "reads only the first 8192"},
+    {"texts-missing", [](auto& d) { fs::remove(d + "/SETUP.TXT"); }, Severity::Error, "SETUP.TXT",
+     0, "Can't find SETUP.TXT"},
+    {"settings-missing", [](auto& d) { fs::remove(d + "/SETUP.INI"); }, Severity::Error,
+     "SETUP.INI", 0, "Can't find SETUP.INI"},
+    {"settings-a-folder",
+     [](auto& d) {
+         fs::remove(d + "/SETUP.INI");
+         fs::create_directory(d + "/setup.ini");
+     },
+     Severity::Error, "SETUP.INI", 0, "Can't open SETUP.INI"},
+};
+
+TEST(ToolCheck, ExampleDeliveryHasNothingButNotes) {
+    TempDir dir;
+    CopyExample(dir.path());
+    const std::vector<Finding> findings = CheckDelivery(dir.path());
+    for (const Finding& finding : findings) {
+        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
+    }
+    EXPECT_EQ(CountFindings(findings, Severity::Note, "Code/.build", 0, "begins with a dot"), 1);
+    EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.INI", 6, "which covers them"), 1);
+    EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.INI", 7, "0 of 13 files"), 1);
+}
+
+TEST(ToolCheck, EachBrokenDeliveryGivesItsFindingOnce) {
+    for (const BrokenDelivery& broken : kBroken) {
+        SCOPED_TRACE(broken.name);
+        TempDir dir;
+        CopyExample(dir.path());
+        broken.breakIt(dir.path());
+        const std::vector<Finding> findings = CheckDelivery(dir.path());
+        EXPECT_EQ(CountFindings(findings, broken.severity, broken.file, broken.line, broken.text),
+                  1)
+            << [&] {
+                   std::string all;
+                   for (const Finding& f : findings)
+                       all += FormatFinding(f) + "\n";
+                   return all;
+               }();
+        EXPECT_TRUE(HasProblems(findings));
+    }
+}
+
+// The source folder's size in Setup's count: compressed files at their expanded size, folders
+// whose name begins with a dot left out, links followed.
+TEST(ToolCheck, InstalledSizeCountsWhatSetupInstalls) {
+    TempDir dir;
+    CopyExample(dir.path());
+    fs::remove_all(dir / "Code");
+    fs::create_directories(dir / "Code/.git");
+    WriteText(dir / "Code/.git/big", std::string(50'000, 'g'));
+    WriteText(dir / "Code/a.txt", std::string(70'000, 'a'));
+    WriteText(dir / "Code/b.txt", std::string(5'000, 'b'));
+    fs::create_symlink("a.txt", dir / "Code/link-to-a");
+    lztest::WriteBytes(dir / "Code/b.txt", Compressed(dir / "Code/b.txt"));
+    lztest::WriteBytes(dir / "Code/a.txt", Compressed(dir / "Code/a.txt"));
+    SetLine(dir.path(), "SETUP.INI", 6, "COMPRESSED");
+    SetLine(dir.path(), "SETUP.INI", 5, "100000");
+    const std::vector<Finding> findings = CheckDelivery(dir.path());
+    EXPECT_EQ(CountFindings(findings, Severity::Error, "SETUP.INI", 6,
+                            "installs 3 files of 145000 bytes: setting 5 should hold 145000"),
+              1);
+    EXPECT_EQ(CountFindings(findings, Severity::Note, "Code/link-to-a", 0, "symbolic link"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// `compress`: the example delivery and trees of awkward files come out in SZDD form under their
+// own names, expanding to the originals through our decoder and msexpand, with their times;
+// the rest of a delivery is copied as it is; failures are clear and leave no partial file.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/kernel/szdd.h"
+#include "tests/unit/tool/tool_test_support.h"
+#include "tool/check.h"
+#include "tool/compress_tree.h"
+
+namespace {
+using namespace tooltest;
+namespace fs = std::filesystem;
+
+CompressResult Compress(const std::string& source, const std::string& target,
+                        bool updateIni = false) {
+    return CompressTree({source, target, updateIni}, [](const CompressProgress&) {});
+}
+
+// Regular files below a folder by relative path.
+std::map<std::string, Bytes> Files(const fs::path& root) {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), root).generic_string()] =
+                lztest::ReadBytes(entry.path().string());
+        }
+    }
+    return files;
+}
+
+Bytes Expanded(const Bytes& compressed) {
+    Bytes out;
+    EXPECT_EQ(win::szdd::Expand(compressed, out), win::szdd::Result::Ok);
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    WriteText(dir / "plain/Setup", "the program, copied as it is");
+    CompressProgress last;
+    const CompressResult result = CompressTree({dir / "plain", dir / "packed", true},
+                                               [&](const CompressProgress& p) { last = p; });
+    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    EXPECT_EQ(last.nFilesDone, last.nFiles);
+    EXPECT_EQ(last.nBytesDone, last.nBytes);
+
+    const auto plain = Files(dir / "plain");
+    const auto packed = Files(dir / "packed");
+    ASSERT_EQ(packed.size(), plain.size());
+    std::uint64_t expanded = 0;
+    for (const auto& [name, bytes] : plain) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(packed.count(name), 1u) << "missing under its own name";
+        const Bytes& out = packed.at(name);
+        const bool installed = name.starts_with("Code/") && !name.starts_with("Code/.build/");
+        if (installed) {
+            EXPECT_TRUE(Expanded(out) == bytes);
+            expanded += bytes.size();
+            EXPECT_EQ(fs::last_write_time(dir / ("packed/" + name)),
+                      fs::last_write_time(dir / ("plain/" + name)));
+        } else if (name != "SETUP.INI") {
+            EXPECT_TRUE(out == bytes) << "copied as it is";
+        }
+    }
+    EXPECT_EQ(result.nExpandedBytes, expanded);
+    EXPECT_EQ(result.nCompressed, 13u);
+    EXPECT_EQ(last.nFiles, plain.size());
+
+    // Settings 5 and 6 changed and nothing else; the result checks clean.
+    std::vector<std::string> ini = ExampleLines("SETUP.INI");
+    ini[5] = std::to_string(expanded);
+    ini[6] = "COMPRESSED";
+    EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
+    for (const Finding& finding : CheckDelivery(dir / "packed")) {
+        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
+    }
+}
+
+// Every short length (which mscompress gets wrong), names that Setup installs, a link.
+TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
+    TempDir dir;
+    fs::create_directories(dir / "tree/sub/.dot-folder");
+    std::map<std::string, Bytes> written;
+    for (std::size_t size = 0; size <= 20; ++size) {
+        Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = std::uint8_t(i * 37 + size);
+        const std::string name = (size % 2 ? "sub/" : "") + std::to_string(size) + ".bin";
+        lztest::WriteBytes(dir / ("tree/" + name), bytes);
+        written[name] = bytes;
+    }
+    WriteText(dir / "tree/.dot-file", "dot\n");
+    written[".dot-file"] = lztest::ToBytes("dot\n");
+    WriteText(dir / "tree/sub/.dot-folder/kept", "as it is");
+    chmod((dir / "tree/sub/5.bin").c_str(), 0500);
+    fs::create_symlink("4.bin", dir / "tree/link-to-a-file");
+    written["link-to-a-file"] = written["4.bin"];
+
+    const CompressResult result = Compress(dir / "tree", dir / "new/out");
+    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    fs::rename(dir / "new/out", dir / "out");
+    EXPECT_EQ(result.nCompressed, written.size());
+    for (const auto& [name, bytes] : written) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / ("out/" + name);
+        EXPECT_TRUE(Expanded(lztest::ReadBytes(path)) == bytes);
+        EXPECT_TRUE(lztest::MsExpand(path) == bytes);
+    }
+    EXPECT_FALSE(fs::is_symlink(dir / "out/link-to-a-file")) << "followed, as Setup does";
+    EXPECT_EQ(ReadText(dir / "out/sub/.dot-folder/kept"), "as it is");
+    EXPECT_EQ(fs::status(dir / "out/sub/5.bin").permissions(), fs::perms(0500));
+    EXPECT_TRUE(lztest::TempFilesIn(dir / "out").empty());
+}
+
+// Beside the source folder links are made again (a program folder's library links); the source
+// folder reached through a link is compressed, and so is what links below it point to.
+TEST(ToolCompress, LinksBesideTheSourceFolderStayLinks) {
+    TempDir dir;
+    CopyExample(dir / "elsewhere");
+    fs::create_directories(dir / "plain/.setup/lib");
+    fs::copy_file(dir / "elsewhere/SETUP.INI", dir / "plain/SETUP.INI");
+    fs::copy_file(dir / "elsewhere/SETUP.TXT", dir / "plain/SETUP.TXT");
+    fs::create_directory_symlink(dir / "elsewhere/Code", dir / "plain/Code");
+    WriteText(dir / "plain/.setup/lib/libbook.so.1.2", "library");
+    fs::create_symlink("libbook.so.1.2", dir / "plain/.setup/lib/libbook.so.1");
+    fs::create_symlink("gone", dir / "plain/dangling");
+    fs::create_symlink("../README.TXT", dir / "elsewhere/Code/src/readme-link");
+
+    const CompressResult result = Compress(dir / "plain", dir / "packed", true);
+    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    EXPECT_EQ(fs::read_symlink(dir / "packed/.setup/lib/libbook.so.1"), "libbook.so.1.2");
+    EXPECT_EQ(fs::read_symlink(dir / "packed/dangling"), "gone");
+    EXPECT_FALSE(fs::is_symlink(dir / "packed/Code"));
+    EXPECT_EQ(result.nCompressed, 14u);
+    for (const Finding& finding : CheckDelivery(dir / "packed")) {
+        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
+    }
+}
+
+TEST(ToolCompress, RefusesWhatWouldBeWrong) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    fs::create_directory(dir / "full");
+    WriteText(dir / "full/something", "x");
+    struct Case {
+        const char* name;
+        std::string source, target;
+        bool updateIni;
+        bool usage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing-source", dir / "none", dir / "a", false, false, "not a folder"},
+        {"target-not-empty", dir / "plain", dir / "full", false, false, "not an empty folder"},
+        {"target-inside-source", dir / "plain", dir / "plain/Code/out", false, true,
+         "must lie outside"},
+        {"update-without-settings", dir / "plain/Code", dir / "b", true, true,
+         "holds no SETUP.INI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompressResult result = Compress(c.source, c.target, c.updateIni);
+        ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
+        EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
+        EXPECT_EQ(result.bUsageError, c.usage);
+    }
+    EXPECT_FALSE(fs::exists(dir / "plain/Code/out"));
+}
+
+// The dot-folder rule is for folders inside the source folder, not for the source folder.
+TEST(ToolCompress, SourceFolderNamedWithADotIsCompressed) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    fs::rename(dir / "plain/Code", dir / "plain/.code");
+    std::vector<std::string> ini = ExampleLines("SETUP.INI");
+    ini[0] = ".code";
+    WriteText(dir / "plain/SETUP.INI", Join(ini));
+    const CompressResult result = Compress(dir / "plain", dir / "packed");
+    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    EXPECT_EQ(result.nCompressed, 13u);
+    EXPECT_TRUE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/.code/README.TXT")));
+    EXPECT_FALSE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/.code/.build/build.log")));
+}
+
+TEST(ToolCompress, AlreadyCompressedDeliveryIsRefused) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    ASSERT_TRUE(Compress(dir / "plain", dir / "once", true).errors.empty());
+    const CompressResult again = Compress(dir / "once", dir / "twice");
+    ASSERT_EQ(again.errors.size(), 1u);
+    EXPECT_NE(again.errors[0].find("compressed already"), std::string::npos);
+}
+
+// The result for a tree of a readable file and one that cannot be read: 0 when the run names
+// the second, writes the first and leaves nothing under the second's name.
+int CompressWithUnreadableFile(const TempDir& dir) {
+    const CompressResult result = Compress(dir / "tree", dir / "out");
+    return result.errors.size() == 1 &&
+                   result.errors[0].find("b.txt: cannot be read") != std::string::npos &&
+                   fs::exists(dir / "out/a.txt") && !fs::exists(dir / "out/b.txt")
+               ? 0
+               : 1;
+}
+
+// Without root a file without read permission; root reads every file, so there the file is
+// made one whose read fails: the reading process's own memory at offset 0, bound over it in a
+// private mount namespace.
+TEST(ToolCompress, UnreadableFileIsNamedAndTheRestWritten) {
+    TempDir dir;
+    fs::create_directory(dir / "tree");
+    WriteText(dir / "tree/a.txt", "readable");
+    WriteText(dir / "tree/b.txt", "not readable");
+    if (geteuid() != 0) {
+        chmod((dir / "tree/b.txt").c_str(), 0);
+        EXPECT_EQ(CompressWithUnreadableFile(dir), 0);
+        return;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("/proc/self/mem", (dir / "tree/b.txt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            _exit(lztest::kUnavailable);
+        }
+        _exit(CompressWithUnreadableFile(dir));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == lztest::kUnavailable) {
+        GTEST_SKIP() << "no private mount namespace";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ToolCompress, FullDiskStopsWithAClearErrorAndNoPartialFile) {
+    TempDir dir;
+    fs::create_directory(dir / "tree");
+    Bytes random(600'000);
+    unsigned seed = 1;
+    for (auto& b : random)
+        b = std::uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+    lztest::WriteBytes(dir / "tree/big.bin", random);
+    fs::create_directory(dir / "disk");
+    const std::string target = dir / "disk/out";
+    const int status = lztest::RunInFullTmpfs(dir / "disk", "", [&] {
+        const CompressResult result = Compress(dir / "tree", target);
+        const std::string all = Joined(result.errors);
+        const bool full = all.find("the disk is full") != std::string::npos &&
+                          all.find("stopped: TARGET is incomplete") != std::string::npos;
+        const bool clean = !fs::exists(target + "/big.bin") && lztest::TempFilesIn(target).empty();
+        return full && clean ? 0 : 1;
+    });
+    if (status == lztest::kUnavailable) {
+        GTEST_SKIP() << "no tmpfs could be mounted";
+    }
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace

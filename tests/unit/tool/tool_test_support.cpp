@@ -1,0 +1,81 @@
+#include "tests/unit/tool/tool_test_support.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace tooltest {
+namespace fs = std::filesystem;
+
+void CopyExample(const std::string& folder) {
+    const fs::path source = EXAMPLE_SOURCE_DIR;
+    fs::create_directories(folder);
+    for (const char* name : {"SETUP.INI", "SETUP.TXT"}) {
+        fs::copy_file(source / name, fs::path(folder) / name);
+    }
+    fs::copy(source / "Code", fs::path(folder) / "Code", fs::copy_options::recursive);
+}
+
+std::vector<std::string> ExampleLines(const std::string& name) {
+    const std::string text = ReadText((fs::path(EXAMPLE_SOURCE_DIR) / name).string());
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        end = end == std::string::npos ? text.size() : end;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines, const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + end;
+    }
+    return text;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    lztest::WriteBytes(path, lztest::ToBytes(text));
+}
+
+std::string ReadText(const std::string& path) {
+    const Bytes bytes = lztest::ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int CountFindings(const std::vector<Finding>& findings, Severity severity, const std::string& file,
+                  int line, const std::string& text) {
+    int count = 0;
+    for (const Finding& f : findings) {
+        if (f.severity == severity && f.strFile == file && f.nLine == line &&
+            f.strMessage.find(text) != std::string::npos) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int RunTool(const std::string& arguments, std::string* out) {
+    const std::string command = std::string("'") + SETUP_TOOL + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        throw std::runtime_error("cannot run " + command);
+    }
+    std::array<char, 4096> buffer;
+    std::string text;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        text.append(buffer.data(), n);
+    }
+    const int status = pclose(pipe);
+    if (out) {
+        *out = text;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace tooltest

@@ -1,0 +1,144 @@
+#include "tool/check.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "app/validation.h"
+#include "core/numbers.h"
+#include "tool/check_texts.h"
+#include "tool/delivery_files.h"
+#include "tool/text_fit_check.h"
+#include "tool/text_form.h"
+#include "tool/tree_check.h"
+
+namespace {
+
+constexpr std::uint64_t kSmallestSize = 60000;
+constexpr std::uint64_t kLargestSize = 620000000;
+// A setting 5 more than twice the installed size and this much above it asks for room that is
+// not needed.
+constexpr std::uint64_t kFarAbove = 1 << 20;
+
+void ReportMissing(const DeliveryFile& file, const char* label, std::vector<Finding>& findings) {
+    // Setup's own messages; it then goes on with every dialog's placeholders.
+    const std::string what = std::string(file.bFound ? "Can't open " : "Can't find ") + label +
+                             ". Using default values....";
+    findings.push_back({Severity::Error, label, 0,
+                        what + " (Setup shows this and every dialog keeps its placeholders)"});
+}
+
+void ReportValidation(const DeliveryFile& ini, const SettingsValidation& validation,
+                      std::vector<Finding>& findings) {
+    for (const SettingsFinding& finding : validation.findings) {
+        if (finding.nLine == SettingsFinding::kNoLine) {
+            continue;  // the closing summary repeats that there were findings
+        }
+        findings.push_back(
+            {Severity::Error, "SETUP.INI", EditorLineOf(ini, std::size_t(finding.nLine)),
+             "setting " + std::to_string(finding.nLine) + ": " + finding.strMessage});
+    }
+}
+
+// Setting 5 against the tree, as the destination dialog's free-space check reads it.
+void CheckSize(const DeliveryFile& ini, const TreeCheck& tree, std::vector<Finding>& findings) {
+    const std::string setting = LineOrEmpty(ini.table, 5);
+    const std::uint32_t read = static_cast<std::uint32_t>(ReadLong(setting));
+    const int line = EditorLineOf(ini, 5);
+    const std::uint64_t installed = tree.nInstalledBytes;
+    const std::uint64_t should = std::max(installed, kSmallestSize);
+    const std::string sizes = "the source folder installs " + std::to_string(tree.nFiles) +
+                              " files of " + std::to_string(installed) + " bytes";
+    if (installed > kLargestSize) {
+        findings.push_back(
+            {Severity::Error, "SETUP.INI", line,
+             "setting 5: " + sizes + ", more than the 620000000 that setting 5 may hold"});
+        return;
+    }
+    const std::string reads =
+        "setting 5 reads as " + std::to_string(read) + " bytes to the free-space check";
+    if (read < installed) {
+        findings.push_back({Severity::Error, "SETUP.INI", line,
+                            reads + (read == 0 ? ", so the check always passes" : "") + "; " +
+                                sizes + ": setting 5 should hold " + std::to_string(should)});
+    } else if (read > 2 * should && read - should > kFarAbove) {
+        findings.push_back({Severity::Warning, "SETUP.INI", line,
+                            reads + ", far more than needed: " + sizes +
+                                ", and a reader with less free space is turned away (setting 5 "
+                                "should hold " +
+                                std::to_string(should) + ")"});
+    } else {
+        findings.push_back({Severity::Note, "SETUP.INI", line,
+                            reads + ", which covers them: " + sizes +
+                                " (setting 5 should hold at least " + std::to_string(should) +
+                                ")"});
+    }
+}
+
+void CheckCompression(const DeliveryFile& ini, bool compressed, const TreeCheck& tree,
+                      std::vector<Finding>& findings) {
+    findings.push_back({Severity::Note, "SETUP.INI", EditorLineOf(ini, 6),
+                        std::string("setting 6: Setup copies ") +
+                            (compressed ? "in compressed mode" : "plainly") + "; " +
+                            std::to_string(tree.nSzdd) + " of " + std::to_string(tree.nFiles) +
+                            " files are in SZDD form"});
+}
+
+}  // namespace
+
+std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTexts) {
+    std::vector<Finding> findings;
+    const DeliveryFile ini = ReadDeliveryFile(hostFolder, "Setup.ini");
+    const DeliveryFile texts = ReadDeliveryFile(hostFolder, "Setup.txt");
+    if (!ini.bOpened) {
+        ReportMissing(ini, "SETUP.INI", findings);
+    } else {
+        FindTextFormProblems(ini, "SETUP.INI", findings);
+    }
+    if (!texts.bOpened) {
+        ReportMissing(texts, "SETUP.TXT", findings);
+    } else {
+        FindTextFormProblems(texts, "SETUP.TXT", findings);
+        CheckTexts(texts, findings);
+    }
+
+    SettingsValidation validation;
+    if (ini.bOpened) {
+        validation = FindSettingsProblems(ini.table);
+        ReportValidation(ini, validation, findings);
+    }
+    const std::string sourceName = ini.bOpened ? LineOrEmpty(ini.table, 0) : "Code";
+    const std::optional<std::string> source = HostPathBelow(hostFolder, sourceName);
+    struct stat st {};
+    if (!source || stat(source->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        findings.push_back({Severity::Error, "SETUP.INI", EditorLineOf(ini, 0),
+                            "the source folder '" + sourceName +
+                                "' (setting 0) is missing: Setup says so and installs nothing"});
+        return findings;
+    }
+    TreeCheckOptions options;
+    options.strHostFolder = *source;
+    options.strDestination = ini.bOpened ? LineOrEmpty(ini.table, 1) : "";
+    options.bCompressed = validation.compressed.value_or(false);
+    options.strLabel = sourceName;
+    const TreeCheck tree = CheckTree(options, findings);
+    if (tree.nEntries == 0) {
+        findings.push_back(
+            {Severity::Error, sourceName, 0, "the source folder is empty: Setup installs nothing"});
+        return findings;
+    }
+    if (tree.nFiles == 0) {
+        findings.push_back({Severity::Warning, sourceName, 0,
+                            "the source folder holds no file that Setup would install"});
+    }
+    if (ini.bOpened) {
+        CheckSize(ini, tree, findings);
+        CheckCompression(ini, options.bCompressed, tree, findings);
+    }
+    // Without both files every dialog keeps its own texts.
+    if (measureTexts && ini.bOpened && texts.bOpened) {
+        CheckTextFit({&ini, &texts, tree.strLongestFileName}, findings);
+    }
+    return findings;
+}

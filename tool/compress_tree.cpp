@@ -1,0 +1,341 @@
+#include "tool/compress_tree.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/szdd_encode.h"
+#include "tool/delivery_files.h"
+#include "tool/ini_update.h"
+#include "tool/tree_walk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kSmallestSizeSetting = 60000;
+
+struct Job {
+    std::string strSource;  // host paths
+    std::string strTarget;
+    bool bFolder = false;
+    bool bFolderEnd = false;  // the second job of a folder: its mode and time, after its contents
+    bool bLink = false;       // a symbolic link, made again with the same target
+    bool bCompress = false;
+    std::uint64_t nSize = 0;
+    struct stat st {};
+};
+
+std::string ErrorText(win::DWORD code, int err) {
+    if (code == 112 || err == ENOSPC) {
+        return "the disk is full";
+    }
+    return err != 0 ? std::strerror(err) : "error " + std::to_string(code);
+}
+
+class Planner {
+  public:
+    Planner(const struct stat& compressRoot, CompressResult& result)
+        : m_compressRoot(compressRoot), m_result(result) {}
+
+    // Every entry below hostSource, folders before what they hold.
+    void Walk(const std::string& hostSource, const std::string& hostTarget, bool compress,
+              std::vector<Job>& jobs) {
+        std::vector<TreeEntry> entries;
+        if (!ListFolder(hostSource, entries)) {
+            m_result.errors.push_back(hostSource + ": cannot read the folder");
+            return;
+        }
+        for (const TreeEntry& entry : entries) {
+            const std::string target = hostTarget + "/" + entry.strName;
+            struct stat st {};
+            stat(entry.strHostPath.c_str(), &st);
+            const bool root = entry.bFolder && st.st_dev == m_compressRoot.st_dev &&
+                              st.st_ino == m_compressRoot.st_ino;
+            if (entry.bLink && !compress && !root) {
+                // Beside the source folder a link is made again, so that a library's link in
+                // the program folder stays one. Below it the link is followed, as Setup's copy
+                // follows it, so that every file there comes out compressed.
+                Job job{entry.strHostPath, target, false, false, true, false, 0, entry.own};
+                jobs.push_back(job);
+                continue;
+            }
+            if (entry.bFolder) {
+                Job job{entry.strHostPath, target, true, false, false, compress, 0, st};
+                bool below = compress || root;
+                // The source folder itself may be named with a dot: the rule is for folders in it.
+                if (compress && IsSkippedFolder(entry) && !root) {
+                    below = false;
+                    m_result.notes.push_back(entry.strHostPath +
+                                             ": copied as it is, not compressed (Setup skips "
+                                             "folders whose name begins with a dot)");
+                }
+                jobs.push_back(job);
+                Walk(entry.strHostPath, target, below, jobs);
+                job.bFolderEnd = true;
+                jobs.push_back(job);
+                continue;
+            }
+            if (!entry.bRegular) {
+                m_result.errors.push_back(entry.strHostPath +
+                                          (entry.bDangling ? ": a link whose target is missing"
+                                                           : ": not a regular file") +
+                                          ", not copied");
+                continue;
+            }
+            Job job{entry.strHostPath, target, false, false, false, compress, entry.nSize, st};
+            jobs.push_back(job);
+        }
+    }
+
+  private:
+    struct stat m_compressRoot;
+    CompressResult& m_result;
+};
+
+bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    fstat(fd, &st);
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            bytes.resize(bytes.size() + 65536);  // the file may have grown
+        }
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int err = n < 0 ? errno : 0;
+            close(fd);
+            bytes.resize(got);
+            if (n < 0) {
+                error = std::strerror(err);
+                return false;
+            }
+            return true;
+        }
+        got += std::size_t(n);
+    }
+}
+
+bool WriteFileSafely(const std::string& target, const std::vector<std::uint8_t>& bytes,
+                     const struct stat* times, mode_t mode, std::string& error) {
+    win::AtomicFile file;
+    errno = 0;
+    if (!file.Open(target) || !file.Write(bytes.data(), bytes.size()) ||
+        !file.Commit(times ? &times->st_mtim : nullptr, mode)) {
+        error = ErrorText(win::GetLastError(), errno);
+        return false;
+    }
+    return true;
+}
+
+// False when the run must stop: the disk is full.
+bool RunFileJob(const Job& job, CompressResult& result) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadWhole(job.strSource, bytes, error)) {
+        result.errors.push_back(job.strSource + ": cannot be read (" + error + ")");
+        return true;
+    }
+    const std::uint64_t expanded = bytes.size();
+    if (job.bCompress) {
+        std::vector<std::uint8_t> encoded;
+        const std::string name = fs::path(job.strSource).filename().string();
+        if (!win::szdd::Encode(bytes, std::uint8_t(name.back()), encoded)) {
+            result.errors.push_back(job.strSource +
+                                    ": larger than the 4 GiB that SZDD can hold, not written");
+            return true;
+        }
+        bytes.swap(encoded);
+    }
+    if (!WriteFileSafely(job.strTarget, bytes, &job.st, job.st.st_mode & 07777, error)) {
+        result.errors.push_back(job.strTarget + ": cannot be written (" + error + ")");
+        return error != "the disk is full";
+    }
+    if (job.bCompress) {
+        ++result.nCompressed;
+        result.nExpandedBytes += expanded;
+        result.nCompressedBytes += bytes.size();
+    } else {
+        ++result.nCopied;
+    }
+    return true;
+}
+
+void RunLinkJob(const Job& job, CompressResult& result) {
+    std::string link(std::size_t(job.st.st_size) + 1, '\0');
+    const ssize_t n = readlink(job.strSource.c_str(), link.data(), link.size());
+    if (n < 0 || std::size_t(n) >= link.size()) {
+        result.errors.push_back(job.strSource + ": the link cannot be read");
+        return;
+    }
+    link.resize(std::size_t(n));
+    if (symlink(link.c_str(), job.strTarget.c_str()) != 0) {
+        result.errors.push_back(job.strTarget + ": cannot be created (" + ErrorText(0, errno) +
+                                ")");
+        return;
+    }
+    const struct timespec times[2] = {job.st.st_atim, job.st.st_mtim};
+    utimensat(AT_FDCWD, job.strTarget.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    ++result.nCopied;
+}
+
+bool RunFolderJob(const Job& job, CompressResult& result) {
+    if (!job.bFolderEnd) {
+        if (mkdir(job.strTarget.c_str(), 0700) != 0 && errno != EEXIST) {
+            const int err = errno;
+            result.errors.push_back(job.strTarget + ": cannot be created (" + ErrorText(0, err) +
+                                    ")");
+            return err != ENOSPC;
+        }
+        return true;
+    }
+    chmod(job.strTarget.c_str(), job.st.st_mode & 07777);
+    const struct timespec times[2] = {job.st.st_atim, job.st.st_mtim};
+    utimensat(AT_FDCWD, job.strTarget.c_str(), times, 0);
+    return true;
+}
+
+bool IsInside(const fs::path& inner, const fs::path& outer) {
+    auto [end, _] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return end == outer.end();
+}
+
+// Checks the two folders; the host path of the folder to compress below (the source folder of
+// a delivery, else the whole SOURCE).
+std::optional<std::string> Prepare(const CompressOptions& options, CompressResult& result,
+                                   bool& delivery) {
+    std::error_code ec;
+    const fs::path source = fs::weakly_canonical(fs::absolute(options.strSource), ec);
+    const fs::path target = fs::weakly_canonical(fs::absolute(options.strTarget), ec);
+    if (!fs::is_directory(source, ec)) {
+        result.errors.push_back(options.strSource + ": not a folder that can be read");
+        return std::nullopt;
+    }
+    if (IsInside(target, source) || IsInside(source, target)) {
+        result.errors.push_back("TARGET must lie outside SOURCE, and SOURCE outside TARGET");
+        result.bUsageError = true;
+        return std::nullopt;
+    }
+    if (fs::exists(target, ec) && !(fs::is_directory(target, ec) && fs::is_empty(target, ec))) {
+        result.errors.push_back(options.strTarget + ": exists and is not an empty folder");
+        return std::nullopt;
+    }
+    const DeliveryFile ini = ReadDeliveryFile(source.string(), "Setup.ini");
+    delivery = ini.bOpened;
+    if (!delivery) {
+        if (options.bUpdateIni) {
+            result.errors.push_back(options.strSource +
+                                    ": holds no SETUP.INI, so --update-ini has nothing to update");
+            result.bUsageError = true;
+            return std::nullopt;
+        }
+        return source.string();
+    }
+    if (win::CharUpper(LineOrEmpty(ini.table, 6)) == "COMPRESSED") {
+        result.errors.push_back(options.strSource +
+                                ": SETUP.INI says the files are compressed already");
+        return std::nullopt;
+    }
+    const std::optional<std::string> folder =
+        HostPathBelow(source.string(), LineOrEmpty(ini.table, 0));
+    if (!folder || !fs::is_directory(*folder, ec)) {
+        result.errors.push_back(options.strSource + ": the source folder '" +
+                                LineOrEmpty(ini.table, 0) + "' (setting 0) is missing");
+        return std::nullopt;
+    }
+    return fs::path(*folder).lexically_normal().string();
+}
+
+void UpdateIni(const std::string& target, CompressResult& result) {
+    DeliveryFile ini = ReadDeliveryFile(target, "Setup.ini");
+    if (!ini.bOpened) {
+        result.errors.push_back(target + "/SETUP.INI: cannot be read for --update-ini");
+        return;
+    }
+    const std::uint64_t size = std::max(result.nExpandedBytes, kSmallestSizeSetting);
+    std::string why;
+    const std::optional<std::string> text =
+        ReplaceSettings(ini.strBytes, {{5, std::to_string(size)}, {6, "COMPRESSED"}}, why);
+    std::string error;
+    if (!text) {
+        result.errors.push_back(ini.strHostPath + ": not updated: " + why);
+    } else if (!WriteFileSafely(ini.strHostPath,
+                                std::vector<std::uint8_t>(text->begin(), text->end()), nullptr,
+                                0644, error)) {
+        result.errors.push_back(ini.strHostPath + ": cannot be written (" + error + ")");
+    } else {
+        result.notes.push_back(ini.strHostPath + ": setting 5 is now " + std::to_string(size) +
+                               ", setting 6 COMPRESSED");
+    }
+}
+
+}  // namespace
+
+CompressResult CompressTree(const CompressOptions& options,
+                            const std::function<void(const CompressProgress&)>& progress) {
+    CompressResult result;
+    bool delivery = false;
+    const std::optional<std::string> compressRoot = Prepare(options, result, delivery);
+    if (!compressRoot) {
+        return result;
+    }
+    std::error_code ec;
+    const std::string source = fs::weakly_canonical(fs::absolute(options.strSource), ec);
+    const std::string target = fs::weakly_canonical(fs::absolute(options.strTarget), ec);
+    struct stat root {};
+    stat(compressRoot->c_str(), &root);
+    std::vector<Job> jobs;
+    Planner(root, result).Walk(source, target, !delivery, jobs);
+
+    CompressProgress done;
+    for (const Job& job : jobs) {
+        if (!job.bFolder && !job.bLink) {
+            ++done.nFiles;
+            done.nBytes += job.nSize;
+        }
+    }
+    fs::create_directories(target, ec);
+    if (ec) {
+        result.errors.push_back(options.strTarget + ": cannot be created (" +
+                                ErrorText(0, ec.value()) + ")");
+        return result;
+    }
+    for (const Job& job : jobs) {
+        bool goOn = true;
+        if (job.bFolder) {
+            goOn = RunFolderJob(job, result);
+        } else if (job.bLink) {
+            RunLinkJob(job, result);
+        } else {
+            goOn = RunFileJob(job, result);
+            ++done.nFilesDone;
+            done.nBytesDone += job.nSize;
+            progress(done);
+        }
+        if (!goOn) {
+            result.errors.push_back("stopped: TARGET is incomplete");
+            return result;
+        }
+    }
+    if (options.bUpdateIni && result.errors.empty()) {
+        UpdateIni(target, result);
+    }
+    return result;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// `setup-tool compress`: writes TARGET as a copy of the SOURCE tree with files in SZDD form.
+// When SOURCE is a delivery (it holds SETUP.INI), only the files under its source folder
+// (setting 0) are compressed and everything else (SETUP.INI, SETUP.TXT, the program) is copied
+// as it is; otherwise every file is compressed. Folders whose name begins with a dot are
+// copied as they are: Setup's copy never installs them. Below the source folder symbolic links
+// are followed, as Setup's copy follows them; beside it they are made again with the same
+// target. Each file is written crash-safe and keeps its time and permission bits.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CompressOptions {
+    std::string strSource;
+    std::string strTarget;
+    bool bUpdateIni = false;  // settings 5 and 6 of TARGET's SETUP.INI to match the files
+};
+
+struct CompressProgress {
+    std::size_t nFilesDone = 0;
+    std::size_t nFiles = 0;
+    std::uint64_t nBytesDone = 0;
+    std::uint64_t nBytes = 0;
+};
+
+struct CompressResult {
+    std::vector<std::string> errors;  // each a whole sentence naming its file
+    std::vector<std::string> notes;
+    std::size_t nCompressed = 0;
+    std::size_t nCopied = 0;
+    std::uint64_t nExpandedBytes = 0;    // what the compressed files hold: Setup installs this
+    std::uint64_t nCompressedBytes = 0;  // what they take in TARGET
+    bool bUsageError = false;            // the options themselves are wrong
+};
+
+// Runs the whole job; progress is called now and then from the calling thread.
+CompressResult CompressTree(const CompressOptions& options,
+                            const std::function<void(const CompressProgress&)>& progress);

@@ -1,0 +1,29 @@
+#pragma once
+// SETUP.INI and SETUP.TXT of a delivery folder, found and read as Setup finds and reads them:
+// the name in any letter case, only a regular file, the first 8192 bytes split into lines.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+
+struct DeliveryFile {
+    std::string strName;      // the name Setup looks for, "Setup.ini" or "Setup.txt"
+    std::string strHostPath;  // where it was found; empty when it was not
+    bool bFound = false;      // Setup would not say "Can't find"
+    bool bOpened = false;     // Setup would not say "Can't open" either
+    std::string strBytes;     // the whole file (Setup reads the first 8192 bytes of it)
+    std::vector<ConfigLineSpan> lines;
+    CTextTable table;  // what Setup's table holds
+};
+
+// Reads "Setup.ini" or "Setup.txt" of a delivery's host folder.
+DeliveryFile ReadDeliveryFile(const std::string& hostFolder, const std::string& name);
+
+// The host path of a folder below the delivery named in Windows form ("Files\Code"), found in
+// any letter case; nullopt when the path is not a name Setup could use.
+std::optional<std::string> HostPathBelow(const std::string& hostFolder,
+                                         const std::string& windowsName);
+
+// Line i of a table, or an empty text.
+std::string LineOrEmpty(const CTextTable& table, std::size_t index);

@@ -1,0 +1,88 @@
+#include "tool/findings.h"
+
+#include <cstdio>
+
+#include "tool/text_form.h"
+
+namespace {
+
+const char* Name(Severity severity) {
+    switch (severity) {
+        case Severity::Note:
+            return "note";
+        case Severity::Warning:
+            return "warning";
+        case Severity::Error:
+            break;
+    }
+    return "error";
+}
+
+std::string OneLine(std::string_view text) {
+    std::string line;
+    for (char c : text) {
+        line += c == '\n' ? ' ' : c;
+    }
+    return line;
+}
+
+// Bytes that are not UTF-8 are given as the Latin-1 characters of their values.
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (const std::size_t length = Utf8SequenceLength(text, i); length > 1) {
+            out += text.substr(i, length);
+            i += length - 1;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x80) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string FormatFinding(const Finding& finding) {
+    std::string text = finding.strFile;
+    if (finding.nLine > 0) {
+        text += ":" + std::to_string(finding.nLine);
+    }
+    return text + ": " + Name(finding.severity) + ": " + OneLine(finding.strMessage);
+}
+
+std::string FormatFindingsJson(const std::vector<Finding>& findings) {
+    int counts[3] = {0, 0, 0};
+    std::string out = "{\"findings\": [";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Finding& f = findings[i];
+        ++counts[static_cast<int>(f.severity)];
+        out += i == 0 ? "\n  " : ",\n  ";
+        out += "{\"severity\": " + JsonString(Name(f.severity)) +
+               ", \"file\": " + JsonString(f.strFile) +
+               ", \"line\": " + (f.nLine > 0 ? std::to_string(f.nLine) : "null") +
+               ", \"message\": " + JsonString(OneLine(f.strMessage)) + "}";
+    }
+    out += findings.empty() ? "]" : "\n]";
+    out += ", \"errors\": " + std::to_string(counts[2]) +
+           ", \"warnings\": " + std::to_string(counts[1]) +
+           ", \"notes\": " + std::to_string(counts[0]) + "}\n";
+    return out;
+}
+
+bool HasProblems(const std::vector<Finding>& findings) {
+    for (const Finding& finding : findings) {
+        if (finding.severity != Severity::Note) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,230 @@
+// setup-tool: the publisher's program beside Setup. `check` reports what Setup would make of a
+// delivery; `compress` writes a compressed copy of one. Exit status: 0 success, 1 findings or
+// failures, 2 wrong usage.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/app.h"
+#include "res/setup_resources.h"
+#include "tool/check.h"
+#include "tool/compress_tree.h"
+#include "tool/findings.h"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+const char kMainHelp[] =
+    "Usage: setup-tool COMMAND [ARGUMENTS]\n"
+    "The publisher's tool for a Setup delivery (SETUP.INI, SETUP.TXT and the source folder).\n"
+    "\n"
+    "Commands:\n"
+    "  check DELIVERY [--json]                 report what Setup would warn about, skip or\n"
+    "                                          fail on\n"
+    "  compress SOURCE TARGET [--update-ini]   write a compressed copy of a delivery or tree\n"
+    "\n"
+    "'setup-tool COMMAND --help' describes a command. Exit status: 0 success, 1 findings or\n"
+    "failures, 2 wrong usage.\n";
+
+const char kCheckHelp[] =
+    "Usage: setup-tool check DELIVERY [--json]\n"
+    "Reads SETUP.INI and SETUP.TXT of the folder DELIVERY as Setup reads them and walks the\n"
+    "source folder as Setup's copy does. Prints one finding a line, FILE:LINE: SEVERITY:\n"
+    "MESSAGE (LINE as an editor numbers it), or with --json one JSON object.\n"
+    "Exit status: 0 when there is nothing but notes, 1 otherwise, 2 wrong usage.\n";
+
+const char kCompressHelp[] =
+    "Usage: setup-tool compress SOURCE TARGET [--update-ini]\n"
+    "Writes TARGET (new, or an empty folder) as a copy of SOURCE in which files are in the SZDD\n"
+    "form that Setup expands, each under its own name. When SOURCE is a delivery (it holds\n"
+    "SETUP.INI) only the files under its source folder (setting 0) are compressed and the rest\n"
+    "is copied as it is; otherwise every file is compressed. Folders whose name begins with a\n"
+    "dot, which Setup never installs, are copied as they are. Links below the source folder\n"
+    "are followed, as Setup follows them; links beside it are made again.\n"
+    "Every file is written to a temporary file and renamed, and keeps its time and\n"
+    "permissions.\n"
+    "  --update-ini   set settings 5 (the expanded size) and 6 (COMPRESSED) of TARGET's\n"
+    "                 SETUP.INI, keeping every other byte of it\n"
+    "Exit status: 0 success, 1 a failure, 2 wrong usage.\n";
+
+bool IsHelp(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
+
+int Usage(const char* message, const char* help) {
+    std::fprintf(stderr, "setup-tool: %s\n\n%s", message, help);
+    return kUsage;
+}
+
+// The framework's application object, which the measure of texts needs: the whole check runs
+// in its start-up, and its result is the exit status.
+class CCheckApp : public win::CWinApp {
+  public:
+    explicit CCheckApp(std::function<int()> run)
+        : win::CWinApp("setup-tool"), m_run(std::move(run)) {}
+    win::BOOL InitInstance() override {
+        m_nStatus = m_run();
+        return win::FALSE;
+    }
+    int ExitInstance() override { return m_nStatus; }
+
+  private:
+    std::function<int()> m_run;
+    int m_nStatus = 1;
+};
+
+int RunCheck(const std::vector<std::string>& args) {
+    std::vector<std::string> folders;
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json") {
+            json = true;
+        } else if (arg.starts_with("-")) {
+            return Usage(("unknown option " + arg).c_str(), kCheckHelp);
+        } else {
+            folders.push_back(arg);
+        }
+    }
+    if (folders.size() != 1) {
+        return Usage("check needs one DELIVERY folder", kCheckHelp);
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folders[0], ec)) {
+        std::fprintf(stderr, "setup-tool: %s: not a folder\n", folders[0].c_str());
+        return kFailure;
+    }
+    const std::string folder = std::filesystem::absolute(folders[0]).lexically_normal().string();
+    // The texts are measured without a display, whatever the terminal's session offers.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    CCheckApp app([&] {
+        const std::vector<Finding> findings = CheckDelivery(folder, true);
+        if (json) {
+            std::fputs(FormatFindingsJson(findings).c_str(), stdout);
+        } else {
+            for (const Finding& finding : findings) {
+                std::printf("%s\n", FormatFinding(finding).c_str());
+            }
+        }
+        return HasProblems(findings) ? kFailure : kSuccess;
+    });
+    static int argc = 1;
+    static char name[] = "setup-tool";
+    static char* argv[] = {name, nullptr};
+    return win::AfxWinMain(argc, argv, SetupResources());
+}
+
+// Progress on stderr: redrawn in place on a terminal; otherwise a line now and then, once
+// the run has taken a while.
+class ProgressLine {
+  public:
+    ProgressLine() : m_bTerminal(isatty(STDERR_FILENO) != 0) {}
+    ~ProgressLine() {
+        if (m_bDrawn && m_bTerminal) {
+            std::fputc('\n', stderr);
+        }
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void Show(const CompressProgress& p) {
+        const auto now = Clock::now();
+        const auto every = m_bTerminal ? std::chrono::milliseconds(200) : std::chrono::seconds(5);
+        const bool last = p.nFilesDone == p.nFiles;
+        if (now - m_last < every && !(last && m_bDrawn)) {
+            return;
+        }
+        if (!m_bTerminal && now - m_start < std::chrono::seconds(5)) {
+            return;
+        }
+        m_last = now;
+        m_bDrawn = true;
+        std::fprintf(stderr, "%scompressing: %zu of %zu files, %.1f of %.1f MiB%s",
+                     m_bTerminal ? "\r" : "", p.nFilesDone, p.nFiles,
+                     double(p.nBytesDone) / (1 << 20), double(p.nBytes) / (1 << 20),
+                     m_bTerminal ? "" : "\n");
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    bool m_bTerminal;
+    bool m_bDrawn = false;
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_last = Clock::now();
+};
+
+int RunCompress(const std::vector<std::string>& args) {
+    std::vector<std::string> folders;
+    CompressOptions options;
+    for (const std::string& arg : args) {
+        if (arg == "--update-ini") {
+            options.bUpdateIni = true;
+        } else if (arg.starts_with("-")) {
+            return Usage(("unknown option " + arg).c_str(), kCompressHelp);
+        } else {
+            folders.push_back(arg);
+        }
+    }
+    if (folders.size() != 2) {
+        return Usage("compress needs a SOURCE and a TARGET", kCompressHelp);
+    }
+    options.strSource = folders[0];
+    options.strTarget = folders[1];
+    CompressResult result;
+    {
+        ProgressLine progress;
+        result = CompressTree(options, [&](const CompressProgress& p) { progress.Show(p); });
+    }
+    for (const std::string& note : result.notes) {
+        std::fprintf(stderr, "setup-tool: note: %s\n", note.c_str());
+    }
+    for (const std::string& error : result.errors) {
+        std::fprintf(stderr, "setup-tool: error: %s\n", error.c_str());
+    }
+    if (result.bUsageError) {
+        return kUsage;
+    }
+    std::printf("compressed %zu files, %llu bytes into %llu bytes; copied %zu files as they are\n",
+                result.nCompressed, static_cast<unsigned long long>(result.nExpandedBytes),
+                static_cast<unsigned long long>(result.nCompressedBytes), result.nCopied);
+    return result.errors.empty() ? kSuccess : kFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return Usage("no command given", kMainHelp);
+    }
+    const std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const std::string& arg : args) {
+        if (IsHelp(arg.c_str())) {
+            const char* help = command == "check"      ? kCheckHelp
+                               : command == "compress" ? kCompressHelp
+                                                       : kMainHelp;
+            std::fputs(help, stdout);
+            return kSuccess;
+        }
+    }
+    if (IsHelp(command.c_str()) || command == "help") {
+        std::fputs(kMainHelp, stdout);
+        return kSuccess;
+    }
+    if (command == "check") {
+        return RunCheck(args);
+    }
+    if (command == "compress") {
+        return RunCompress(args);
+    }
+    return Usage(("unknown command " + command).c_str(), kMainHelp);
+}

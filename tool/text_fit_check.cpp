@@ -1,0 +1,149 @@
+#include "tool/text_fit_check.h"
+
+#include <map>
+#include <utility>
+
+#include "platform/gui/text_fit.h"
+#include "res/dialogs.h"
+#include "tool/text_form.h"
+#include "ui/dialog_texts.h"
+#include "ui/overwrite_dlg.h"
+#include "ui/text_binding.h"
+
+namespace {
+
+constexpr std::size_t kTextLines = 27;
+// The scales a reader's screen may have; a text must fit at each.
+constexpr double kScales[] = {1.0, 1.5, 2.0};
+
+// Where a measured text comes from: a SETUP.TXT line, or a setting shown as a dialog's argument.
+struct Source {
+    bool bSetting;
+    std::size_t nLine;
+    bool operator<(const Source& other) const {
+        return std::pair(bSetting, nLine) < std::pair(other.bSetting, other.nLine);
+    }
+};
+
+struct Measured {
+    std::string strText;
+    Source source;
+};
+
+// The arguments a dialog passes, at their widest: the longest file name, the widest size and
+// date, the default destination.
+std::vector<std::string> ArgumentsOf(const DialogTexts& dialog, const TextFitInput& input) {
+    std::vector<std::string> arguments(dialog.nArguments);
+    if (dialog.nTemplateId == IDD_OVERWRITE) {
+        // The longest weekday and month, two-digit day and hour; the widest size text.
+        const win::SYSTEMTIME widest{2026, 9, 3, 30, 12, 59, 59, 0};
+        arguments[kFileNameArgument] = input.strLongestFileName;
+        arguments[kExistingSizeArgument] = arguments[kNewSizeArgument] = FormatFileSize(1023);
+        arguments[kExistingDateArgument] = arguments[kNewDateArgument] = FormatFileDate(widest);
+    } else if (dialog.nTemplateId == IDD_DESTINATION && !arguments.empty()) {
+        arguments[0] = LineOrEmpty(input.settings->table, 1);
+    }
+    return arguments;
+}
+
+// What each control of a dialog shows of the publisher's files, by control id.
+std::map<int, Measured> ShownIn(const DialogTexts& dialog, const TextFitInput& input) {
+    const std::vector<std::string> arguments = ArgumentsOf(dialog, input);
+    std::map<int, Measured> shown;
+    for (const TextBinding& binding : dialog.bindings) {
+        const bool argument = binding.nArgument < arguments.size();
+        if (binding.nControlId == kCaption) {
+            continue;
+        }
+        if (binding.nLine < kTextLines && binding.nLine < input.texts->table.size()) {
+            const std::string line = LineOrEmpty(input.texts->table, binding.nLine);
+            shown[binding.nControlId] = {
+                argument ? FormatLine(line, arguments[binding.nArgument]) : line,
+                {false, binding.nLine}};
+        } else if (binding.nLine == kArgumentText && dialog.nTemplateId == IDD_DESTINATION &&
+                   argument) {
+            shown[binding.nControlId] = {arguments[binding.nArgument], {true, 1}};
+        }
+    }
+    return shown;
+}
+
+const win::DialogTemplate* FindTemplate(win::UINT id) {
+    for (const win::DialogTemplate& dialog : SetupDialogTemplates()) {
+        if (dialog.id == id) {
+            return &dialog;
+        }
+    }
+    return nullptr;
+}
+
+// A long text's beginning, cut where a character ends.
+std::string Shortened(const std::string& text) {
+    constexpr std::size_t kShown = 60;
+    std::size_t end = 0;
+    while (end < text.size() && end < kShown) {
+        const std::size_t length = Utf8SequenceLength(text, end);
+        end += length == 0 ? 1 : length;
+    }
+    return end < text.size() ? text.substr(0, end) + "..." : text;
+}
+
+struct Cut {
+    double scale;
+    win::TextOverflow overflow;
+    std::string strDialogs;  // the captions of the dialogs where it is cut
+};
+
+}  // namespace
+
+void CheckTextFit(const TextFitInput& input, std::vector<Finding>& findings) {
+    std::map<Source, Cut> cuts;
+    for (const DialogTexts& dialog : kDialogTexts) {
+        const win::DialogTemplate* layout = FindTemplate(dialog.nTemplateId);
+        if (layout == nullptr) {
+            continue;
+        }
+        const std::map<int, Measured> shown = ShownIn(dialog, input);
+        const auto textOf = [&](int control, const std::string& strTemplate) {
+            const auto it = shown.find(control);
+            return it != shown.end() ? it->second.strText : strTemplate;
+        };
+        std::map<int, bool> reported;  // one finding a control, at its smallest scale
+        for (const double scale : kScales) {
+            for (const win::TextOverflow& o : win::FindTextOverflows(*layout, textOf, scale)) {
+                const auto it = shown.find(o.nControlId);
+                if (it == shown.end() || reported[o.nControlId]) {
+                    continue;
+                }
+                reported[o.nControlId] = true;
+                std::string caption =
+                    "the dialog of template " + std::to_string(dialog.nTemplateId);
+                for (const TextBinding& binding : dialog.bindings) {
+                    if (binding.nControlId == kCaption &&
+                        binding.nLine < input.texts->table.size()) {
+                        caption = "'" + LineOrEmpty(input.texts->table, binding.nLine) + "'";
+                    }
+                }
+                auto [cut, added] = cuts.try_emplace(it->second.source, Cut{scale, o, caption});
+                if (!added) {
+                    cut->second.strDialogs += ", " + caption;
+                }
+            }
+        }
+    }
+    for (const auto& [source, cut] : cuts) {
+        const DeliveryFile& file = source.bSetting ? *input.settings : *input.texts;
+        const std::string what = source.bSetting ? "setting " + std::to_string(source.nLine)
+                                                 : "line " + std::to_string(source.nLine);
+        const std::string where =
+            cut.scale > 1.0 ? " on a screen scaled to " + std::to_string(int(cut.scale * 100)) + "%"
+                            : "";
+        findings.push_back({Severity::Error, source.bSetting ? "SETUP.INI" : "SETUP.TXT",
+                            EditorLineOf(file, source.nLine),
+                            what + " does not fit its control in " + cut.strDialogs + where +
+                                ": it needs " + std::to_string(cut.overflow.nNeeded) +
+                                " pixels where there are " +
+                                std::to_string(cut.overflow.nAvailable) + " ('" +
+                                Shortened(cut.overflow.strText) + "')"});
+    }
+}

@@ -1,0 +1,139 @@
+#include "tool/text_form.h"
+
+#include <string>
+
+#include "core/config.h"
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(pos);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size() || byte(pos + 1) < low || byte(pos + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+int EditorLine(std::string_view text, std::size_t offset) {
+    int line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+        }
+    }
+    return line;
+}
+
+int EditorLineOf(const DeliveryFile& file, std::size_t index) {
+    return index < file.lines.size() ? EditorLine(file.strBytes, file.lines[index].nOffset) : 0;
+}
+
+namespace {
+
+void Report(std::vector<Finding>& findings, Severity severity, const char* label, int line,
+            std::string message) {
+    findings.push_back({severity, label, line, std::move(message)});
+}
+
+// The lines Setup reads: up to the first NUL, within the read limit.
+std::string_view ReadPart(std::string_view text) {
+    text = text.substr(0, kConfigReadLimit);
+    return text.substr(0, text.find('\0'));
+}
+
+void FindLineEndProblems(const DeliveryFile& file, const char* label,
+                         std::vector<Finding>& findings) {
+    const std::string_view text = ReadPart(file.strBytes);
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        const ConfigLineSpan& span = file.lines[i];
+        const std::string_view line = text.substr(span.nOffset, span.nLength);
+        if (const std::size_t lf = line.find('\n'); lf != std::string_view::npos) {
+            Report(findings, Severity::Error, label, EditorLine(text, span.nOffset + lf),
+                   "a line end of LF alone: Setup ends lines only at a CR, so it reads line " +
+                       std::to_string(i) + " as one line with what follows (save with CR LF)");
+        }
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') {
+            Report(findings, Severity::Warning, label, EditorLine(text, i),
+                   "a CR without LF: Setup ends a line there, where many editors show none");
+            break;
+        }
+    }
+    if (!text.empty() && text[0] == '\r') {
+        Report(findings, Severity::Warning, label, 1,
+               "the file begins with a line end: Setup reads an empty line 0 and every line "
+               "moves down by one");
+    }
+}
+
+void FindLimitProblems(const DeliveryFile& file, const char* label,
+                       std::vector<Finding>& findings) {
+    const std::string_view bytes = file.strBytes;
+    const std::size_t nul = bytes.substr(0, kConfigReadLimit).find('\0');
+    if (nul != std::string_view::npos) {
+        Report(findings, Severity::Error, label, EditorLine(bytes, nul),
+               "a NUL byte: Setup stops reading the file there and ignores the rest");
+    } else if (bytes.size() > kConfigReadLimit) {
+        Report(findings, Severity::Error, label, EditorLine(bytes, kConfigReadLimit),
+               "the file is " + std::to_string(bytes.size()) +
+                   " bytes: Setup reads only the first 8192 and ignores the rest from here");
+    }
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        if (file.lines[i].nLength > kConfigLineLimit) {
+            Report(findings, Severity::Warning, label, EditorLineOf(file, i),
+                   "line " + std::to_string(i) + " is " + std::to_string(file.lines[i].nLength) +
+                       " bytes long: Setup cuts it to 1023");
+        }
+    }
+}
+
+void FindEncodingProblems(const DeliveryFile& file, const char* label,
+                          std::vector<Finding>& findings) {
+    const std::string_view text = ReadPart(file.strBytes);
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        Report(findings, Severity::Warning, label, 1,
+               "a byte-order mark: Setup keeps it as the first characters of line 0");
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) {
+            Report(findings, Severity::Warning, label, EditorLine(text, i),
+                   "bytes that are not UTF-8: Setup shows such a text as Windows-1252, which "
+                   "may differ from what an editor shows");
+            return;
+        }
+        i += length;
+    }
+}
+
+}  // namespace
+
+void FindTextFormProblems(const DeliveryFile& file, const char* label,
+                          std::vector<Finding>& findings) {
+    FindLimitProblems(file, label, findings);
+    FindLineEndProblems(file, label, findings);
+    FindEncodingProblems(file, label, findings);
+}

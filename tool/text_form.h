@@ -1,0 +1,22 @@
+#pragma once
+// Where SETUP.INI or SETUP.TXT reads differently to Setup than an editor shows it: line ends,
+// NUL bytes, the read limit, the line limit, a byte-order mark, bytes that are not UTF-8.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "tool/delivery_files.h"
+#include "tool/findings.h"
+
+// The length of the valid UTF-8 sequence that starts at pos, or 0 when none starts there.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
+
+// The line, from 1, that an editor shows the byte at offset on: LF, CR LF and a lone CR
+// each end a line.
+int EditorLine(std::string_view text, std::size_t offset);
+
+// The editor's line of a table line of the file, or 0 when the file has no such line.
+int EditorLineOf(const DeliveryFile& file, std::size_t index);
+
+void FindTextFormProblems(const DeliveryFile& file, const char* label,
+                          std::vector<Finding>& findings);

@@ -1,0 +1,53 @@
+#include "tool/tree_walk.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
+
+namespace {
+
+struct SearchCloser {
+    void operator()(win::FindSearch* search) const { win::FindClose(search); }
+};
+using Search = std::unique_ptr<win::FindSearch, SearchCloser>;
+
+TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& data) {
+    TreeEntry entry;
+    entry.strName = data.cFileName;
+    entry.strHostPath = hostFolder + "/" + entry.strName;
+    entry.bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.nSize = std::uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    if (lstat(entry.strHostPath.c_str(), &entry.own) == 0) {
+        entry.bLink = S_ISLNK(entry.own.st_mode);
+        struct stat target {};
+        const bool reached = stat(entry.strHostPath.c_str(), &target) == 0;
+        entry.bDangling = entry.bLink && !reached;
+        entry.bRegular = reached && S_ISREG(target.st_mode);
+        entry.nTargetMode = reached ? target.st_mode : entry.own.st_mode;
+    }
+    return entry;
+}
+
+}  // namespace
+
+bool IsSkippedFolder(const TreeEntry& entry) {
+    return entry.bFolder && entry.strName.starts_with(".");
+}
+
+bool ListFolder(const std::string& hostFolder, std::vector<TreeEntry>& entries) {
+    entries.clear();
+    const std::string pattern = win::WindowsPath(hostFolder) + "\\*.*";
+    win::WIN32_FIND_DATA data;
+    Search search(win::FindFirstFile(pattern.c_str(), &data));
+    if (!search) {
+        return false;
+    }
+    do {
+        if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0) {
+            entries.push_back(Describe(hostFolder, data));
+        }
+    } while (win::FindNextFile(search.get(), &data));
+    return true;
+}
