@@ -9,6 +9,7 @@
 
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_paths.h"
 #include "platform/kernel/name_lookup.h"
@@ -39,22 +40,6 @@ struct Progress {
     }
 };
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 BOOL Fail(DWORD code) {
     SetLastError(code);
