@@ -107,12 +107,15 @@ void CopyPlain(const char* name, const std::string& strTarget, CopyProgress* pPr
     win::SetFileAttributes(strTarget.c_str(), 0);
 }
 
-void CopyCompressed(const char* name, const std::string& strTarget) {
+void CopyCompressed(const char* name, const std::string& strTarget, CopyProgress* pProgress) {
     const LzFile source(name, win::OF_READ);
     const LzFile target(strTarget.c_str(), win::OF_CREATE | win::OF_WRITE);
     win::LONG nResult = 0;
     if (source.Opened() && target.Opened()) {
-        nResult = win::LZCopy(source.Handle(), target.Handle());
+        // The bar counts source bytes: those read here, which for an SZDD file are fewer than
+        // those written.
+        nResult = win::LZCopyEx(source.Handle(), target.Handle(),
+                                pProgress != nullptr ? ReportWritten : nullptr, pProgress);
     }
     if (!source.Opened() || !target.Opened() || nResult < 0) {
         g_bCopyFailed = win::TRUE;
@@ -138,7 +141,7 @@ void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data,
         if (!g_bCompressed) {
             CopyPlain(data.cFileName, strTarget, pProgress);
         } else {
-            CopyCompressed(data.cFileName, strTarget);
+            CopyCompressed(data.cFileName, strTarget, pProgress);
         }
     }
 }

@@ -39,6 +39,7 @@ struct LzFile {
     std::vector<std::uint8_t> prefix;  // bytes of a plain source read while looking for a header
     struct timespec lastWrite = {};
     mode_t sourceMode = 0;
+    std::int64_t sourceSize = 0;
     AtomicFile target;
     // A target's folder as it was before the file was added, for the name cache.
     std::string folder;
@@ -149,6 +150,7 @@ INT OpenSource(const std::string& hostPath) {
     }
     file->lastWrite = st.st_mtim;
     file->sourceMode = st.st_mode;
+    file->sourceSize = std::int64_t(st.st_size);
     std::uint8_t header[szdd::kHeaderSize];
     ssize_t n = ReadFull(file->fd, header, sizeof header);
     if (n < 0) {
@@ -189,8 +191,40 @@ INT OpenTarget(const detail::ResolvedPath& resolved) {
     return Handles().Add(std::move(file));
 }
 
+// Tells a progress routine how much of the source has been read, once a few MiB more have been
+// since it was last told, so that a bar moves within a large file without a call per piece.
+class SourceProgress {
+  public:
+    SourceProgress(LPPROGRESS_ROUTINE routine, void* data, std::int64_t total)
+        : m_routine(routine), m_data(data), m_total(total) {}
+
+    // False when the routine asks to stop.
+    bool Read(std::int64_t bytes) {
+        m_read += bytes;
+        if (m_routine == nullptr || m_read - m_told < kReportEvery) {
+            return true;
+        }
+        m_told = m_read;
+        return m_routine(m_total, m_read, m_data) != PROGRESS_CANCEL;
+    }
+
+  private:
+    static constexpr std::int64_t kReportEvery = std::int64_t{4} << 20;
+    LPPROGRESS_ROUTINE m_routine;
+    void* m_data;
+    std::int64_t m_total;
+    std::int64_t m_read = szdd::kHeaderSize;
+    std::int64_t m_told = 0;
+};
+
+// Ends an expansion or copy that the progress routine stopped.
+std::int64_t Stopped() {
+    SetLastError(ERROR_REQUEST_ABORTED);
+    return LZERROR_WRITE;
+}
+
 // The expanded size, or a negative error.
-std::int64_t ExpandInto(LzFile& source, AtomicFile& target) {
+std::int64_t ExpandInto(LzFile& source, AtomicFile& target, SourceProgress& progress) {
     std::vector<std::uint8_t> input(kReadChunk);
     std::int64_t written = 0;
     while (!source.decoder.Done()) {
@@ -200,6 +234,9 @@ std::int64_t ExpandInto(LzFile& source, AtomicFile& target) {
         }
         if (n == 0) {
             break;
+        }
+        if (!progress.Read(n)) {
+            return Stopped();
         }
         std::span<const std::uint8_t> piece(input.data(), std::size_t(n));
         while (!piece.empty() && !source.decoder.Done()) {
@@ -217,7 +254,7 @@ std::int64_t ExpandInto(LzFile& source, AtomicFile& target) {
     return written;
 }
 
-std::int64_t CopyInto(LzFile& source, AtomicFile& target) {
+std::int64_t CopyInto(LzFile& source, AtomicFile& target, SourceProgress& progress) {
     if (!target.Write(source.prefix.data(), source.prefix.size())) {
         return LZERROR_WRITE;
     }
@@ -231,6 +268,9 @@ std::int64_t CopyInto(LzFile& source, AtomicFile& target) {
         if (n == 0) {
             return written;
         }
+        if (!progress.Read(n)) {
+            return Stopped();
+        }
         if (!target.Write(buffer.data(), std::size_t(n))) {
             return LZERROR_WRITE;
         }
@@ -238,7 +278,7 @@ std::int64_t CopyInto(LzFile& source, AtomicFile& target) {
     }
 }
 
-LONG Copy(INT sourceHandle, INT targetHandle) {
+LONG Copy(INT sourceHandle, INT targetHandle, LPPROGRESS_ROUTINE routine, void* data) {
     std::shared_ptr<LzFile> source = Handles().Get(sourceHandle);
     std::shared_ptr<LzFile> target = Handles().Get(targetHandle);
     if (!source || !source->bSource) {
@@ -255,8 +295,9 @@ LONG Copy(INT sourceHandle, INT targetHandle) {
         return source->bUsed ? LZERROR_BADINHANDLE : LZERROR_BADOUTHANDLE;
     }
     source->bUsed = target->bUsed = true;
-    std::int64_t result = source->bCompressed ? ExpandInto(*source, target->target)
-                                              : CopyInto(*source, target->target);
+    SourceProgress progress(routine, data, source->sourceSize);
+    std::int64_t result = source->bCompressed ? ExpandInto(*source, target->target, progress)
+                                              : CopyInto(*source, target->target, progress);
     if (result < 0) {
         target->target.Abort();
         return LONG(result);
@@ -299,8 +340,12 @@ INT LZOpenFile(const char* fileName, OFSTRUCT* reOpenBuffer, WORD style) {
 }
 
 LONG LZCopy(INT source, INT destination) {
+    return LZCopyEx(source, destination, nullptr, nullptr);
+}
+
+LONG LZCopyEx(INT source, INT destination, LPPROGRESS_ROUTINE progress, void* data) {
     try {
-        return Copy(source, destination);
+        return Copy(source, destination, progress, data);
     } catch (const std::bad_alloc&) {
         if (auto target = Handles().Get(destination); target && !target->bSource) {
             target->target.Abort();

@@ -6,6 +6,7 @@
 // without that leaves nothing behind. The target gets the source's last-write time and the mode
 // of a newly created file. Each handle serves one LZCopy. A file is SZDD when it begins with
 // the whole 8-byte magic; a cut or unknown header after the magic is an error, not a copy.
+#include "platform/kernel/files.h"
 #include "platform/kernel/types.h"
 
 namespace win {
@@ -35,6 +36,10 @@ inline constexpr INT LZERROR_UNKNOWNALG = -8;
 INT LZOpenFile(const char* fileName, OFSTRUCT* reOpenBuffer, WORD style);
 // The number of bytes written, or a negative error.
 LONG LZCopy(INT source, INT destination);
+// LZCopy that tells the routine how many bytes of the source it has read, every few MiB;
+// PROGRESS_CANCEL from it ends the copy with LZERROR_WRITE and ERROR_REQUEST_ABORTED, the target
+// left as it was.
+LONG LZCopyEx(INT source, INT destination, LPPROGRESS_ROUTINE progress, void* data);
 void LZClose(INT handle);
 
 }  // namespace win

@@ -210,3 +210,76 @@ TEST(LzHandles, FullFileSystemFailsTheCopyAndKeepsTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ProgressLog {
+    std::vector<std::int64_t> read;
+    std::int64_t total = -1;
+    bool stop = false;
+};
+
+win::DWORD LogProgress(std::int64_t total, std::int64_t read, void* data) {
+    auto* log = static_cast<ProgressLog*>(data);
+    log->total = total;
+    log->read.push_back(read);
+    return log->stop ? win::PROGRESS_CANCEL : win::PROGRESS_CONTINUE;
+}
+
+constexpr std::uint32_t kLargeLength = std::uint32_t{80} << 20;
+
+// An SZDD source of about 9.4 MiB that expands to 80 MiB: the expansion reads it in several
+// pieces and writes more than eight times the bytes it reads.
+std::string LargeSource(const ScratchFolder& dir) {
+    const std::string path = dir / "large.sz";
+    const Bytes stream = BlankStream(kLargeLength);
+    WriteBytes(path, stream);
+    return path;
+}
+
+TEST(LzHandles, ProgressCountsSourceBytesReadWithinALargeFile) {
+    ScratchFolder dir("lz-test");
+    const std::string source = LargeSource(dir);
+    struct stat st;
+    ASSERT_EQ(stat(source.c_str(), &st), 0);
+
+    ProgressLog log;
+    const INT in = Open(source, win::OF_READ);
+    const INT out = Open(dir / "large", kCreate);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(win::LZCopyEx(in, out, LogProgress, &log), LONG(kLargeLength));
+    win::LZClose(in);
+    win::LZClose(out);
+
+    EXPECT_EQ(log.total, st.st_size);
+    ASSERT_GE(log.read.size(), 2u) << "a large file reports within it";
+    for (std::size_t i = 0; i < log.read.size(); ++i) {
+        EXPECT_LE(log.read[i], st.st_size);
+        if (i > 0) {
+            EXPECT_GT(log.read[i], log.read[i - 1]);
+        }
+    }
+}
+
+TEST(LzHandles, ProgressThatAsksToStopLeavesNoTarget) {
+    ScratchFolder dir("lz-test");
+    const std::string source = LargeSource(dir);
+    WriteBytes(dir / "large", ToBytes("older"));
+
+    ProgressLog log;
+    log.stop = true;
+    const INT in = Open(source, win::OF_READ);
+    const INT out = Open(dir / "large", kCreate);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(win::LZCopyEx(in, out, LogProgress, &log), win::LZERROR_WRITE);
+    EXPECT_EQ(win::GetLastError(), win::ERROR_REQUEST_ABORTED);
+    win::LZClose(in);
+    win::LZClose(out);
+
+    EXPECT_EQ(ReadBytes(dir / "large"), ToBytes("older"));
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
+}
+
+}  // namespace
