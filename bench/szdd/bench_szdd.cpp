@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/szdd/bench_files.h"
 #include "bench/szdd/book_text.h"
 #include "bench/szdd/mspack_memory.h"
 #include "platform/kernel/lz.h"
@@ -27,16 +28,6 @@ using win::INT;
 using win::LONG;
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const Bytes& data) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-}
 
 // The best of several runs, in seconds; after each, outside the timing, check must hold.
 double Best(int runs, const std::function<void()>& run, const std::function<bool()>& check) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/szdd/bench_files.h"
 #include "bench/szdd/book_text.h"
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/szdd_encode.h"
@@ -22,16 +23,6 @@
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const Bytes& data) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-}
 
 double Seconds(const std::function<void()>& run) {
     auto start = std::chrono::steady_clock::now();

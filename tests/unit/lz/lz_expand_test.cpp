@@ -15,15 +15,6 @@ using namespace lztest;
 using win::INT;
 using win::LONG;
 
-Bytes Random(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (auto& b : bytes) {
-        b = std::uint8_t(random());
-    }
-    return bytes;
-}
-
 Bytes Text(std::size_t size, unsigned seed) {
     static const char* const words[] = {"the", "reader", "installs", "chapter", "listing", "code",
                                         "of",  "a",      "book",     "with",    "   ",     "\n"};
@@ -55,13 +46,13 @@ struct Input {
 std::vector<Input> Inputs() {
     return {
         {"empty", {}},
-        {"sixteen-bytes", Random(16, 1)},
+        {"sixteen-bytes", RandomBytes(16, 1)},
         {"one-byte-run", Bytes(100'000, 'a')},
         {"short-pattern", Repeated(ToBytes("abc"), 100'000)},
-        {"random", Random(200'000, 2)},
+        {"random", RandomBytes(200'000, 2)},
         {"text-larger-than-window", Text(300'000, 3)},
         // Matches at a distance of 4090 read across the end of the window.
-        {"block-repeated-across-window-end", Repeated(Random(4090, 4), 5)},
+        {"block-repeated-across-window-end", Repeated(RandomBytes(4090, 4), 5)},
         {"blank-runs", Repeated(Bytes(5000, ' '), 3)},
     };
 }
@@ -140,7 +131,7 @@ TEST(LzExpand, ShortInputsExpandAndAgreeWithMsExpand) {
     ScratchFolder dir("lz-test");
     for (std::size_t size : {1, 2, 8, 9, 15}) {
         SCOPED_TRACE(size);
-        const Bytes data = Random(size, unsigned(size));
+        const Bytes data = RandomBytes(size, unsigned(size));
         const std::string compressed = dir / "short.bin_";
         WriteBytes(compressed, LiteralStream(data));
         LONG result = 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace lztest {
@@ -30,6 +31,15 @@ void WriteBytes(const std::string& path, const Bytes& data) {
     if (!out.flush()) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+Bytes RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes) {
+        b = std::uint8_t(random());
+    }
+    return bytes;
 }
 
 Bytes ToBytes(const std::string& text) {

@@ -16,6 +16,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& data);
 Bytes ToBytes(const std::string& text);
+// size bytes from a generator seeded with seed: the same every run.
+Bytes RandomBytes(std::size_t size, unsigned seed);
 bool Exists(const std::string& path);
 // Names in folder that look like the crash-safe writer's temporary files.
 std::vector<std::string> TempFilesIn(const std::string& folder);

@@ -21,15 +21,6 @@ Bytes Encoded(const Bytes& data, std::uint8_t missingChar = '_') {
     return out;
 }
 
-Bytes Random(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (auto& b : bytes) {
-        b = std::uint8_t(random());
-    }
-    return bytes;
-}
-
 Bytes Text(std::size_t size, unsigned seed) {
     static const char* const words[] = {"int", "main", "return", "while", "(", ")",     "{",
                                         "}",   ";",    "    ",   "\r\n",  "x", "printf"};
@@ -72,7 +63,7 @@ const Pattern kPatterns[] = {
              b[i] = std::uint8_t(i * 7);
          return b;
      }},
-    {"random", [](std::size_t n) { return Random(n, unsigned(n)); }},
+    {"random", [](std::size_t n) { return RandomBytes(n, unsigned(n)); }},
     {"text", [](std::size_t n) { return Text(n, unsigned(n)); }},
     {"blanks-then-text",
      [](std::size_t n) {
@@ -106,16 +97,16 @@ TEST(SzddEncode, EveryShortLengthOfEveryPatternRoundTrips) {
 TEST(SzddEncode, LongInputsRoundTrip) {
     ScratchFolder dir("lz-test");
     const std::pair<const char*, Bytes> inputs[] = {
-        {"random", Random(300'000, 1)},
+        {"random", RandomBytes(300'000, 1)},
         {"text-across-many-blocks", Text(700'000, 2)},
         {"one-letter-run", Bytes(200'000, 'a')},
         {"short-period", Repeated({'a', 'b', 'c'}, 100'000)},
         // Repeats at distances about the window's size: the farthest matches and the first
         // that can no longer be used.
-        {"period-4094", Repeated(Random(4094, 3), 30'000)},
-        {"period-4095", Repeated(Random(4095, 4), 30'000)},
-        {"period-4096", Repeated(Random(4096, 5), 30'000)},
-        {"period-4097", Repeated(Random(4097, 6), 30'000)},
+        {"period-4094", Repeated(RandomBytes(4094, 3), 30'000)},
+        {"period-4095", Repeated(RandomBytes(4095, 4), 30'000)},
+        {"period-4096", Repeated(RandomBytes(4096, 5), 30'000)},
+        {"period-4097", Repeated(RandomBytes(4097, 6), 30'000)},
         {"blank-runs", Repeated(Bytes(5000, ' '), 15'000)},
         // Several segments, which are parsed side by side: matches reach back across each cut.
         {"period-5000-across-segments", Repeated(Text(5000, 7), 3'500'000)},
