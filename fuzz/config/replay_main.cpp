@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "fuzz/replay/replay.h"
 
@@ -34,9 +33,5 @@ std::string RandomInput(std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunFuzzReplay(argc, argv, 20261222,
-                         [](std::mt19937& random, const std::vector<FuzzBytes>&, long) {
-                             const std::string text = RandomInput(random);
-                             return FuzzBytes(text.begin(), text.end());
-                         });
+    return RunTextFuzzReplay(argc, argv, 20261222, RandomInput);
 }

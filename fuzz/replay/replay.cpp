@@ -51,3 +51,12 @@ int RunFuzzReplay(int argc, char** argv, std::uint32_t randomSeed, const MakeFuz
     std::printf("%zu files and %ld made inputs: no fault\n", seeds.size(), randomCount);
     return 0;
 }
+
+int RunTextFuzzReplay(int argc, char** argv, std::uint32_t randomSeed,
+                      const std::function<std::string(std::mt19937& random)>& make) {
+    return RunFuzzReplay(argc, argv, randomSeed,
+                         [&make](std::mt19937& random, const std::vector<FuzzBytes>&, long) {
+                             const std::string text = make(random);
+                             return FuzzBytes(text.begin(), text.end());
+                         });
+}

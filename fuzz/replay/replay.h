@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 using FuzzBytes = std::vector<std::uint8_t>;
@@ -14,3 +15,7 @@ using MakeFuzzInput =
     std::function<FuzzBytes(std::mt19937& random, const std::vector<FuzzBytes>& seeds, long round)>;
 
 int RunFuzzReplay(int argc, char** argv, std::uint32_t randomSeed, const MakeFuzzInput& make);
+
+// The same for a target of text: each made input is a text, independent of the files given.
+int RunTextFuzzReplay(int argc, char** argv, std::uint32_t randomSeed,
+                      const std::function<std::string(std::mt19937& random)>& make);
