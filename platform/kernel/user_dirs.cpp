@@ -109,8 +109,9 @@ std::string DesktopDirIn(std::string_view text, const std::string& home) {
         std::string_view line = text.substr(start, end - start);
         const std::size_t first = line.find_first_not_of(" \t");
         line = first == std::string_view::npos ? std::string_view() : line.substr(first);
-        if (line.substr(0, 7) == "export ") {
-            line = line.substr(line.find_first_not_of(' ', 7));
+        if (line.substr(0, 7) == "export " || line.substr(0, 7) == "export\t") {
+            const std::size_t name = line.find_first_not_of(" \t", 7);
+            line = name == std::string_view::npos ? std::string_view() : line.substr(name);
         }
         if (line.substr(0, kKey.size()) == kKey) {
             value = ShellWord(line.substr(kKey.size()), home);  // the last assignment wins

@@ -103,6 +103,8 @@ const DesktopCase kDesktopCases[] = {
     {"XDG_DESKTOP_DIR=\"Relative\"\n", "/home/reader/Relative"},
     {"XDG_DESKTOP_DIR=\"$UNKNOWN/x\"\n", "/x"},
     {"#XDG_DESKTOP_DIR=\"$HOME/no\"\nXDG_DESKTOP_DIRS=\"$HOME/no\"\n", ""},
+    {"export \nexport\t\nXDG_DESKTOP_DIR=\"$HOME/c\"\n", "/home/reader/c"},
+    {"export\tXDG_DESKTOP_DIR=\"$HOME/d\"\nexport ", "/home/reader/d"},
     {"", ""},
 };
 
