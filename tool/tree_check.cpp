@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/kernel/file_descriptor.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/types.h"
 #include "tool/tree_walk.h"
@@ -72,10 +73,10 @@ class TreeChecker {
                    "a folder whose name begins with a dot: Setup skips it with everything in it");
             return;
         }
-        if (entry.strName.find_first_of("\\:") != std::string::npos) {
+        if (!win::IsSingleName(entry.strName)) {
             Report(Severity::Error, relative,
-                   "the name holds a backslash or a colon, which cannot stand in a Windows-form "
-                   "path: Setup cannot copy it");
+                   "the name holds a backslash or begins with a drive and a colon, which would "
+                   "change the meaning of a Windows-form path: Setup cannot copy it");
             return;
         }
         if (!m_options.strDestination.empty() && target.size() >= win::MAX_PATH) {

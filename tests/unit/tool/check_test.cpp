@@ -87,9 +87,9 @@ const BrokenDelivery kBroken[] = {
      Severity::Warning, "Code", 0, "holds no file that Setup would install"},
     // Entries the copy would fail on.
     {"name-with-backslash", [](auto& d) { WriteText(d + "/Code/a\\b.txt", "x"); }, Severity::Error,
-     "Code/a\\b.txt", 0, "backslash or a colon"},
+     "Code/a\\b.txt", 0, "holds a backslash or begins with a drive"},
     {"name-with-colon", [](auto& d) { WriteText(d + "/Code/src/c:d.txt", "x"); }, Severity::Error,
-     "Code/src/c:d.txt", 0, "backslash or a colon"},
+     "Code/src/c:d.txt", 0, "holds a backslash or begins with a drive"},
     {"target-path-of-267-characters", [](auto& d) { WriteText(d + "/Code/" + kLongName, "x"); },
      Severity::Error, "Code/" + kLongName, 0, "its path is 267 characters"},
     {"dangling-link", [](auto& d) { fs::create_symlink("nowhere", d + "/Code/gone"); },
@@ -207,6 +207,17 @@ TEST(ToolCheck, EachBrokenDeliveryGivesItsFindingOnce) {
                    return all;
                }();
         EXPECT_TRUE(HasProblems(findings));
+    }
+}
+
+// A colon inside a name is copied as it is: only a drive prefix changes a path's meaning.
+TEST(ToolCheck, AColonInsideANameIsNoFinding) {
+    TempDir dir;
+    CopyExample(dir.path());
+    WriteText(dir.path() + "/Code/ab:c.txt", "x");
+    const std::vector<Finding> findings = CheckDelivery(dir.path());
+    for (const Finding& finding : findings) {
+        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
     }
 }
 
