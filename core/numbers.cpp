@@ -22,7 +22,7 @@ std::int32_t ReadLong(std::string_view text) {
         negative = text[pos] == '-';
         ++pos;
     }
-    // Accumulated as a negative number, whose range reaches INT32_MIN.
+    // The magnitude is summed in 64 bits and checked against the bound of its sign.
     std::int64_t value = 0;
     const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
     for (; pos < text.size() && IsDigit(text[pos]); ++pos) {

@@ -183,7 +183,7 @@ void PlanFlush() {
         false);
 }
 
-// Under no lock: marks a flush planned and says whether this caller must plan it.
+// Under the lock: marks a flush planned and says whether this caller must plan it.
 bool NeedsFlushPlan(HandedOver& pending) {
     const bool plan = !pending.flushPlanned;
     pending.flushPlanned = true;

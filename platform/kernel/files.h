@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 // Files, folders, attributes, the current directory and disk space.
 #include <cstdint>
 

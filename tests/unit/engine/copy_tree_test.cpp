@@ -234,7 +234,7 @@ TEST_F(CopyTreeTest, MeasureTreeCountsWhatTheCopyCopiesAndStopsOnCancel) {
     g_bCancelled = win::TRUE;
     const std::int64_t nCancelled = MeasureTree("C:\\dest");
     g_bCancelled = win::FALSE;
-    EXPECT_LT(nCancelled, 7000);  // stopped before the last entry
+    EXPECT_EQ(nCancelled, 0);  // a cancel published before the measure stops it at once
 }
 
 }  // namespace
