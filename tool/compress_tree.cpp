@@ -34,8 +34,12 @@ struct Job {
     struct stat st {};
 };
 
+bool IsDiskFull(win::DWORD code, int err) {
+    return code == win::ERROR_DISK_FULL || code == win::ERROR_HANDLE_DISK_FULL || err == ENOSPC;
+}
+
 std::string ErrorText(win::DWORD code, int err) {
-    if (code == 112 || err == ENOSPC) {
+    if (IsDiskFull(code, err)) {
         return "the disk is full";
     }
     return err != 0 ? std::strerror(err) : "error " + std::to_string(code);
@@ -102,7 +106,8 @@ class Planner {
 };
 
 bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a pipe that took a file's place never holds the run.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -133,13 +138,16 @@ bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
     }
 }
 
+// The error, and whether it was a full disk, when the file could not be written.
 bool WriteFileSafely(const std::string& target, const std::vector<std::uint8_t>& bytes,
-                     const struct stat* times, mode_t mode, std::string& error) {
+                     const struct stat* times, mode_t mode, std::string& error, bool& diskFull) {
     win::AtomicFile file;
     errno = 0;
     if (!file.Open(target) || !file.Write(bytes.data(), bytes.size()) ||
         !file.Commit(times ? &times->st_mtim : nullptr, mode)) {
-        error = ErrorText(win::GetLastError(), errno);
+        const win::DWORD code = win::GetLastError();
+        diskFull = IsDiskFull(code, errno);
+        error = ErrorText(code, errno);
         return false;
     }
     return true;
@@ -164,9 +172,10 @@ bool RunFileJob(const Job& job, CompressResult& result) {
         }
         bytes.swap(encoded);
     }
-    if (!WriteFileSafely(job.strTarget, bytes, &job.st, job.st.st_mode & 07777, error)) {
+    bool diskFull = false;
+    if (!WriteFileSafely(job.strTarget, bytes, &job.st, job.st.st_mode & 07777, error, diskFull)) {
         result.errors.push_back(job.strTarget + ": cannot be written (" + error + ")");
-        return error != "the disk is full";
+        return !diskFull;
     }
     if (job.bCompress) {
         ++result.nCompressed;
@@ -274,11 +283,12 @@ void UpdateIni(const std::string& target, CompressResult& result) {
     const std::optional<std::string> text =
         ReplaceSettings(ini.strBytes, {{5, std::to_string(size)}, {6, "COMPRESSED"}}, why);
     std::string error;
+    bool diskFull = false;
     if (!text) {
         result.errors.push_back(ini.strHostPath + ": not updated: " + why);
     } else if (!WriteFileSafely(ini.strHostPath,
                                 std::vector<std::uint8_t>(text->begin(), text->end()), nullptr,
-                                0644, error)) {
+                                0644, error, diskFull)) {
         result.errors.push_back(ini.strHostPath + ": cannot be written (" + error + ")");
     } else {
         result.notes.push_back(ini.strHostPath + ": setting 5 is now " + std::to_string(size) +
