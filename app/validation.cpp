@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr std::int32_t kSmallestSize = 60000;
-constexpr std::int32_t kLargestSize = 620000000;
-
 // Messages are built by concatenation: a line from the file is never used as a format.
 std::string IllegalCharacterMessage(const std::string& entry, std::string_view character) {
     return "The '" + entry + "' entry in SETUP.INI is invalid because\nit contains the illegal " +
@@ -135,7 +132,7 @@ SettingsValidation FindSettingsProblems(const CTextTable& settings) {
 
     // Line 5 again: within the bounds, read as atol reads it, whatever the characters were.
     std::int32_t bytes = ReadLong(size);
-    if (bytes < kSmallestSize || bytes > kLargestSize) {
+    if (bytes < kSmallestTotalSize || bytes > kLargestTotalSize) {
         report(5, SizeRangeMessage(size));
     }
 

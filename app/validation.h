@@ -1,11 +1,16 @@
 #pragma once
 // The settings validation of start-up: warns about SETUP.INI lines that look wrong and sets
 // g_bCompressed from line 6. The lines themselves are never changed.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
+
+// The bounds of setting 5, the total size of the installed files, in bytes.
+inline constexpr std::int32_t kSmallestTotalSize = 60000;
+inline constexpr std::int32_t kLargestTotalSize = 620000000;
 
 // One warning: the message as the reader sees it and the SETUP.INI line it concerns.
 struct SettingsFinding {

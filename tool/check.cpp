@@ -6,17 +6,17 @@
 #include <optional>
 
 #include "app/validation.h"
-#include "core/numbers.h"
 #include "tool/check_texts.h"
 #include "tool/delivery_files.h"
 #include "tool/text_fit_check.h"
 #include "tool/text_form.h"
 #include "tool/tree_check.h"
+#include "ui/destination_dlg.h"
 
 namespace {
 
-constexpr std::uint64_t kSmallestSize = 60000;
-constexpr std::uint64_t kLargestSize = 620000000;
+constexpr std::uint64_t kSmallestSize = kSmallestTotalSize;
+constexpr std::uint64_t kLargestSize = kLargestTotalSize;
 // A setting 5 more than twice the installed size and this much above it asks for room that is
 // not needed.
 constexpr std::uint64_t kFarAbove = 1 << 20;
@@ -44,16 +44,16 @@ void ReportValidation(const DeliveryFile& ini, const SettingsValidation& validat
 // Setting 5 against the tree, as the destination dialog's free-space check reads it.
 void CheckSize(const DeliveryFile& ini, const TreeCheck& tree, std::vector<Finding>& findings) {
     const std::string setting = LineOrEmpty(ini.table, 5);
-    const std::uint32_t read = static_cast<std::uint32_t>(ReadLong(setting));
+    const std::uint32_t read = ReadRequiredSize(setting);  // as the free-space check reads it
     const int line = EditorLineOf(ini, 5);
     const std::uint64_t installed = tree.nInstalledBytes;
     const std::uint64_t should = std::max(installed, kSmallestSize);
     const std::string sizes = "the source folder installs " + std::to_string(tree.nFiles) +
                               " files of " + std::to_string(installed) + " bytes";
     if (installed > kLargestSize) {
-        findings.push_back(
-            {Severity::Error, "SETUP.INI", line,
-             "setting 5: " + sizes + ", more than the 620000000 that setting 5 may hold"});
+        findings.push_back({Severity::Error, "SETUP.INI", line,
+                            "setting 5: " + sizes + ", more than the " +
+                                std::to_string(kLargestSize) + " that setting 5 may hold"});
         return;
     }
     const std::string reads =

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/validation.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/errors.h"
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kSmallestSizeSetting = 60000;
+constexpr std::uint64_t kSmallestSizeSetting = kSmallestTotalSize;
 
 struct Job {
     std::string strSource;  // host paths
