@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "tests/support/random_bytes.h"
 
 extern char** environ;
 
@@ -29,15 +29,6 @@ constexpr int kKills = 50;
 constexpr int kFiles = 3;
 constexpr std::size_t kNewSize = 6 << 20;
 constexpr std::size_t kOldSize = 4 << 20;
-
-std::string RandomBytes(std::mt19937_64& random, std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        const std::uint64_t word = random();
-        std::memcpy(bytes.data() + i, &word, sizeof word);
-    }
-    return bytes;
-}
 
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -89,8 +80,8 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
     std::vector<std::string> names;
     for (int i = 0; i < kFiles; ++i) {
         names.push_back("Chapter " + std::to_string(i) + "/data.bin");
-        newBytes.push_back(RandomBytes(random, kNewSize));
-        oldBytes.push_back(RandomBytes(random, kOldSize));
+        newBytes.push_back(RandomBytes(kNewSize, random()));
+        oldBytes.push_back(RandomBytes(kOldSize, random()));
         Write("src/" + names[i], newBytes[i]);
     }
     // The plain copy reads the files as they are; the expansion copies a file that is not in

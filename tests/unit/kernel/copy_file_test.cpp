@@ -5,12 +5,12 @@
 
 #include <climits>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "tests/support/random_bytes.h"
 #include "tests/unit/kernel/temp_tree.h"
 
 namespace {
@@ -36,19 +36,10 @@ class CopyFile : public TempTree {
     }
 };
 
-std::string RandomBytes(std::size_t size) {
-    std::mt19937 generator(42);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator());
-    }
-    return bytes;
-}
-
 TEST_F(CopyFile, KeepsContentLastWriteTimeAndExecuteBits) {
     // Larger than the pieces in which the kernel copies and the write-back starts, and ending
     // inside one.
-    const std::string content = RandomBytes((17 << 20) + 123);
+    const std::string content = RandomBytes((17 << 20) + 123, 42);
     const std::string source = WriteFile(Home("src/data.bin"), content);
     ASSERT_EQ(chmod(source.c_str(), 0750), 0);
     umask(022);  // read once per process, by the first copy
@@ -80,7 +71,7 @@ win::DWORD Report(std::int64_t total, std::int64_t done, void* data) {
 // A large file is reported in pieces, from 0 up to its size, whether the kernel copies it or
 // it is read (a /proc file of size 0 that has content).
 TEST_F(CopyFile, ProgressIsReportedWithinALargeFile) {
-    const std::string content = RandomBytes(11 << 20);
+    const std::string content = RandomBytes(11 << 20, 42);
     WriteFile(Home("src/big.bin"), content);
     Reports reports;
     ASSERT_TRUE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\big.bin", Report, &reports, 0));
@@ -100,7 +91,7 @@ TEST_F(CopyFile, ProgressIsReportedWithinALargeFile) {
 
 TEST_F(CopyFile, ProgressCancelStopsTheCopyAndKeepsTheTarget) {
     WriteFile(Home("dst/old.txt"), "the existing target");
-    WriteFile(Home("src/big.bin"), RandomBytes(9 << 20));
+    WriteFile(Home("src/big.bin"), RandomBytes(9 << 20, 42));
     Reports reports;
     reports.cancelAt = 1;
     win::SetLastError(0);

@@ -11,8 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
+
+#include "tests/support/random_bytes.h"
 
 namespace lztest {
 namespace fs = std::filesystem;
@@ -34,12 +35,8 @@ void WriteBytes(const std::string& path, const Bytes& data) {
 }
 
 Bytes RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (auto& b : bytes) {
-        b = std::uint8_t(random());
-    }
-    return bytes;
+    const std::string bytes = ::RandomBytes(size, seed);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 Bytes ToBytes(const std::string& text) {
