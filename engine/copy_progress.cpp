@@ -3,16 +3,12 @@
 #include <string>
 
 #include "core/state.h"
+#include "engine/tree_rules.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 
 namespace {
-
-std::int64_t SizeOf(const win::WIN32_FIND_DATA& data) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                     data.nFileSizeLow);
-}
 
 // The files below a folder given relative to the current directory ("" for itself), left out
 // what the copy leaves out: folders whose names begin with a dot, names that are no single
@@ -25,16 +21,11 @@ std::int64_t MeasureFolder(const std::string& strFolder, const win::FILE_ID* des
         return 0;
     }
     do {
-        const bool bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
         const std::string strPath = strFolder + data.cFileName;
-        win::FILE_ID id;
-        if ((bFolder && data.cFileName[0] == '.') || !win::IsSingleName(data.cFileName)) {
-            continue;
-        }
-        if (!bFolder) {
-            nTotal += SizeOf(data);
-        } else if (destination == nullptr || !win::GetFileId(strPath.c_str(), &id) ||
-                   id != *destination) {
+        const EntryRule rule = RuleFor(data);
+        if (rule == EntryRule::File) {
+            nTotal += win::FileSizeOf(data);
+        } else if (rule == EntryRule::Folder && !IsDestination(strPath.c_str(), destination)) {
             nTotal += MeasureFolder(strPath + "\\", destination);
         }
     } while (!g_bCancelled && win::FindNextFile(hSearch, &data));

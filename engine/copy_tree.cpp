@@ -7,6 +7,7 @@
 #include "engine/copy_progress.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
+#include "engine/tree_rules.h"
 #include "platform/gui/window.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
@@ -65,18 +66,13 @@ std::string CurrentDirectory() {
     return strDir;
 }
 
-std::int64_t SourceSize(const win::WIN32_FIND_DATA& data) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                     data.nFileSizeLow);
-}
-
 // FALSE: keep the existing target.
 win::BOOL AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string& strTarget) {
     OverwriteQuestion question;
     question.strFileName = data.cFileName;
     // The first pair sits under "replace the existing file", the second under "with this one".
     question.nSize1 = QueryFileSize(strTarget.c_str());
-    question.nSize2 = SourceSize(data);
+    question.nSize2 = win::FileSizeOf(data);
     question.ftTime1 = QueryFileWriteTime(strTarget.c_str());
     question.ftTime2 = data.ftLastWriteTime;
     const OverwriteAnswer answer = AskOverwrite(question);
@@ -149,13 +145,6 @@ void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data,
 CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
                   CopyProgress* pProgress);
 
-// True when the folder of that name is the destination folder itself (a destination inside
-// the source tree), which holds the copy's own output.
-bool IsDestination(const char* name, const win::FILE_ID* destination) {
-    win::FILE_ID id;
-    return destination != nullptr && win::GetFileId(name, &id) && id == *destination;
-}
-
 CopyEnd CopySubfolder(const std::string& strDest, const char* name, const win::FILE_ID* destination,
                       CopyProgress* pProgress) {
     if (IsDestination(name, destination)) {
@@ -184,10 +173,6 @@ CopyEnd CopySubfolder(const std::string& strDest, const char* name, const win::F
     return end;
 }
 
-bool IsFolder(const win::WIN32_FIND_DATA& data) {
-    return (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
                   CopyProgress* pProgress) {
     if (g_bCancelled) {
@@ -199,20 +184,24 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
         return CopyEnd::Finished;
     }
     do {
-        if (IsFolder(data) && data.cFileName[0] == '.') {
-            // Folders whose name begins with a dot stay behind.
-        } else if (!win::IsSingleName(data.cFileName)) {
-            g_bCopyFailed = win::TRUE;  // a path in a name would lead out of both folders
-        } else if (IsFolder(data)) {
-            if (CopySubfolder(strDest, data.cFileName, destination, pProgress) ==
-                CopyEnd::Stopped) {
-                return CopyEnd::Stopped;
-            }
-        } else {
-            CopyOneFile(strDest, data, pProgress);
-            if (pProgress != nullptr) {
-                pProgress->EndFile(SourceSize(data));
-            }
+        switch (RuleFor(data)) {
+            case EntryRule::LeftBehind:
+                break;
+            case EntryRule::Refused:
+                g_bCopyFailed = win::TRUE;
+                break;
+            case EntryRule::Folder:
+                if (CopySubfolder(strDest, data.cFileName, destination, pProgress) ==
+                    CopyEnd::Stopped) {
+                    return CopyEnd::Stopped;
+                }
+                break;
+            case EntryRule::File:
+                CopyOneFile(strDest, data, pProgress);
+                if (pProgress != nullptr) {
+                    pProgress->EndFile(win::FileSizeOf(data));
+                }
+                break;
         }
         if (win::WaitForSingleObject(g_evCancel, 0) == win::WAIT_OBJECT_0) {
             return CopyEnd::Stopped;

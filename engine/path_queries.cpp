@@ -67,9 +67,7 @@ std::int64_t QueryFileSize(const char* path) {
     if (entry.Found() == nullptr) {
         return 0;
     }
-    return static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(entry.Found()->nFileSizeHigh) << 32) |
-        entry.Found()->nFileSizeLow);
+    return win::FileSizeOf(*entry.Found());
 }
 
 win::FILETIME QueryFileWriteTime(const char* path) {

@@ -2,6 +2,7 @@
 // Directory search. Entries come sorted by name without regard to case, "." and ".." first.
 // A symbolic link counts as what it points to; a folder that is its own ancestor (same device
 // and inode) is reported as a plain entry without the folder bit, so a link loop is never entered.
+#include <cstdint>
 #include <memory>
 
 #include "platform/kernel/types.h"
@@ -17,6 +18,12 @@ struct WIN32_FIND_DATA {
     DWORD nFileSizeLow = 0;
     char cFileName[MAX_PATH] = {};
 };
+
+// The entry's size from its two halves.
+inline std::int64_t FileSizeOf(const WIN32_FIND_DATA& data) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                     data.nFileSizeLow);
+}
 
 struct FindSearch;  // one open search; freed by FindClose
 using HANDLE = FindSearch*;

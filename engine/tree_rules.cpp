@@ -1,0 +1,19 @@
+#include "engine/tree_rules.h"
+
+#include "platform/kernel/paths.h"
+
+EntryRule RuleFor(const win::WIN32_FIND_DATA& data) {
+    const bool bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (bFolder && data.cFileName[0] == '.') {
+        return EntryRule::LeftBehind;
+    }
+    if (!win::IsSingleName(data.cFileName)) {
+        return EntryRule::Refused;
+    }
+    return bFolder ? EntryRule::Folder : EntryRule::File;
+}
+
+bool IsDestination(const char* path, const win::FILE_ID* destination) {
+    win::FILE_ID id;
+    return destination != nullptr && win::GetFileId(path, &id) && id == *destination;
+}
