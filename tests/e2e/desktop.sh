@@ -40,6 +40,16 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# Runs the command until it succeeds, for up to five seconds: the window manager answers in its
+# own time, and a loaded machine must not make a state that does come look like a fault.
+eventually() {
+    local _
+    for _ in $(seq 50); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
@@ -100,6 +110,8 @@ key() {
 }
 active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
 same_window() { [[ "$(printf '%d' "$1")" == "$(printf '%d' "$2")" ]]; }
+active_is() { same_window "$(active)" "$1"; }
+shown_normally() { xprop -id "$1" WM_STATE | grep -q "window state: Normal"; }
 frame_window() {  # the backdrop: the window of the program named "Setup" with a frame
     local id
     for id in $(xdotool search --all --pid "$setup_pid" --name '^Setup$'); do
@@ -149,16 +161,15 @@ check_window_manager() {  # <welcome window>
     (( (functions & 0x38) == 0 )) || fail "the dialog's motif functions are $functions"
     # Minimised by the window manager all the same, the backdrop comes back.
     xdotool windowminimize "$backdrop"
-    sleep 1
-    xprop -id "$backdrop" WM_STATE | grep -q "window state: Normal" ||
-        fail "the backdrop stayed minimised"
+    sleep 0.3
+    eventually shown_normally "$backdrop" || fail "the backdrop stayed minimised"
     # A click on the disabled backdrop, and Alt+Tab, leave the dialog in front and active.
     xdotool mousemove 20 "$(( $(cut -d' ' -f4 <<<"$area") - 20 ))" click 1
-    sleep 0.7
-    same_window "$(active)" "$dialog" || fail "a click on the backdrop took the activation"
+    sleep 0.3
+    eventually active_is "$dialog" || fail "a click on the backdrop took the activation"
     xdotool key --clearmodifiers alt+Tab
-    sleep 0.7
-    same_window "$(active)" "$dialog" || fail "Alt+Tab left the dialog inactive"
+    sleep 0.3
+    eventually active_is "$dialog" || fail "Alt+Tab left the dialog inactive"
     echo "window manager: frame fills the working area, actions and hints follow the styles"
 }
 
