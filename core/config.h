@@ -21,6 +21,8 @@ extern CTextTable g_texts;     // SETUP.TXT
 
 inline constexpr std::size_t kConfigReadLimit = 8192;
 inline constexpr std::size_t kConfigLineLimit = 1023;
+// The lines of SETUP.TXT that the dialogs show: 0 to 26.
+inline constexpr std::size_t kTextLineCount = 27;
 
 enum class ConfigFile { SetupIni, SetupTxt };
 

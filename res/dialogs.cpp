@@ -146,3 +146,12 @@ std::span<const win::DialogTemplate> SetupDialogTemplates() {
     static const std::vector<win::DialogTemplate> templates = MakeTemplates();
     return templates;
 }
+
+const win::DialogTemplate* FindSetupDialogTemplate(win::UINT id) {
+    for (const win::DialogTemplate& dialog : SetupDialogTemplates()) {
+        if (dialog.id == id) {
+            return &dialog;
+        }
+    }
+    return nullptr;
+}

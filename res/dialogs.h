@@ -5,3 +5,5 @@
 #include "platform/gui/resources.h"
 
 std::span<const win::DialogTemplate> SetupDialogTemplates();
+// The template of that id, or nullptr.
+const win::DialogTemplate* FindSetupDialogTemplate(win::UINT id);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kTextLines = 27;
-
 bool IsButton(const win::DialogTemplate& dialog, int controlId) {
     for (const win::ControlTemplate& control : dialog.controls) {
         if (control.id == controlId) {
@@ -21,15 +19,6 @@ bool IsButton(const win::DialogTemplate& dialog, int controlId) {
         }
     }
     return false;
-}
-
-const win::DialogTemplate* FindTemplate(win::UINT id) {
-    for (const win::DialogTemplate& dialog : SetupDialogTemplates()) {
-        if (dialog.id == id) {
-            return &dialog;
-        }
-    }
-    return nullptr;
 }
 
 // A dialog's SETUP.TXT lines: its caption's, and those shown on its buttons, as the dialog's
@@ -42,10 +31,10 @@ struct DialogButtons {
 std::vector<DialogButtons> ButtonsOfEachDialog() {
     std::vector<DialogButtons> all;
     for (const DialogTexts& texts : kDialogTexts) {
-        const win::DialogTemplate* dialog = FindTemplate(texts.nTemplateId);
+        const win::DialogTemplate* dialog = FindSetupDialogTemplate(texts.nTemplateId);
         DialogButtons buttons;
         for (const TextBinding& binding : texts.bindings) {
-            if (binding.nLine >= kTextLines) {
+            if (binding.nLine >= kTextLineCount) {
                 continue;
             }
             if (binding.nControlId == kCaption) {
@@ -123,7 +112,7 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
         findings.push_back({severity, "SETUP.TXT", EditorLineOf(texts, index), std::move(message)});
     };
     const std::size_t count = texts.table.size();
-    if (count < kTextLines) {
+    if (count < kTextLineCount) {
         report(Severity::Error, count == 0 ? 0 : count - 1,
                "SETUP.TXT has " + std::to_string(count) + " lines, not 27: lines " +
                    std::to_string(count) +

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kTextLines = 27;
 // The scales a reader's screen may have; a text must fit at each.
 constexpr double kScales[] = {1.0, 1.5, 2.0};
 
@@ -55,7 +54,7 @@ std::map<int, Measured> ShownIn(const DialogTexts& dialog, const TextFitInput& i
         if (binding.nControlId == kCaption) {
             continue;
         }
-        if (binding.nLine < kTextLines && binding.nLine < input.texts->table.size()) {
+        if (binding.nLine < kTextLineCount && binding.nLine < input.texts->table.size()) {
             const std::string line = LineOrEmpty(input.texts->table, binding.nLine);
             shown[binding.nControlId] = {
                 argument ? FormatLine(line, arguments[binding.nArgument]) : line,
@@ -66,15 +65,6 @@ std::map<int, Measured> ShownIn(const DialogTexts& dialog, const TextFitInput& i
         }
     }
     return shown;
-}
-
-const win::DialogTemplate* FindTemplate(win::UINT id) {
-    for (const win::DialogTemplate& dialog : SetupDialogTemplates()) {
-        if (dialog.id == id) {
-            return &dialog;
-        }
-    }
-    return nullptr;
 }
 
 // A long text's beginning, cut where a character ends.
@@ -99,7 +89,7 @@ struct Cut {
 void CheckTextFit(const TextFitInput& input, std::vector<Finding>& findings) {
     std::map<Source, Cut> cuts;
     for (const DialogTexts& dialog : kDialogTexts) {
-        const win::DialogTemplate* layout = FindTemplate(dialog.nTemplateId);
+        const win::DialogTemplate* layout = FindSetupDialogTemplate(dialog.nTemplateId);
         if (layout == nullptr) {
             continue;
         }
