@@ -1,7 +1,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <atomic>
@@ -129,9 +128,7 @@ void ApplyHandedOver(bool takeOpenBatch) {
     }
     for (const auto& [bar, position] : positions) {
         if (WindowImpl* control = WindowImplOf(bar)) {
-            if (auto* progress = qobject_cast<QProgressBar*>(control->widget.data())) {
-                progress->setValue(position);
-            }
+            control->ProgressMessage(PBM_SETPOS, static_cast<WPARAM>(position), 0);
         }
     }
 }
