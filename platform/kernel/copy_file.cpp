@@ -115,20 +115,6 @@ BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress) {
 
 // Opens the source without blocking on a pipe's other end; only regular files are copied, and
 // on those O_NONBLOCK has no effect.
-int OpenSource(const std::string& host, struct stat& st) {
-    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        detail::FailWithErrno(errno, host);
-        return -1;
-    }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return -1;
-    }
-    return fd;
-}
-
 // The original platform refuses to replace a folder or a read-only file.
 BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
     struct stat st;
@@ -164,7 +150,7 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
         return FALSE;
     }
     struct stat st;
-    const FileDescriptor in(OpenSource(*source, st));
+    const FileDescriptor in(detail::OpenRegularFile(*source, st));
     // A target that its lookup just found missing needs no second look.
     if (in.Get() < 0 || (!target->missing && !CheckTarget(target->host, failIfExists))) {
         return FALSE;

@@ -127,3 +127,21 @@ UINT GetWindowsDirectory(char* buffer, UINT size) {
 }
 
 }  // namespace win
+
+namespace win::detail {
+
+int OpenRegularFile(const std::string& hostPath, struct stat& st) {
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        FailWithErrno(errno, hostPath);
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace win::detail

@@ -76,6 +76,11 @@ inline std::optional<std::string> HostPathOf(const char* windowsPath) {
     return HostPath(windowsPath);
 }
 
+// Opens a regular file for reading, and its status: without blocking, so that a pipe in a
+// file's place never holds the caller; -1 and the last error otherwise (access denied for
+// anything but a regular file).
+int OpenRegularFile(const std::string& hostPath, struct stat& st);
+
 // The deepest folder on the way to hostPath that exists ("/" at worst).
 std::string NearestExistingFolder(const std::string& hostPath);
 

@@ -137,15 +137,10 @@ void Record(OFSTRUCT* record, const std::optional<std::string>& hostPath, INT re
 
 INT OpenSource(const std::string& hostPath) {
     auto file = std::make_shared<LzFile>();
-    // A pipe would block the open until a writer comes; only regular files are expanded.
-    file->fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Only regular files are expanded; a pipe would block the open until a writer comes.
     struct stat st;
-    if (file->fd < 0 || fstat(file->fd, &st) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return LZERROR_BADINHANDLE;
-    }
-    if (!S_ISREG(st.st_mode) || fcntl(file->fd, F_SETFL, 0) != 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    file->fd = detail::OpenRegularFile(hostPath, st);
+    if (file->fd < 0) {
         return LZERROR_BADINHANDLE;
     }
     file->lastWrite = st.st_mtim;
