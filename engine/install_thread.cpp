@@ -78,6 +78,8 @@ win::UINT InstallThreadProc(void* pParam) {
         // Never copy the start directory in place of the source folder.
         Abandon(hProgressDlg, UnreachableSourceText(strSource));
     } else {
+        // The completion's sync then finds the files mostly written already.
+        const win::BackgroundWriteBack writeBack(g_strDest.c_str());
         // Measured first, so that the bar moves by bytes; a cancel stops the measure too.
         const std::int64_t nTotal = MeasureTree(g_strDest);
         CopyProgress progress(win::GetDlgItem(hProgressDlg, IDC_PROGRESS_BAR), nTotal);

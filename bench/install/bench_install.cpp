@@ -89,8 +89,11 @@ TEST(BenchInstall, EngineAlone) {
     CreateDestinationPath(g_strDest);
     ASSERT_TRUE(win::SetCurrentDirectory("Code"));
     // As the worker does, with no bar to show the progress on.
-    CopyProgress progress(nullptr, MeasureTree(g_strDest));
-    CopyTree(g_strDest, &progress);
+    {
+        const win::BackgroundWriteBack writeBack(g_strDest.c_str());
+        CopyProgress progress(nullptr, MeasureTree(g_strDest));
+        CopyTree(g_strDest, &progress);
+    }
     win::SyncFileSystem(g_strDest.c_str());
     s_seconds = Since(start);
     EXPECT_FALSE(g_bCopyFailed);

@@ -3,10 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "platform/kernel/current_dir.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_paths.h"
 #include "platform/kernel/paths.h"
@@ -16,6 +21,9 @@ namespace win {
 namespace {
 
 constexpr std::uint64_t kMaxCount = 0xFFFFFFFFu;
+// Often enough that little piles up for the final sync of a copy, seldom enough that the
+// syncs cost the copy nothing measurable.
+constexpr std::chrono::milliseconds kWriteBackInterval{100};
 
 // The deepest existing folder of a Windows-form path, or of the current directory for none.
 std::optional<std::string> ExistingFolderOf(const char* path) {
@@ -86,6 +94,49 @@ BOOL SyncFileSystem(const char* path) {
         return FALSE;
     }
     return TRUE;
+}
+
+struct BackgroundWriteBack::State {
+    FileDescriptor folder;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        while (!wake.wait_for(lock, kWriteBackInterval, [this] { return stopping; })) {
+            lock.unlock();
+            syncfs(folder.Get());  // only a head start: its failure is the final sync's to report
+            lock.lock();
+        }
+    }
+};
+
+BackgroundWriteBack::BackgroundWriteBack(const char* path) {
+    const std::optional<std::string> folder = ExistingFolderOf(path);
+    if (!folder) {
+        return;
+    }
+    FileDescriptor fd(open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        return;
+    }
+    m_pState = std::make_unique<State>();
+    m_pState->folder = std::move(fd);
+    m_pState->thread = std::thread([state = m_pState.get()] { state->Run(); });
+}
+
+BackgroundWriteBack::~BackgroundWriteBack() {
+    if (!m_pState) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_pState->mutex);
+        m_pState->stopping = true;
+    }
+    m_pState->wake.notify_one();
+    m_pState->thread.join();
 }
 
 }  // namespace win

@@ -1,6 +1,7 @@
 #pragma once
 // Files, folders, attributes, the current directory and disk space.
 #include <cstdint>
+#include <memory>
 
 #include "platform/kernel/types.h"
 
@@ -57,5 +58,23 @@ UINT GetWindowsDirectory(char* buffer, UINT size);
 
 // Flushes the file system that holds the path to disk.
 BOOL SyncFileSystem(const char* path);
+
+// While it lives, the file system that holds the path is synced on a thread of its own every
+// tenth of a second, so that the SyncFileSystem ending a long copy finds little left to write:
+// a head start only, durability still comes from that final sync. Nothing runs when the path's
+// file system cannot be opened.
+class BackgroundWriteBack {
+  public:
+    explicit BackgroundWriteBack(const char* path);
+    ~BackgroundWriteBack();  // stops, after the sync under way if any
+    BackgroundWriteBack(const BackgroundWriteBack&) = delete;
+    BackgroundWriteBack& operator=(const BackgroundWriteBack&) = delete;
+
+    bool Running() const { return m_pState != nullptr; }
+
+  private:
+    struct State;
+    std::unique_ptr<State> m_pState;
+};
 
 }  // namespace win
