@@ -154,6 +154,28 @@ bool ModeNotHeld(int err) {
     return err == EPERM || err == ENOSYS || err == EOPNOTSUPP;
 }
 
+// Kernels before 6.10 let only privileged callers link a descriptor by itself; the link through
+// /proc then serves, at the cost of a longer lookup.
+std::atomic<bool> s_bLinkByDescriptorRefused{false};
+
+// Gives the open, unnamed file fd the name target; errno on failure.
+int LinkDescriptor(int fd, const std::string& target) {
+    if (!s_bLinkByDescriptorRefused.load(std::memory_order_relaxed)) {
+        if (linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) {
+            return 0;
+        }
+        if (errno != ENOENT && errno != EPERM) {
+            return errno;
+        }
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return errno;
+    }
+    s_bLinkByDescriptorRefused.store(true, std::memory_order_relaxed);
+    return 0;
+}
+
 }  // namespace
 
 mode_t InstalledFileMode(mode_t sourceMode) {
@@ -291,14 +313,13 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
 // Gives the unnamed file the target's name: directly when the name is free, else under a
 // temporary name that is then renamed over whatever holds the target's name.
 BOOL AtomicFile::CommitAnonymous() {
-    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_strTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno != EEXIST) {
-            DWORD error = ErrorFromErrno(errno);
+    if (const int err = LinkDescriptor(m_fd, m_strTarget); err != 0) {
+        if (err != EEXIST) {
+            DWORD error = ErrorFromErrno(err);
             Abort();
             return Fail(error);
         }
-        if (!LinkUnderTemporaryName(self)) {
+        if (!LinkUnderTemporaryName()) {
             DWORD error = GetLastError();
             Abort();
             return Fail(error);
@@ -321,17 +342,18 @@ BOOL AtomicFile::CommitAnonymous() {
     return renamed;
 }
 
-BOOL AtomicFile::LinkUnderTemporaryName(const std::string& self) {
+BOOL AtomicFile::LinkUnderTemporaryName() {
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string temp = m_strFolder + "/." + m_strName.substr(0, kMaxNameInTemp) +
                            std::string(kTempMarker) + std::to_string(getpid()) + "-" +
                            RandomSuffix();
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        const int err = LinkDescriptor(m_fd, temp);
+        if (err == 0) {
             m_strTemp = std::move(temp);
             return TRUE;
         }
-        if (errno != EEXIST) {
-            return Fail(ErrorFromErrno(errno));
+        if (err != EEXIST) {
+            return Fail(ErrorFromErrno(err));
         }
     }
     return Fail(ERROR_FILE_EXISTS);

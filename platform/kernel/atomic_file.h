@@ -45,7 +45,7 @@ class AtomicFile {
     BOOL OpenNamed(const std::string& folder, const std::string& name,
                    const std::string& hostTarget);
     BOOL CommitAnonymous();
-    BOOL LinkUnderTemporaryName(const std::string& self);
+    BOOL LinkUnderTemporaryName();
 
     // Starts the write-back of what a large file has gained since the last start, so that the
     // final sync of the installation finds little left to write.
