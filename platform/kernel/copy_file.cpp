@@ -143,14 +143,16 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     if (existingPath == nullptr || newPath == nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    const std::optional<std::string> source = HostPath(existingPath);
+    // The source path's errors come first.
+    const std::optional<detail::FullPath> source = detail::FullWindowsPath(existingPath);
     const std::optional<detail::ResolvedPath> target =
         source ? detail::ResolveWindowsPath(newPath) : std::nullopt;
     if (!source || !target) {
         return FALSE;
     }
     struct stat st;
-    const FileDescriptor in(detail::OpenRegularFile(*source, st));
+    std::string sourceHost;
+    const FileDescriptor in(detail::OpenRegularFileAt(*source, st, sourceHost));
     // A target that its lookup just found missing needs no second look.
     if (in.Get() < 0 || (!target->missing && !CheckTarget(target->host, failIfExists))) {
         return FALSE;

@@ -50,6 +50,14 @@ namespace detail {
 std::optional<std::string> CurrentHostFolder() {
     CurrentFolders& folders = Folders();
     std::lock_guard lock(folders.mutex);
+    // The kernel's name of the current directory, when it is the one remembered, proves it
+    // without two lookups; a name reached through links is checked by the lookups.
+    char real[PATH_MAX];
+    const bool bReal = getcwd(real, sizeof real) != nullptr;
+    const int realError = bReal ? 0 : errno;
+    if (bReal && !folders.logical.empty() && folders.logical == real) {
+        return folders.logical;
+    }
     struct stat dot;
     if (stat(".", &dot) != 0) {
         SetLastError(ErrorFromErrno(errno));
@@ -65,12 +73,11 @@ std::optional<std::string> CurrentHostFolder() {
         folders.logical = NormalizeHost(pwd);
         return folders.logical;
     }
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) {
-        SetLastError(ErrorFromErrno(errno));
+    if (!bReal) {
+        SetLastError(ErrorFromErrno(realError));
         return std::nullopt;
     }
-    folders.logical = buffer;
+    folders.logical = real;
     return folders.logical;
 }
 

@@ -130,18 +130,52 @@ UINT GetWindowsDirectory(char* buffer, UINT size) {
 
 namespace win::detail {
 
-int OpenRegularFile(const std::string& hostPath, struct stat& st) {
+namespace {
+
+// The open of OpenRegularFile; -1 with err the open's errno, or 0 for an entry that is no
+// regular file.
+int OpenIfRegular(const std::string& hostPath, struct stat& st, int& err) {
     const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        FailWithErrno(errno, hostPath);
+        err = errno;
         return -1;
     }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
+        err = 0;
         return -1;
     }
     return fd;
+}
+
+int FailedOpen(int err, const std::string& hostPath) {
+    if (err != 0) {
+        FailWithErrno(err, hostPath);
+    } else {
+        SetLastError(ERROR_ACCESS_DENIED);
+    }
+    return -1;
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& hostPath, struct stat& st) {
+    int err = 0;
+    const int fd = OpenIfRegular(hostPath, st, err);
+    return fd >= 0 ? fd : FailedOpen(err, hostPath);
+}
+
+int OpenRegularFileAt(const FullPath& full, struct stat& st, std::string& host) {
+    const std::string root = *DriveRoot(full.drive);
+    host = JoinHost(root, full.parts, full.parts.size());
+    // Most names are opened as written; the open is then the only look at the disk.
+    int err = 0;
+    const int fd = OpenIfRegular(host, st, err);
+    if (fd >= 0 || err != ENOENT || full.parts.empty()) {
+        return fd >= 0 ? fd : FailedOpen(err, host);
+    }
+    host = ResolveNames(root, full.parts).host;
+    return OpenRegularFile(host, st);
 }
 
 }  // namespace win::detail

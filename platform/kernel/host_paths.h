@@ -44,6 +44,10 @@ struct ResolvedPath {
     struct stat entry = {};
 };
 
+// root + "/" + the first count components as they are written, without looking at the disk.
+std::string JoinHost(const std::string& root, const std::vector<std::string>& parts,
+                     std::size_t count);
+
 // root + "/" + the components, each looked up exactly and then without regard to case.
 ResolvedPath ResolveNames(const std::string& root, const std::vector<std::string>& parts);
 
@@ -80,6 +84,10 @@ inline std::optional<std::string> HostPathOf(const char* windowsPath) {
 // file's place never holds the caller; -1 and the last error otherwise (access denied for
 // anything but a regular file).
 int OpenRegularFile(const std::string& hostPath, struct stat& st);
+// OpenRegularFile of what a full Windows path names: the name as written is opened first, and
+// only a name missing as written is looked up without regard to case. host gets the host path,
+// also when the open fails.
+int OpenRegularFileAt(const FullPath& full, struct stat& st, std::string& host);
 
 // The deepest folder on the way to hostPath that exists ("/" at worst).
 std::string NearestExistingFolder(const std::string& hostPath);

@@ -135,11 +135,16 @@ void Record(OFSTRUCT* record, const std::optional<std::string>& hostPath, INT re
     }
 }
 
-INT OpenSource(const std::string& hostPath) {
+INT OpenSource(const char* fileName, std::optional<std::string>& hostPath) {
     auto file = std::make_shared<LzFile>();
     // Only regular files are expanded; a pipe would block the open until a writer comes.
     struct stat st;
-    file->fd = detail::OpenRegularFile(hostPath, st);
+    const std::optional<detail::FullPath> full = detail::FullWindowsPath(fileName);
+    if (!full) {
+        return LZERROR_BADINHANDLE;
+    }
+    hostPath.emplace();
+    file->fd = detail::OpenRegularFileAt(*full, st, *hostPath);
     if (file->fd < 0) {
         return LZERROR_BADINHANDLE;
     }
@@ -321,8 +326,7 @@ INT LZOpenFile(const char* fileName, OFSTRUCT* reOpenBuffer, WORD style) {
             }
             result = resolved ? OpenTarget(*resolved) : LZERROR_BADOUTHANDLE;
         } else if (style == OF_READ) {
-            hostPath = HostPath(fileName);
-            result = hostPath ? OpenSource(*hostPath) : LZERROR_BADINHANDLE;
+            result = OpenSource(fileName, hostPath);
         } else {
             SetLastError(ERROR_INVALID_PARAMETER);
         }

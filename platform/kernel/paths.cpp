@@ -226,23 +226,26 @@ std::optional<ResolvedPath> ResolveWindowsPath(std::string_view windowsPath) {
     return ResolveNames(*DriveRoot(full->drive), full->parts);
 }
 
+std::string JoinHost(const std::string& root, const std::vector<std::string>& parts,
+                     std::size_t count) {
+    std::size_t length = root.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        length += 1 + parts[i].size();
+    }
+    std::string path;
+    path.reserve(length);  // one allocation for the whole path
+    if (root != "/") {
+        path = root;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        path += '/';
+        path += parts[i];
+    }
+    return path.empty() ? std::string("/") : path;
+}
+
 ResolvedPath ResolveNames(const std::string& root, const std::vector<std::string>& parts) {
-    auto join = [&](std::size_t count) {
-        std::size_t length = root.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            length += 1 + parts[i].size();
-        }
-        std::string path;
-        path.reserve(length);  // one allocation for the whole path
-        if (root != "/") {
-            path = root;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            path += '/';
-            path += parts[i];
-        }
-        return path.empty() ? std::string("/") : path;
-    };
+    auto join = [&](std::size_t count) { return JoinHost(root, parts, count); };
     auto child = [](const std::string& folder, const std::string& name) {
         return (folder == "/" ? "" : folder) + "/" + name;
     };

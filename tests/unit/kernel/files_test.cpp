@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/kernel/errors.h"
@@ -113,6 +115,23 @@ TEST_F(Files, ADirectoryChangedBehindItsBackIsSeen) {
     char buffer[win::MAX_PATH];
     ASSERT_GT(win::GetCurrentDirectory(sizeof buffer, buffer), 0u);
     EXPECT_EQ(buffer, OnDriveZ(Root()));
+}
+
+TEST_F(Files, ACurrentFolderKeepsTheNameItWasReachedByWhileThatNameLeadsToIt) {
+    WriteFile(Home("Docs/file.txt"), "text");
+    ASSERT_EQ(symlink(Home("Docs").c_str(), Home("Link").c_str()), 0);
+    char buffer[win::MAX_PATH];
+    ASSERT_TRUE(win::SetCurrentDirectory("C:\\Link"));
+    ASSERT_GT(win::GetCurrentDirectory(sizeof buffer, buffer), 0u);
+    EXPECT_STREQ(buffer, "C:\\Link");
+
+    // Moved behind its back, the folder is named where it now is, and relative names follow it.
+    ASSERT_TRUE(win::SetCurrentDirectory("C:\\Docs"));
+    ASSERT_EQ(rename(Home("Docs").c_str(), Home("Moved").c_str()), 0);
+    ASSERT_GT(win::GetCurrentDirectory(sizeof buffer, buffer), 0u);
+    EXPECT_STREQ(buffer, "C:\\Moved");
+    EXPECT_TRUE(win::CopyFile("FILE.TXT", "C:\\copy.txt", win::FALSE));
+    EXPECT_EQ(ReadFile(Home("copy.txt")), "text");
 }
 
 TEST_F(Files, TheWindowsDirectoryIsTheHomeRoot) {
