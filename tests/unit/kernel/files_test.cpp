@@ -58,6 +58,27 @@ TEST_F(Files, AttributesAndTheErrorOfEachKindOfMissingName) {
     EXPECT_EQ(win::GetLastError(), win::ERROR_FILENAME_EXCED_RANGE);
 }
 
+// A name just found missing is looked for again once anyone may have made it.
+TEST_F(Files, ANameFoundMissingIsSeenOnceItIsMade) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& host);
+    } makers[] = {
+        {"by another program", [](const std::string& host) { WriteFile(host, "made"); }},
+        {"by this one",
+         [](const std::string& /*host*/) {
+             ASSERT_TRUE(win::CopyFile("C:\\Docs\\file.txt", "C:\\Docs\\new.txt", win::FALSE));
+         }},
+    };
+    for (const auto& maker : makers) {
+        SCOPED_TRACE(maker.name);
+        std::remove(Home("Docs/new.txt").c_str());
+        ASSERT_EQ(win::GetFileAttributes("C:\\Docs\\new.txt"), win::INVALID_FILE_ATTRIBUTES);
+        maker.make(Home("Docs/new.txt"));
+        EXPECT_EQ(win::GetFileAttributes("C:\\Docs\\new.txt"), win::FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 TEST_F(Files, ReadOnlyComesAndGoesWithTheWriteBits) {
     const char* path = "C:\\Docs\\file.txt";
     ASSERT_TRUE(win::SetFileAttributes(path, win::FILE_ATTRIBUTE_READONLY));
