@@ -159,10 +159,11 @@ bool ModeNotHeld(int err) {
 // /proc then serves, at the cost of a longer lookup.
 std::atomic<bool> s_bLinkByDescriptorRefused{false};
 
-// Gives the open, unnamed file fd the name target; errno on failure.
-int LinkDescriptor(int fd, const std::string& target) {
+// Gives the open, unnamed file fd the name target, relative to folder (AT_FDCWD or an open
+// folder); errno on failure.
+int LinkDescriptor(int fd, int folder, const std::string& target) {
     if (!s_bLinkByDescriptorRefused.load(std::memory_order_relaxed)) {
-        if (linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) {
+        if (linkat(fd, "", folder, target.c_str(), AT_EMPTY_PATH) == 0) {
             return 0;
         }
         if (errno != ENOENT && errno != EPERM) {
@@ -170,11 +171,42 @@ int LinkDescriptor(int fd, const std::string& target) {
         }
     }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (linkat(AT_FDCWD, self.c_str(), folder, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         return errno;
     }
     s_bLinkByDescriptorRefused.store(true, std::memory_order_relaxed);
     return 0;
+}
+
+// The folder that this thread last wrote into, held open: a copy writes many files into one
+// folder, and each would otherwise look up the folder's whole path three times.
+struct HeldFolder {
+    std::string host;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::shared_ptr<const FileDescriptor> fd;
+};
+thread_local HeldFolder t_heldFolder;
+
+// The open folder at host, when it is the one that the caller's stamp describes.
+std::shared_ptr<const FileDescriptor> HoldFolder(const std::string& host,
+                                                 const detail::FolderStamp& stamp) {
+    HeldFolder& held = t_heldFolder;
+    if (!stamp.valid) {
+        return nullptr;
+    }
+    if (held.fd && held.host == host && held.device == stamp.device && held.inode == stamp.inode) {
+        return held.fd;
+    }
+    auto fd =
+        std::make_shared<FileDescriptor>(open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (!fd->IsOpen() || fstat(fd->Get(), &st) != 0 || st.st_dev != stamp.device ||
+        st.st_ino != stamp.inode) {
+        return nullptr;  // changed since the stamp: the paths serve
+    }
+    held = {host, st.st_dev, st.st_ino, fd};
+    return fd;
 }
 
 }  // namespace
@@ -187,7 +219,8 @@ AtomicFile::~AtomicFile() {
     Abort();
 }
 
-BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing) {
+BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
+                      const detail::FolderStamp* folderStamp) {
     Abort();
     std::size_t slash = hostTarget.rfind('/');
     std::string folder = slash == std::string::npos ? "." : hostTarget.substr(0, slash);
@@ -205,13 +238,20 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing) {
     SweepStaleTemps(folder);
 
     // An unnamed file costs the folder one entry, not two, and a killed run leaves nothing.
-    int anonymous = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    std::shared_ptr<const FileDescriptor> held =
+        folderStamp != nullptr ? HoldFolder(folder, *folderStamp) : nullptr;
+    int anonymous = held ? openat(held->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                         : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
         m_fd = anonymous;
+        m_pFolder = std::move(held);
         m_strTarget = hostTarget;
         m_strFolder = std::move(folder);
         m_strName = std::move(name);
         return TRUE;
+    }
+    if (held) {
+        t_heldFolder = {};  // a file system without unnamed files gains nothing from it
     }
     return OpenNamed(folder, name, hostTarget);
 }
@@ -318,7 +358,10 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
 // Gives the unnamed file the target's name: directly when the name is free, else under a
 // temporary name that is then renamed over whatever holds the target's name.
 BOOL AtomicFile::CommitAnonymous() {
-    if (const int err = LinkDescriptor(m_fd, m_strTarget); err != 0) {
+    // Named relative to the folder held open, where it is; its last component is the name.
+    const int err = m_pFolder ? LinkDescriptor(m_fd, m_pFolder->Get(), m_strName)
+                              : LinkDescriptor(m_fd, AT_FDCWD, m_strTarget);
+    if (err != 0) {
         if (err != EEXIST) {
             DWORD error = ErrorFromErrno(err);
             Abort();
@@ -352,7 +395,7 @@ BOOL AtomicFile::LinkUnderTemporaryName() {
         std::string temp = m_strFolder + "/." + m_strName.substr(0, kMaxNameInTemp) +
                            std::string(kTempMarker) + std::to_string(getpid()) + "-" +
                            RandomSuffix();
-        const int err = LinkDescriptor(m_fd, temp);
+        const int err = LinkDescriptor(m_fd, AT_FDCWD, temp);
         if (err == 0) {
             m_strTemp = std::move(temp);
             return TRUE;
@@ -374,10 +417,19 @@ void AtomicFile::Abort() {
         m_strTemp.clear();
     }
     m_strTarget.clear();
+    m_pFolder.reset();
     m_strFolder.clear();
     m_strName.clear();
     m_written = 0;
     m_writeBackStart = 0;
+}
+
+detail::FolderStamp AtomicFile::FolderStampAfterCommit() const {
+    struct stat st;
+    if (!m_pFolder || fstat(m_pFolder->Get(), &st) != 0) {
+        return {};
+    }
+    return detail::StampFrom(st);
 }
 
 }  // namespace win

@@ -9,8 +9,11 @@
 
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <string>
 
+#include "platform/kernel/file_descriptor.h"
+#include "platform/kernel/name_lookup.h"
 #include "platform/kernel/types.h"
 
 namespace win {
@@ -29,7 +32,10 @@ class AtomicFile {
     // Opens a temporary file beside hostTarget. FALSE and the last error on failure. A caller
     // whose lookup has just found the target missing says so, sparing the look for a folder
     // in its place.
-    BOOL Open(const std::string& hostTarget, bool targetKnownMissing = false);
+    // A caller that has just taken the stamp of the target's folder by its path gives it: the
+    // file is then made and named relative to that folder, opened once for many files.
+    BOOL Open(const std::string& hostTarget, bool targetKnownMissing = false,
+              const detail::FolderStamp* folder = nullptr);
     int Descriptor() const { return m_fd; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);
@@ -40,6 +46,9 @@ class AtomicFile {
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
     // Removes the temporary file; the target is left as it was.
     void Abort();
+    // The stamp of the target's folder after a Commit, from the folder held open; not valid
+    // when the file was made through paths.
+    detail::FolderStamp FolderStampAfterCommit() const;
 
   private:
     BOOL OpenNamed(const std::string& folder, const std::string& name,
@@ -54,7 +63,8 @@ class AtomicFile {
     int m_fd = -1;
     off_t m_written = 0;
     off_t m_writeBackStart = 0;
-    std::string m_strFolder;  // for an unnamed file: where it gets its name
+    std::shared_ptr<const FileDescriptor> m_pFolder;  // the target's folder, when held open
+    std::string m_strFolder;                          // for an unnamed file: where it gets its name
     std::string m_strName;
     std::string m_strTarget;
     std::string m_strTemp;

@@ -161,7 +161,7 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     const detail::FolderStamp before =
         target->missing && target->folder.valid ? target->folder : detail::StampOf(folder);
     AtomicFile out;
-    if (!out.Open(target->host, target->missing)) {
+    if (!out.Open(target->host, target->missing, &before)) {
         return FALSE;
     }
     Progress progress{routine, data, st.st_size};
@@ -178,7 +178,8 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     if (!out.Commit(&st.st_mtim, InstalledFileMode(st.st_mode))) {
         return FALSE;
     }
-    detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before);
+    detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before,
+                          out.FolderStampAfterCommit());
     return TRUE;
 }
 

@@ -185,7 +185,7 @@ INT OpenTarget(const detail::ResolvedPath& resolved) {
         return LZERROR_BADOUTHANDLE;
     }
     // Nothing at the target's name changes before the expansion has succeeded.
-    if (!file->target.Open(hostPath, resolved.missing)) {
+    if (!file->target.Open(hostPath, resolved.missing, &file->folderBefore)) {
         return LZERROR_BADOUTHANDLE;
     }
     return Handles().Add(std::move(file));
@@ -307,7 +307,8 @@ LONG Copy(INT sourceHandle, INT targetHandle, LPPROGRESS_ROUTINE routine, void* 
         return LZERROR_WRITE;
     }
     // The next lookup in this folder need not list it again for the name just added.
-    detail::NoteNameAdded(target->folder, target->name, target->folderBefore);
+    detail::NoteNameAdded(target->folder, target->name, target->folderBefore,
+                          target->target.FolderStampAfterCommit());
     return LONG(std::min<std::int64_t>(result, std::numeric_limits<LONG>::max()));
 }
 

@@ -148,7 +148,7 @@ std::uint64_t FolderListingsRead() {
 }
 
 void NoteNameAdded(const std::string& hostFolder, const std::string& name,
-                   const FolderStamp& before) {
+                   const FolderStamp& before, const FolderStamp& after) {
     NoteNamesAdded();
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);
@@ -156,7 +156,7 @@ void NoteNameAdded(const std::string& hostFolder, const std::string& name,
     if (it == cache.folders.end() || !before.valid || !(it->second.stamp == before)) {
         return;
     }
-    const FolderStamp now = StampOf(hostFolder);
+    const FolderStamp now = after.valid ? after : StampOf(hostFolder);
     if (!now.valid) {
         cache.folders.erase(it);
         return;

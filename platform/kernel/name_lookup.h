@@ -34,9 +34,10 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
                                                 const FolderStamp& stamp, std::string_view name);
 
 // Tells the cache that this process added name to hostFolder, whose stamp was before just
-// ahead of the change; a listing that was current then stays current.
+// ahead of the change; a listing that was current then stays current. A caller that holds the
+// folder open gives its stamp after the change, which is otherwise taken through the path.
 void NoteNameAdded(const std::string& hostFolder, const std::string& name,
-                   const FolderStamp& before);
+                   const FolderStamp& before, const FolderStamp& after = {});
 
 // Counts the names that this process adds anywhere (files, folders, links), so that a lookup
 // that found a name missing can tell that it still is without looking again.

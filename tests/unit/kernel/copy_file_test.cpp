@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,18 @@ TEST_F(CopyFile, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
     EXPECT_TRUE(S_ISREG(StatOf(Home("dst/planted.txt")).st_mode));
     EXPECT_EQ(ReadFile(Home("dst/planted.txt")), "copied");
     EXPECT_EQ(ReadFile(Home("elsewhere.txt")), "must stay");
+}
+
+// The target's folder is held open from one copy to the next; one put in its place meanwhile
+// is the one written to.
+TEST_F(CopyFile, AFolderReplacedBetweenTwoCopiesGetsTheSecond) {
+    WriteFile(Home("src/a.txt"), "a");
+    ASSERT_TRUE(win::CopyFile("src\\a.txt", "dst\\first.txt", win::FALSE));
+    ASSERT_EQ(rename(Home("dst").c_str(), Home("old").c_str()), 0);
+    MakeFolder(Home("dst"));
+    ASSERT_TRUE(win::CopyFile("src\\a.txt", "dst\\second.txt", win::FALSE));
+    EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"second.txt"});
+    EXPECT_EQ(Names(Home("old")), std::vector<std::string>{"first.txt"});
 }
 
 TEST_F(CopyFile, ManyNewFilesInOneFolderKeepTheirNames) {
