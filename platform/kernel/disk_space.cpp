@@ -22,7 +22,9 @@ namespace {
 
 constexpr std::uint64_t kMaxCount = 0xFFFFFFFFu;
 // Often enough that little piles up for the final sync of a copy, seldom enough that the
-// syncs cost the copy nothing measurable.
+// syncs cost the copy nothing measurable; the first comes sooner, so that a short copy has
+// its head start too.
+constexpr std::chrono::milliseconds kFirstWriteBack{20};
 constexpr std::chrono::milliseconds kWriteBackInterval{100};
 
 // The deepest existing folder of a Windows-form path, or of the current directory for none.
@@ -105,7 +107,9 @@ struct BackgroundWriteBack::State {
 
     void Run() {
         std::unique_lock lock(mutex);
-        while (!wake.wait_for(lock, kWriteBackInterval, [this] { return stopping; })) {
+        for (auto interval = kFirstWriteBack;
+             !wake.wait_for(lock, interval, [this] { return stopping; });
+             interval = kWriteBackInterval) {
             lock.unlock();
             syncfs(folder.Get());  // only a head start: its failure is the final sync's to report
             lock.lock();
