@@ -59,10 +59,10 @@ UINT GetWindowsDirectory(char* buffer, UINT size);
 // Flushes the file system that holds the path to disk.
 BOOL SyncFileSystem(const char* path);
 
-// While it lives, the file system that holds the path is synced on a thread of its own every
-// tenth of a second, so that the SyncFileSystem ending a long copy finds little left to write:
-// a head start only, durability still comes from that final sync. Nothing runs when the path's
-// file system cannot be opened.
+// While it lives, the file system that holds the path is synced on a thread of its own (after
+// 20 ms, then every 100 ms), so that the SyncFileSystem ending a copy finds little left to
+// write: a head start only, durability still comes from that final sync. Nothing runs when the
+// path's file system cannot be opened.
 class BackgroundWriteBack {
   public:
     explicit BackgroundWriteBack(const char* path);
