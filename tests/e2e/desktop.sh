@@ -19,6 +19,9 @@ if [[ -z "${SETUP_DESKTOP_BUS:-}" ]] && command -v dbus-run-session >/dev/null; 
     exec dbus-run-session -- "$0" "$@"
 fi
 command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+source "$here/window_lib.sh"
+# The program starts slower here: a window manager, the accessibility bus, scale factors.
+window_wait_tenths=300
 
 setup="$(realpath "$1")"
 example="$(realpath "$2")"
@@ -36,10 +39,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 # Runs the command until it succeeds, for up to five seconds: the window manager answers in its
 # own time, and a loaded machine must not make a state that does come look like a fault.
 eventually() {
@@ -74,27 +73,10 @@ else
 fi
 export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-line() {  # line i of a configuration file (lines end in CR LF)
-    sed -n "$(($2 + 1))p" "$1" | tr -d '\r'
-}
-caption() { line "$example/SETUP.TXT" "$1"; }
+caption() { config_line "$example/SETUP.TXT" "$1"; }
 
 setup_pid=""
-# Waits for a visible window of the program with exactly this caption; prints its id.
-wait_for_window() {
-    local name="$1" id
-    for _ in $(seq 300); do
-        kill -0 "$setup_pid" 2>/dev/null || fail "Setup ended while waiting for '$name'"
-        for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name . 2>/dev/null || true); do
-            if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$name" ]]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    fail "no window '$name' appeared"
-}
+setup_log="$work/setup.log"
 # Prints the id of a visible window of the program with exactly this caption, if there is one.
 window_named() {
     { xdotool search --all --onlyvisible --pid "$setup_pid" --name "^$1\$" 2>/dev/null || true; } |
@@ -121,14 +103,14 @@ frame_window() {  # the backdrop: the window of the program named "Setup" with a
 }
 
 start_setup() {  # <scale> <delivery>
-    (cd "$2" && QT_SCALE_FACTOR="$1" exec "$setup" >"$work/setup.log" 2>&1) &
+    (cd "$2" && QT_SCALE_FACTOR="$1" exec "$setup" >"$setup_log" 2>&1) &
     setup_pid=$!
     pids+=("$setup_pid")
 }
 end_setup() {
     local status=0
     wait "$setup_pid" || status=$?
-    [[ "$status" -eq 1 ]] || fail "exit status $status, expected 1 ($(cat "$work/setup.log"))"
+    [[ "$status" -eq 1 ]] || fail "exit status $status, expected 1 ($(cat "$setup_log"))"
 }
 
 check_window_manager() {  # <welcome window>
@@ -256,7 +238,7 @@ run_installation() {  # <scale> <screenshot prefix>
     shot "$prefix-104-finished"
     key "$window" Return
     end_setup
-    [[ -L "$home/Schreibtisch/$(line "$example/SETUP.INI" 4).Lnk" ]] ||
+    [[ -L "$home/Schreibtisch/$(config_line "$example/SETUP.INI" 4).Lnk" ]] ||
         fail "no shortcut in the XDG desktop folder"
     [[ ! -e "$home/Desktop" ]] || fail "a Desktop folder was made beside the XDG one"
 }

@@ -9,10 +9,12 @@
 # files of a compressed delivery expand to it).
 set -euo pipefail
 
+here="$(cd "$(dirname "$0")" && pwd)"
 # Without a display, one of our own.
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec "$(dirname "$0")/../xvfb/with-xvfb.sh" "$0" "$@"
+    exec "$here/../xvfb/with-xvfb.sh" "$0" "$@"
 fi
+source "$here/window_lib.sh"
 
 setup="$(realpath "$1")"
 example="$(realpath "$2")"
@@ -23,30 +25,12 @@ shots="$(realpath "$shots")"
 
 work="$(mktemp -d -t setup-e2e-XXXXXX)"
 setup_pid=""
+setup_log="$work/setup.log"
 cleanup() {
     [[ -n "$setup_pid" ]] && kill "$setup_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Line i of a configuration file: lines end in CR followed by any run of CR and LF, lines that
-# begin with ";" do not count.
-config_line() {
-    python3 - "$1" "$2" <<'PY'
-import re, sys
-data = open(sys.argv[1], "rb").read(8192).split(b"\0")[0]
-parts = re.split(rb"\r[\r\n]*", data)
-if parts and parts[-1] == b"":
-    parts.pop()  # what follows the last line end
-lines = [line[:1023] for line in parts if not line.startswith(b";")]
-sys.stdout.write(lines[int(sys.argv[2])].decode("utf-8", "replace"))
-PY
-}
 
 export QT_QPA_PLATFORM=xcb
 
@@ -64,23 +48,6 @@ finished_caption="$(config_line "$work/delivery/SETUP.TXT" 13)"
 [[ "$destination" =~ ^[Cc]:\\ ]] || fail "the example's destination is not on drive C: ($destination)"
 host_destination="$HOME/$(printf '%s' "${destination:3}" | tr '\\' '/')"
 
-# Waits for a visible window of the program with exactly this caption; prints its id.
-wait_for_window() {
-    local caption="$1" id
-    for _ in $(seq 200); do
-        kill -0 "$setup_pid" 2>/dev/null ||
-            fail "Setup ended while waiting for '$caption': $(cat "$work/setup.log")"
-        for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name . 2>/dev/null || true); do
-            if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$caption" ]]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    fail "no window '$caption' appeared"
-}
-
 step=0
 screenshot() {
     step=$((step + 1))
@@ -94,7 +61,7 @@ press_return() {
 }
 
 cd "$work/delivery"
-"$setup" >"$work/setup.log" 2>&1 &
+"$setup" >"$setup_log" 2>&1 &
 setup_pid=$!
 
 window="$(wait_for_window "$welcome_caption")"
@@ -112,7 +79,7 @@ press_return "$window"
 status=0
 wait "$setup_pid" || status=$?
 setup_pid=""
-[[ "$status" -eq 1 ]] || fail "exit status $status, expected 1 ($(cat "$work/setup.log"))"
+[[ "$status" -eq 1 ]] || fail "exit status $status, expected 1 ($(cat "$setup_log"))"
 
 # Every file and folder of the source, except folders whose names begin with a dot.
 source_tree="$work/delivery/$source_folder"

@@ -1,0 +1,40 @@
+# Shared by the real-window scripts (sourced): failing, the lines of a configuration file as the
+# program reads them, and waiting for a window of the program. The caller sets setup_pid to the
+# program's process, and may set setup_log (shown when the program ends while awaited) and
+# window_wait_tenths (how long a window may take to appear, 20 s unless told).
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Line i of a configuration file: lines end in CR followed by any run of CR and LF, lines that
+# begin with ";" do not count.
+config_line() {
+    python3 - "$1" "$2" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read(8192).split(b"\0")[0]
+parts = re.split(rb"\r[\r\n]*", data)
+if parts and parts[-1] == b"":
+    parts.pop()  # what follows the last line end
+lines = [line[:1023] for line in parts if not line.startswith(b";")]
+sys.stdout.write(lines[int(sys.argv[2])].decode("utf-8", "replace"))
+PY
+}
+
+# Waits for a visible window of the program with exactly this caption; prints its id.
+wait_for_window() {
+    local caption="$1" id
+    for _ in $(seq "${window_wait_tenths:-200}"); do
+        kill -0 "$setup_pid" 2>/dev/null ||
+            fail "Setup ended while waiting for '$caption'${setup_log:+: $(cat "$setup_log")}"
+        for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name . 2>/dev/null || true); do
+            if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$caption" ]]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no window '$caption' appeared"
+}
