@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command on an X display of its own: starts Xvfb on a free display number, exports
-# DISPLAY, runs the command, stops Xvfb, and exits with the command's status.
+# Runs a command on an X display of its own: starts Xvfb on a free display number, waits until
+# the display answers a client, exports DISPLAY, runs the command, stops Xvfb, and exits with the
+# command's status. A server that ends or does not answer while starting is replaced (three tries).
+# If the server has ended when a failed command returns, its log is shown.
 #
 #   with-xvfb.sh [-s WIDTHxHEIGHTxDEPTH] command [arguments...]
 set -euo pipefail
@@ -14,31 +16,48 @@ fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb-XXXXXX")"
 xvfb_pid=""
-stop() {
+stop_xvfb() {
     if [[ -n "$xvfb_pid" ]]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
     fi
-    rm -rf "$work"
 }
-trap stop EXIT
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 
-# Xvfb picks the free display itself and writes its number to the descriptor.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 5>&-
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+# Starts one server; succeeds once its display answers. Xvfb picks the free display itself and
+# writes its number to the descriptor; -noreset keeps the probe's leaving from resetting it.
+start_xvfb() {
+    : >"$work/display"
+    exec 5>"$work/display"
+    Xvfb -displayfd 5 -noreset -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 5>&-
+    for _ in $(seq 100); do
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        if [[ -s "$work/display" ]]; then
+            export DISPLAY=":$(head -n1 "$work/display")"
+            xdpyinfo >/dev/null 2>&1 && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+started=""
+for try in 1 2 3; do
+    if start_xvfb; then
+        started=1
+        break
+    fi
+    echo "with-xvfb: try $try: Xvfb did not answer: $(cat "$work/xvfb.log")" >&2
+    stop_xvfb
 done
-if [[ ! -s "$work/display" ]]; then
-    echo "with-xvfb: Xvfb did not start: $(cat "$work/xvfb.log")" >&2
-    exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+[[ -n "$started" ]] || { echo "with-xvfb: no X display could be started" >&2; exit 1; }
 
 status=0
 "$@" || status=$?
+if [[ "$status" -ne 0 ]] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "with-xvfb: the X server on $DISPLAY ended during the command: $(cat "$work/xvfb.log")" >&2
+fi
 exit "$status"
