@@ -32,8 +32,9 @@ python=/usr/bin/python3
 
 work="$(mktemp -d -t setup-desktop-XXXXXX)"
 pids=()
+setup_pid=""
 cleanup() {
-    for pid in "${pids[@]}"; do
+    for pid in "${pids[@]}" $setup_pid; do
         kill "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
@@ -75,7 +76,6 @@ export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 caption() { config_line "$example/SETUP.TXT" "$1"; }
 
-setup_pid=""
 setup_log="$work/setup.log"
 # Prints the id of a visible window of the program with exactly this caption, if there is one.
 window_named() {
@@ -105,11 +105,11 @@ frame_window() {  # the backdrop: the window of the program named "Setup" with a
 start_setup() {  # <scale> <delivery>
     (cd "$2" && QT_SCALE_FACTOR="$1" exec "$setup" >"$setup_log" 2>&1) &
     setup_pid=$!
-    pids+=("$setup_pid")
 }
 end_setup() {
     local status=0
     wait "$setup_pid" || status=$?
+    setup_pid=""  # waited for: the number may belong to another process from now on
     [[ "$status" -eq 1 ]] || fail "exit status $status, expected 1 ($(cat "$setup_log"))"
 }
 

@@ -18,7 +18,10 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb-XXXXXX")"
 xvfb_pid=""
 stop_xvfb() {
     if [[ -n "$xvfb_pid" ]]; then
-        kill "$xvfb_pid" 2>/dev/null || true
+        # Only while the shell still counts it as running: once ended, its number may be reused.
+        if [[ " $(jobs -rp | tr '\n' ' ') " == *" $xvfb_pid "* ]]; then
+            kill "$xvfb_pid" 2>/dev/null || true
+        fi
         wait "$xvfb_pid" 2>/dev/null || true
         xvfb_pid=""
     fi
