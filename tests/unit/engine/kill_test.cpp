@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -30,20 +29,17 @@ constexpr int kFiles = 3;
 constexpr std::size_t kNewSize = 6 << 20;
 constexpr std::size_t kOldSize = 4 << 20;
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(fs::exists(path) ? fs::file_size(path) : 0, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 class KillTest : public EngineTest {
   protected:
-    // Starts the copy of $HOME/src into C:\dest in a process of its own.
+    // Starts the copy of $HOME/src into C:\dest in a process of its own; -1 when it could not
+    // start, which the caller must check before it signals: kill(0) would hit its own group.
     static pid_t StartInstall(bool bCompressed) {
         const char* helper = std::getenv("KILL_INSTALL_HELPER");
-        EXPECT_NE(helper, nullptr);
-        std::string program = helper != nullptr ? helper : "";
+        if (helper == nullptr) {
+            ADD_FAILURE() << "KILL_INSTALL_HELPER names no helper program";
+            return -1;
+        }
+        std::string program = helper;
         std::string mode = bCompressed ? "compressed" : "plain";
         std::string dest = "C:\\dest";
         char* argv[] = {program.data(), mode.data(), dest.data(), nullptr};
@@ -51,9 +47,10 @@ class KillTest : public EngineTest {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, (Home() / "src").c_str());
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        EXPECT_EQ(error, 0) << program;
+        return error == 0 ? pid : -1;
     }
 
     static int Wait(pid_t pid) {
@@ -93,7 +90,9 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
     };
     writeOldInstall();
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(Wait(StartInstall(false)), 0);
+    const pid_t first = StartInstall(false);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(Wait(first), 0);
     const auto whole = std::chrono::steady_clock::now() - started;
     const long wholeUs = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
 
@@ -102,12 +101,13 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         writeOldInstall();
         const pid_t pid = StartInstall(kill % 2 == 1);
+        ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (wholeUs + 1)));
         ::kill(pid, SIGKILL);
         Wait(pid);
         int nNew = 0;
         for (int i = 0; i < kFiles; ++i) {
-            const std::string bytes = ReadWhole(Home() / "dest" / names[i]);
+            const std::string bytes = Read("dest/" + names[i]);
             const bool bOld = bytes == oldBytes[i];
             const bool bNew = bytes == newBytes[i];
             EXPECT_TRUE(bOld || bNew) << names[i] << ": " << bytes.size() << " bytes, torn";
@@ -119,9 +119,11 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
     EXPECT_GT(nMixed, 0);
 
     writeOldInstall();
-    ASSERT_EQ(Wait(StartInstall(true)), 0);
+    const pid_t last = StartInstall(true);
+    ASSERT_GT(last, 0);
+    ASSERT_EQ(Wait(last), 0);
     for (int i = 0; i < kFiles; ++i) {
-        EXPECT_TRUE(ReadWhole(Home() / "dest" / names[i]) == newBytes[i]) << names[i];
+        EXPECT_TRUE(Read("dest/" + names[i]) == newBytes[i]) << names[i];
     }
     EXPECT_TRUE(TemporaryFiles().empty());
 }
