@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 
 #include "platform/kernel/lz.h"
@@ -14,28 +13,6 @@ namespace {
 using namespace lztest;
 using win::INT;
 using win::LONG;
-
-Bytes Text(std::size_t size, unsigned seed) {
-    static const char* const words[] = {"the", "reader", "installs", "chapter", "listing", "code",
-                                        "of",  "a",      "book",     "with",    "   ",     "\n"};
-    std::mt19937 random(seed);
-    Bytes bytes;
-    while (bytes.size() < size) {
-        std::string word = words[random() % std::size(words)];
-        bytes.insert(bytes.end(), word.begin(), word.end());
-        bytes.push_back(random() % 3 ? ' ' : std::uint8_t('a' + random() % 26));
-    }
-    bytes.resize(size);
-    return bytes;
-}
-
-Bytes Repeated(const Bytes& block, int times) {
-    Bytes bytes;
-    for (int i = 0; i < times; ++i) {
-        bytes.insert(bytes.end(), block.begin(), block.end());
-    }
-    return bytes;
-}
 
 struct Input {
     const char* name;
@@ -48,12 +25,12 @@ std::vector<Input> Inputs() {
         {"empty", {}},
         {"sixteen-bytes", RandomBytes(16, 1)},
         {"one-byte-run", Bytes(100'000, 'a')},
-        {"short-pattern", Repeated(ToBytes("abc"), 100'000)},
+        {"short-pattern", Repeated(ToBytes("abc"), 300'000)},
         {"random", RandomBytes(200'000, 2)},
         {"text-larger-than-window", Text(300'000, 3)},
         // Matches at a distance of 4090 read across the end of the window.
-        {"block-repeated-across-window-end", Repeated(RandomBytes(4090, 4), 5)},
-        {"blank-runs", Repeated(Bytes(5000, ' '), 3)},
+        {"block-repeated-across-window-end", Repeated(RandomBytes(4090, 4), 5 * 4090)},
+        {"blank-runs", Repeated(Bytes(5000, ' '), 15'000)},
     };
 }
 

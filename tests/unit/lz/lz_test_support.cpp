@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include "tests/support/random_bytes.h"
@@ -37,6 +38,29 @@ void WriteBytes(const std::string& path, const Bytes& data) {
 Bytes RandomBytes(std::size_t size, unsigned seed) {
     const std::string bytes = ::RandomBytes(size, seed);
     return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes Text(std::size_t size, unsigned seed) {
+    static const char* const words[] = {"int", "main", "return", "while", "(", ")",     "{",
+                                        "}",   ";",    "    ",   "\r\n",  "x", "printf"};
+    std::mt19937 random(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        const std::string word = words[random() % std::size(words)];
+        bytes.insert(bytes.end(), word.begin(), word.end());
+        bytes.push_back(random() % 4 ? ' ' : std::uint8_t('a' + random() % 26));
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes Repeated(const Bytes& block, std::size_t size) {
+    Bytes bytes;
+    while (bytes.size() < size) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    bytes.resize(size);
+    return bytes;
 }
 
 Bytes ToBytes(const std::string& text) {

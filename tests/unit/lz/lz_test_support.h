@@ -18,6 +18,10 @@ void WriteBytes(const std::string& path, const Bytes& data);
 Bytes ToBytes(const std::string& text);
 // size bytes from a generator seeded with seed: the same every run.
 Bytes RandomBytes(std::size_t size, unsigned seed);
+// size bytes of program text (words, blanks, CR LF), compressible as a book's listings are.
+Bytes Text(std::size_t size, unsigned seed);
+// block over and over, cut to size bytes.
+Bytes Repeated(const Bytes& block, std::size_t size);
 bool Exists(const std::string& path);
 // Names in folder that look like the crash-safe writer's temporary files.
 std::vector<std::string> TempFilesIn(const std::string& folder);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "platform/kernel/szdd.h"
@@ -19,29 +18,6 @@ Bytes Encoded(const Bytes& data, std::uint8_t missingChar = '_') {
     EXPECT_TRUE(win::szdd::Encode(data, missingChar, out));
     EXPECT_LE(out.size(), win::szdd::MaxEncodedSize(data.size()));
     return out;
-}
-
-Bytes Text(std::size_t size, unsigned seed) {
-    static const char* const words[] = {"int", "main", "return", "while", "(", ")",     "{",
-                                        "}",   ";",    "    ",   "\r\n",  "x", "printf"};
-    std::mt19937 random(seed);
-    Bytes bytes;
-    while (bytes.size() < size) {
-        std::string word = words[random() % std::size(words)];
-        bytes.insert(bytes.end(), word.begin(), word.end());
-        bytes.push_back(random() % 4 ? ' ' : std::uint8_t('a' + random() % 26));
-    }
-    bytes.resize(size);
-    return bytes;
-}
-
-Bytes Repeated(const Bytes& block, std::size_t size) {
-    Bytes bytes;
-    while (bytes.size() < size) {
-        bytes.insert(bytes.end(), block.begin(), block.end());
-    }
-    bytes.resize(size);
-    return bytes;
 }
 
 struct Pattern {

@@ -10,21 +10,13 @@
 
 #include "core/resource_ids.h"
 #include "platform/gui/dialog.h"
+#include "res/dialogs.h"
 #include "res/setup_resources.h"
 
 namespace {
 
 using win::ControlKind;
 using win::DWORD;
-
-const win::DialogTemplate* Find(win::UINT id) {
-    for (const auto& dialog : SetupResources().dialogs) {
-        if (dialog.id == id) {
-            return &dialog;
-        }
-    }
-    return nullptr;
-}
 
 bool HasText(ControlKind kind) {
     return kind == ControlKind::DefaultButton || kind == ControlKind::Button ||
@@ -112,7 +104,7 @@ TEST(DialogTemplates, ShowTheirPlaceholdersWithoutConfiguration) {
         SCOPED_TRACE("dialog " + std::to_string(want.dialog) + " control " +
                      std::to_string(want.id));
         ++textsPerDialog[want.dialog];
-        const win::DialogTemplate* dialog = Find(want.dialog);
+        const win::DialogTemplate* dialog = FindSetupDialogTemplate(want.dialog);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(std::string(dialog->caption), want.dialog == IDD_FOLDER_PICKER ? "" : kTitle);
         const win::ControlTemplate* control = FindControl(*dialog, want.id);
@@ -136,7 +128,7 @@ TEST(DialogTemplates, OkIsTheDefaultButtonAndCancelAPlainOne) {
     const std::set<win::UINT> kWithCancel = {102, 103, 105, 108};
     for (win::UINT id : {101u, 102u, 103u, 104u, 105u, 108u, 111u}) {
         SCOPED_TRACE("dialog " + std::to_string(id));
-        const win::DialogTemplate* dialog = Find(id);
+        const win::DialogTemplate* dialog = FindSetupDialogTemplate(id);
         ASSERT_NE(dialog, nullptr);
         const win::ControlTemplate* ok = FindControl(*dialog, win::IDOK);
         const win::ControlTemplate* cancel = FindControl(*dialog, win::IDCANCEL);
@@ -214,7 +206,7 @@ TEST(DialogTemplates, NoTwoControlsOverlap) {
 // Our own progress bar: last in dialog 108, so the template's controls keep their order, below
 // the target path and above Cancel, as wide as the path; no tab stop.
 TEST(DialogTemplates, TheProgressBarLiesBetweenTheTargetPathAndCancel) {
-    const win::DialogTemplate* progress = Find(IDD_PROGRESS);
+    const win::DialogTemplate* progress = FindSetupDialogTemplate(IDD_PROGRESS);
     ASSERT_NE(progress, nullptr);
     ASSERT_EQ(progress->controls.size(), 6u);
     const win::ControlTemplate& bar = progress->controls.back();

@@ -6,21 +6,14 @@
 #include <set>
 #include <string>
 
+#include "core/config.h"
+#include "res/dialogs.h"
 #include "res/setup_resources.h"
 #include "ui/dialog_texts.h"
 
 namespace {
 
-constexpr std::size_t kLastLine = 26;
-
-const win::DialogTemplate* FindTemplate(win::UINT id) {
-    for (const auto& dialog : SetupResources().dialogs) {
-        if (dialog.id == id) {
-            return &dialog;
-        }
-    }
-    return nullptr;
-}
+constexpr std::size_t kLastLine = kTextLineCount - 1;
 
 bool IsLine(std::size_t nLine) {
     return nLine != kEmptyText && nLine != kArgumentText;
@@ -54,7 +47,7 @@ TEST(DialogTexts, EveryBoundLineIsInTheCatalogue) {
 TEST(DialogTexts, EachTextLandsOnAControlOfItsDialog) {
     for (const DialogTexts& texts : kDialogTexts) {
         SCOPED_TRACE("dialog " + std::to_string(texts.nTemplateId));
-        const win::DialogTemplate* dialog = FindTemplate(texts.nTemplateId);
+        const win::DialogTemplate* dialog = FindSetupDialogTemplate(texts.nTemplateId);
         ASSERT_NE(dialog, nullptr);
         std::set<int> bound;
         for (const TextBinding& binding : texts.bindings) {
