@@ -77,11 +77,6 @@ export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 caption() { config_line "$example/SETUP.TXT" "$1"; }
 
 setup_log="$work/setup.log"
-# Prints the id of a visible window of the program with exactly this caption, if there is one.
-window_named() {
-    { xdotool search --all --onlyvisible --pid "$setup_pid" --name "^$1\$" 2>/dev/null || true; } |
-        head -n1
-}
 shot() {
     sleep 0.4  # painted, and the window manager's frame drawn
     import -window root "$shots/$1.png"
@@ -195,7 +190,7 @@ run_installation() {  # <scale> <screenshot prefix>
         # The window manager's close (Alt+F4) does nothing on a dialog without a close box.
         key "$window" alt+F4
         sleep 0.7
-        [[ -z "$(window_named "$(caption 8)")" ]] ||
+        [[ -z "$(find_window "$(caption 8)")" ]] ||
             fail "Alt+F4 on the destination dialog asked to cancel"
         same_window "$(active)" "$window" || fail "Alt+F4 took the destination dialog away"
     fi
@@ -266,9 +261,9 @@ PY
     shot "$prefix-108-102-cancel-while-copying"
     key "$window" Return
     for _ in $(seq 100); do
-        window="$(window_named "$(caption 17)")"
+        window="$(find_window "$(caption 17)")"
         [[ -n "$window" ]] && { key "$window" Escape; break; }
-        [[ -n "$(window_named "$(caption 24)")" ]] && break
+        [[ -n "$(find_window "$(caption 24)")" ]] && break
         sleep 0.1
     done
     window="$(wait_for_window "$(caption 24)")"

@@ -22,18 +22,29 @@ sys.stdout.write(lines[int(sys.argv[2])].decode("utf-8", "replace"))
 PY
 }
 
+# Prints the id of a visible window of the program with exactly this caption, if there is one
+# (one look; a caption is compared as text, never as a pattern).
+find_window() {
+    local caption="$1" id
+    for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name . 2>/dev/null || true); do
+        if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$caption" ]]; then
+            echo "$id"
+            return 0
+        fi
+    done
+}
+
 # Waits for a visible window of the program with exactly this caption; prints its id.
 wait_for_window() {
     local caption="$1" id
     for _ in $(seq "${window_wait_tenths:-200}"); do
         kill -0 "$setup_pid" 2>/dev/null ||
             fail "Setup ended while waiting for '$caption'${setup_log:+: $(cat "$setup_log")}"
-        for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name . 2>/dev/null || true); do
-            if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$caption" ]]; then
-                echo "$id"
-                return 0
-            fi
-        done
+        id="$(find_window "$caption")"
+        if [[ -n "$id" ]]; then
+            echo "$id"
+            return 0
+        fi
         sleep 0.1
     done
     fail "no window '$caption' appeared"
