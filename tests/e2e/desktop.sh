@@ -208,13 +208,13 @@ run_installation() {  # <scale> <screenshot prefix>
             fail "the picker's focus is not in its folder list: $focus"
     fi
     key "$picker" Escape
-    sleep 0.5
+    wait_for_window_gone "$(caption 23)"
     key "$window" alt+c
     local confirm
     confirm="$(wait_for_window "$(caption 8)")"
     shot "$prefix-102-cancel-confirmation"
     key "$confirm" Escape
-    sleep 0.5
+    wait_for_window_gone "$(caption 8)"
     key "$window" alt+o
 
     window="$(wait_for_window "$(caption 17)")"

@@ -49,3 +49,13 @@ wait_for_window() {
     done
     fail "no window '$caption' appeared"
 }
+
+# Waits until no visible window of the program has this caption.
+wait_for_window_gone() {
+    local caption="$1"
+    for _ in $(seq "${window_wait_tenths:-200}"); do
+        [[ -z "$(find_window "$caption")" ]] && return 0
+        sleep 0.1
+    done
+    fail "the window '$caption' stayed open"
+}
