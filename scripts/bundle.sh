@@ -108,8 +108,8 @@ install -m 644 "$root/scripts/bundle/qt.conf" "$dot/bin/qt.conf"
 # ---- the oldest glibc it runs on: the highest GLIBC_ version any of its files needs
 glibc="$(for f in "$dot/bin/Setup" "$dot"/lib/* "$dot"/plugins/*/*.so; do
     readelf --version-info --wide "$f"
-done | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/Name: GLIBC_//' | sort -t. -k1,1n -k2,2n -k3,3n |
-    tail -n1)"
+done | { grep -o 'Name: GLIBC_[0-9.]*' || true; } | sed 's/Name: GLIBC_//' |
+    sort -t. -k1,1n -k2,2n -k3,3n | tail -n1)"
 [[ -n "$glibc" ]] || fail "no glibc version found"
 sed "s/@GLIBC_NEEDED@/$glibc/" "$root/scripts/bundle/launcher.sh" >"$out/Setup"
 chmod 755 "$out/Setup"
