@@ -34,8 +34,8 @@ work="$(mktemp -d -t setup-desktop-XXXXXX)"
 pids=()
 setup_pid=""
 cleanup() {
-    for pid in "${pids[@]}" $setup_pid; do
-        kill "$pid" 2>/dev/null || true
+    for pid in "${pids[@]}" "$setup_pid"; do
+        kill_if_running "$pid"
     done
     rm -rf "$work"
 }

@@ -27,7 +27,7 @@ work="$(mktemp -d -t setup-e2e-XXXXXX)"
 setup_pid=""
 setup_log="$work/setup.log"
 cleanup() {
-    [[ -n "$setup_pid" ]] && kill "$setup_pid" 2>/dev/null || true
+    kill_if_running "$setup_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -1,5 +1,6 @@
 # Shared by the real-window scripts (sourced): failing, the lines of a configuration file as the
-# program reads them, and waiting for a window of the program. The caller sets setup_pid to the
+# program reads them, finding and waiting for a window of the program, and stopping what the
+# script started. The caller sets setup_pid to the
 # program's process, and may set setup_log (shown when the program ends while awaited) and
 # window_wait_tenths (how long a window may take to appear, 20 s unless told).
 
@@ -58,4 +59,14 @@ wait_for_window_gone() {
         sleep 0.1
     done
     fail "the window '$caption' stayed open"
+}
+
+# Stops a process that this shell started, only while the shell counts it as running: once it
+# has ended, its number may belong to another process.
+kill_if_running() {
+    local pid="$1"
+    [[ -n "$pid" ]] || return 0
+    if [[ " $(jobs -rp | tr '\n' ' ') " == *" $pid "* ]]; then
+        kill "$pid" 2>/dev/null || true
+    fi
 }
