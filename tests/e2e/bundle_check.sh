@@ -11,9 +11,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/bundle_lib.sh"
-bundle="$(realpath "$1")"
-example="$(realpath "$2")"
-shots="$3"
+bundle_args "$@"
 shift 3
 dot="$bundle/.setup"
 

@@ -9,9 +9,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/bundle_lib.sh"
-bundle="$(realpath "$1")"
-example="$(realpath "$2")"
-shots="$3"
+bundle_args "$@"
 
 command -v xorriso >/dev/null || skip "xorriso is not installed"
 command -v fuseiso >/dev/null || skip "fuseiso is not installed"

@@ -1,14 +1,12 @@
-# Helpers of the program folder's tests, sourced by them (bash).
+# Helpers of the program folder's tests, sourced by them (bash), beside the real-window ones.
+source "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Exit status that ctest counts as skipped (SKIP_RETURN_CODE).
-skip() {
-    echo "SKIP: $*"
-    exit 77
+# The arguments every one of them begins with: <program folder> <example delivery> <screenshot
+# folder>; sets bundle, example and shots.
+bundle_args() {
+    bundle="$(realpath "$1")"
+    example="$(realpath "$2")"
+    shots="$3"
 }
 
 # A delivery as a publisher makes it: the example's files with the program folder's contents.

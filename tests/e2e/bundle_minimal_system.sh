@@ -9,9 +9,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/bundle_lib.sh"
-bundle="$(realpath "$1")"
-example="$(realpath "$2")"
-shots="$3"
+bundle_args "$@"
 suite=bookworm
 mirror=http://deb.debian.org/debian
 

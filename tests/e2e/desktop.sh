@@ -18,8 +18,8 @@ if [[ -z "${SETUP_DESKTOP_BUS:-}" ]] && command -v dbus-run-session >/dev/null; 
     export SETUP_DESKTOP_BUS=1
     exec dbus-run-session -- "$0" "$@"
 fi
-command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
 source "$here/window_lib.sh"
+command -v openbox >/dev/null || skip "openbox is not installed"
 # The program starts slower here: a window manager, the accessibility bus, scale factors.
 window_wait_tenths=300
 

@@ -6,17 +6,14 @@
 #
 #   platform-xvfb.sh <demo program> <screenshot folder>
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/window_lib.sh"
 
 demo="$(realpath "$1")"
 shots="$2"
 mkdir -p "$shots"
-[[ -n "${DISPLAY:-}" ]] || { echo "FAIL: no DISPLAY; run under with-xvfb.sh" >&2; exit 1; }
+[[ -n "${DISPLAY:-}" ]] || fail "no DISPLAY; run under with-xvfb.sh"
 export QT_QPA_PLATFORM=xcb
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # Starts the demo, waits for its dialog, saves a screenshot, types the key; prints the status.
 run_with_key() {

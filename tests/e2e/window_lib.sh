@@ -1,12 +1,18 @@
-# Shared by the real-window scripts (sourced): failing, the lines of a configuration file as the
-# program reads them, finding and waiting for a window of the program, and stopping what the
-# script started. The caller sets setup_pid to the
+# Shared by the real-window scripts (sourced): failing and skipping, the lines of a configuration
+# file as the program reads them, finding and waiting for a window of the program, and stopping
+# what the script started. The caller sets setup_pid to the
 # program's process, and may set setup_log (shown when the program ends while awaited) and
 # window_wait_tenths (how long a window may take to appear, 20 s unless told).
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
+}
+
+# Exit status that ctest counts as skipped (SKIP_RETURN_CODE).
+skip() {
+    echo "SKIP: $*"
+    exit 77
 }
 
 # Line i of a configuration file: lines end in CR followed by any run of CR and LF, lines that
