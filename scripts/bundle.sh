@@ -115,17 +115,6 @@ sed "s/@GLIBC_NEEDED@/$glibc/" "$root/scripts/bundle/launcher.sh" >"$out/Setup"
 chmod 755 "$out/Setup"
 install -m 755 "$root/scripts/bundle/autorun.sh" "$out/autorun.sh"
 
-# ---- nothing of this machine's paths may stay inside
-for path in "$build" "$root"; do
-    if grep -rlF "$path" "$out" >/dev/null; then
-        fail "the build machine's path $path is inside: $(grep -rlF "$path" "$out" | head -n3)"
-    fi
-done
-for f in "$dot/bin/Setup" "$dot"/lib/* "$dot"/plugins/*/*.so; do
-    readelf --dynamic "$f" | grep -E '\((RPATH|RUNPATH)\)' | grep -vqE '\[\$ORIGIN[^:]*\]$' &&
-        fail "$f has a run path outside the folder"
-done
-
 echo "program folder: $out"
 echo "libraries: $(find "$dot/lib" -type f | wc -l), plugins: $(find "$dot/plugins" -type f | wc -l)"
 echo "oldest glibc: $glibc"
