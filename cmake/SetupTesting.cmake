@@ -1,6 +1,6 @@
 # One way to declare a test target: setup_add_test(NAME name SOURCES ... LIBS ... LABELS ...).
 # Target names start with the layer they test: kernel_, lz_, gui_, res_, core_, engine_, ui_,
-# app_, install_ (whole installations), example_.
+# app_, tool_ (setup-tool), install_ (whole installations), example_.
 # Each GoogleTest case runs in a process of its own, so a GUI scenario is one whole run.
 include(GoogleTest)
 
