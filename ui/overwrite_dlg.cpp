@@ -84,6 +84,15 @@ std::string FileDateText(const win::FILETIME& ft) {
     return FormatFileDate(st);
 }
 
+std::vector<std::string> WidestOverwriteArguments(const std::string& strFileName) {
+    const win::SYSTEMTIME widest{2026, 9, 3, 30, 12, 59, 59, 0};  // Wednesday, September 30
+    std::vector<std::string> arguments(kOverwriteArguments);
+    arguments[kFileNameArgument] = strFileName;
+    arguments[kExistingSizeArgument] = arguments[kNewSizeArgument] = FormatFileSize(1023);
+    arguments[kExistingDateArgument] = arguments[kNewDateArgument] = FormatFileDate(widest);
+    return arguments;
+}
+
 OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) {
     OverwriteAnswer answer;
     // Once the progress dialog is gone (the backdrop is being closed), nobody waits for the

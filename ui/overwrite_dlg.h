@@ -3,6 +3,7 @@
 // file and shows the size and date of the new file and of the one already there.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gui/dialog.h"
 
@@ -30,3 +31,7 @@ std::string FormatFileSize(std::int64_t nSize);
 std::string FormatFileDate(const win::SYSTEMTIME& st);
 // The date text of a universal file time in local time; empty when it cannot be converted.
 std::string FileDateText(const win::FILETIME& ft);
+// The question's arguments (in OverwriteArgument order) at their widest for this file name, to
+// measure whether its texts fit: "1023 bytes", and the longest weekday and month with a
+// two-digit day and hour.
+std::vector<std::string> WidestOverwriteArguments(const std::string& strFileName);

@@ -10,11 +10,14 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/resource_ids.h"
 #include "platform/gui/text_fit.h"
 #include "res/dialogs.h"
+#include "ui/dialog_texts.h"
 #include "ui/overwrite_dlg.h"
 #include "ui/text_binding.h"
 
@@ -63,44 +66,40 @@ LongestNames LongestOf(const fs::path& source, const std::string& strDest) {
     return longest;
 }
 
-// What the example delivery shows in each control, keyed by dialog and control.
+// What the example delivery shows in each control, keyed by dialog and control: each dialog's
+// table of lines, with the widest arguments the dialog passes.
 using Shown = std::map<std::pair<win::UINT, int>, std::string>;
 Shown ExampleTexts() {
     const CTextTable texts = ReadLines(ExampleFolder() / "SETUP.TXT");
     const CTextTable settings = ReadLines(ExampleFolder() / "SETUP.INI");
-    const auto line = [&](std::size_t index) { return texts.at(index)->m_strText; };
     const std::string strDest = settings.at(1)->m_strText;
     const LongestNames longest = LongestOf(ExampleFolder() / settings.at(0)->m_strText, strDest);
-    // The widest date: the longest weekday and month, two-digit day and hour.
-    const win::SYSTEMTIME st{2026, 9, 3, 30, 12, 59, 59, 0};
-    const std::string strDate = FormatLine(line(20), FormatFileDate(st));
-    const std::string strSize = FormatFileSize(1023);  // "1023 bytes", the widest size text
     Shown shown;
-    for (const win::UINT id : {IDD_WELCOME, IDD_CANCEL_CONFIRM, IDD_OVERWRITE, IDD_FINISHED,
-                               IDD_DESTINATION, IDD_CANCELLED}) {
-        shown[{id, win::IDOK}] = line(0);
+    for (const DialogTexts& dialog : kDialogTexts) {
+        std::vector<std::string> arguments(dialog.nArguments);
+        if (dialog.nTemplateId == IDD_OVERWRITE) {
+            arguments = WidestOverwriteArguments(longest.strFileName);
+        } else if (dialog.nTemplateId == IDD_DESTINATION) {
+            arguments.at(0) = strDest;
+        }
+        for (const TextBinding& binding : dialog.bindings) {
+            if (binding.nControlId == kCaption || binding.nLine == kEmptyText) {
+                continue;
+            }
+            const bool bArgument = binding.nArgument < arguments.size();
+            const std::string strArgument = bArgument ? arguments[binding.nArgument] : "";
+            std::string& strShown = shown[{dialog.nTemplateId, binding.nControlId}];
+            if (binding.nLine == kArgumentText) {
+                strShown = strArgument;
+            } else {
+                const std::string& strLine = texts.at(binding.nLine)->m_strText;
+                strShown = bArgument ? FormatLine(strLine, strArgument) : strLine;
+            }
+        }
     }
-    for (const win::UINT id : {IDD_CANCEL_CONFIRM, IDD_OVERWRITE, IDD_DESTINATION, IDD_PROGRESS}) {
-        shown[{id, win::IDCANCEL}] = line(1);
-    }
-    shown[{IDD_WELCOME, IDC_TEXT}] = line(5);
-    shown[{IDD_DESTINATION, IDC_TEXT}] = line(7);
-    shown[{IDD_DESTINATION, IDC_DESTINATION_FOLDER}] = strDest;
-    shown[{IDD_CANCEL_CONFIRM, IDC_TEXT}] = line(9);
-    shown[{IDD_PROGRESS, IDC_TEXT}] = line(11);
-    shown[{IDD_PROGRESS, IDC_PROGRESS_TO}] = line(12);
+    // The labels that the progress dialog clears, as the copy fills them.
     shown[{IDD_PROGRESS, IDC_PROGRESS_FILE_NAME}] = longest.strFileName;
     shown[{IDD_PROGRESS, IDC_PROGRESS_TARGET_PATH}] = longest.strTargetPath;
-    shown[{IDD_FINISHED, IDC_TEXT}] = line(14);
-    shown[{IDD_OVERWRITE, IDC_TEXT}] = FormatLine(line(18), longest.strFileName);
-    shown[{IDD_OVERWRITE, IDC_OVERWRITE_EXISTING}] = line(19);
-    shown[{IDD_OVERWRITE, IDC_OVERWRITE_EXISTING_SIZE}] = strSize;
-    shown[{IDD_OVERWRITE, IDC_OVERWRITE_NEW_SIZE}] = strSize;
-    shown[{IDD_OVERWRITE, IDC_OVERWRITE_EXISTING_DATE}] = strDate;
-    shown[{IDD_OVERWRITE, IDC_OVERWRITE_NEW_DATE}] = strDate;
-    shown[{IDD_OVERWRITE, IDC_OVERWRITE_WITH}] = line(21);
-    shown[{IDD_OVERWRITE, IDC_OVERWRITE_YES_TO_ALL}] = line(22);
-    shown[{IDD_CANCELLED, IDC_TEXT}] = line(25);
     return shown;
 }
 
