@@ -34,11 +34,7 @@ struct Measured {
 std::vector<std::string> ArgumentsOf(const DialogTexts& dialog, const TextFitInput& input) {
     std::vector<std::string> arguments(dialog.nArguments);
     if (dialog.nTemplateId == IDD_OVERWRITE) {
-        // The longest weekday and month, two-digit day and hour; the widest size text.
-        const win::SYSTEMTIME widest{2026, 9, 3, 30, 12, 59, 59, 0};
-        arguments[kFileNameArgument] = input.strLongestFileName;
-        arguments[kExistingSizeArgument] = arguments[kNewSizeArgument] = FormatFileSize(1023);
-        arguments[kExistingDateArgument] = arguments[kNewDateArgument] = FormatFileDate(widest);
+        arguments = WidestOverwriteArguments(input.strLongestFileName);
     } else if (dialog.nTemplateId == IDD_DESTINATION && !arguments.empty()) {
         arguments[0] = LineOrEmpty(input.settings->table, 1);
     }
