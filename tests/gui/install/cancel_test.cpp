@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "install_run.h"
@@ -47,8 +48,27 @@ class CancelRunTest : public InstallRunTest {
         InstallRunTest::TearDown();
     }
 
+    // What the holding folder needs of this machine, or empty: /dev/fuse, and the module that
+    // hold_fs.py imports.
+    static std::string MissingForFuse() {
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            return "/dev/fuse is not usable here";
+        }
+        const int status = std::system(
+            "/usr/bin/python3 -c 'try: from fusepy import FUSE\n"
+            "except ImportError: from fuse import FUSE' >/dev/null 2>&1");
+        if (status != 0) {
+            return "python3 cannot import fusepy (python3-fusepy)";
+        }
+        return "";
+    }
+
     // Folder B holds "held" and "y.txt", in that order of the search.
     void MountHoldingFolder() {
+        const std::string missing = MissingForFuse();
+        if (!missing.empty()) {
+            GTEST_SKIP() << "no FUSE mount here: " << missing;
+        }
         const char* source = std::getenv("SETUP_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
         const std::string script = std::string(source) + "/tests/gui/install/hold_fs.py";
@@ -63,18 +83,21 @@ class CancelRunTest : public InstallRunTest {
                         release.data(), marker.data(),    nullptr};
         if (posix_spawn(&m_server, python.c_str(), nullptr, nullptr, argv, environ) != 0) {
             m_server = 0;
+            FAIL() << "cannot start " << script;
         }
-        for (int i = 0; i < 500 && m_server > 0; ++i) {
+        for (int i = 0; i < 500; ++i) {
             if (fs::exists(m_start / "Code/B/held")) {
                 return;
             }
-            if (waitpid(m_server, nullptr, WNOHANG) == m_server) {
-                m_server = 0;  // the server gave up: no FUSE here
-                break;
+            int status = 0;
+            if (waitpid(m_server, &status, WNOHANG) == m_server) {
+                m_server = 0;  // FUSE and the module are there: an early end is the script's fault
+                FAIL() << "hold_fs.py ended before the folder was mounted (wait status " << status
+                       << ")";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        GTEST_SKIP() << "no FUSE mount here (needs /dev/fuse, mount rights and python3-fusepy)";
+        FAIL() << "the holding folder did not appear within 5 s";
     }
 
     // Waits until the copy reads the held file, then lets it go on.
