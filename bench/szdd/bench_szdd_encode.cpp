@@ -2,8 +2,6 @@
 // file to file) against mscompress, in the same run, with the sizes each writes. Every output
 // of ours is expanded again and checked against the original.
 // Usage: bench_szdd_encode [MiB] [setup-tool] (64 MiB by default; the tool is optional).
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "bench/szdd/book_text.h"
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/szdd_encode.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -30,9 +29,12 @@ double Seconds(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::exit(1);
+// A step that went wrong; main reports it once the scratch folder (and its text) is gone.
+struct Failure {
+    const char* what;
+};
+[[noreturn]] void Fail(const char* what) {
+    throw Failure{what};
 }
 
 bool ExpandsTo(const Bytes& compressed, const Bytes& original) {
@@ -52,17 +54,9 @@ void Report(const char* what, std::size_t bytes, double seconds, std::size_t siz
     std::printf("\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::size_t mib = argc > 1 ? std::size_t(std::atol(argv[1])) : 64;
-    const std::string tool = argc > 2 ? argv[2] : "";
-    std::string dir = (fs::temp_directory_path() / "bench-szdd-encode-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
+void Run(std::size_t mib, const std::string& tool) {
+    const ScratchFolder scratch("bench-szdd-encode");
+    const std::string dir = scratch.Path().string();
     const Bytes text = bench::MakeBookText(mib << 20);
     fs::create_directories(dir + "/plain");
     const std::string original = dir + "/plain/book.txt";
@@ -110,6 +104,19 @@ int main(int argc, char** argv) {
         Report("setup-tool compress, file to file", text.size(), toolSeconds, written.size(),
                theirs, theirSize);
     }
-    fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::size_t mib = argc > 1 ? std::size_t(std::atol(argv[1])) : 64;
+    const std::string tool = argc > 2 ? argv[2] : "";
+    try {
+        Run(mib, tool);
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "%s\n", failure.what);
+        return 1;
+    }
     return 0;
 }
