@@ -9,7 +9,7 @@
 
 class COverwriteDlg : public win::CDialog {
   public:
-    // The first pair describes the file about to be copied, the second the existing one.
+    // The first pair describes the file already there, the second the one about to be copied.
     COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::int64_t nSize2,
                   win::FILETIME ftTime1, win::FILETIME ftTime2, win::CWnd* pParent = nullptr);
 
