@@ -1,10 +1,13 @@
 // What a screen reader and a scaled screen get from the program's own dialogs: the role dialog
 // and the caption as its name, icons with a name, and icons drawn at twice the size on a
-// screen scaled above 1 (this test also runs with QT_SCALE_FACTOR=2).
+// screen scaled above 1. Each scale is a case, so a process, of its own: Qt reads
+// QT_SCALE_FACTOR once, when the application starts.
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <cstdlib>
+#include <string>
 
 #include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
@@ -18,7 +21,10 @@ QWidget* WidgetOf(win::HWND window) {
     return impl != nullptr ? impl->widget.data() : nullptr;
 }
 
-TEST(ScreenTest, DialogsAreDialogsAndIconsHaveNamesAndSharpPixels) {
+class ScreenTest : public testing::TestWithParam<int> {};
+
+TEST_P(ScreenTest, DialogsAreDialogsAndIconsHaveNamesAndSharpPixels) {
+    setenv("QT_SCALE_FACTOR", std::to_string(GetParam()).c_str(), 1);
     ScriptedApp app;
     std::vector<std::unique_ptr<ScriptedDialog>> dialogs;
     const int status = Robot::Run(SetupResources(), [&](Robot& robot) {
@@ -36,6 +42,7 @@ TEST(ScreenTest, DialogsAreDialogsAndIconsHaveNamesAndSharpPixels) {
                 EXPECT_EQ(face->role(), QAccessible::Dialog) << id;
                 EXPECT_EQ(face->text(QAccessible::Name).toStdString(), "This is the default title");
                 const double scale = widget->devicePixelRatioF();
+                EXPECT_EQ(scale, GetParam());
                 for (QLabel* label : widget->findChildren<QLabel*>()) {
                     if (label->pixmap().isNull()) {
                         continue;
@@ -54,5 +61,10 @@ TEST(ScreenTest, DialogsAreDialogsAndIconsHaveNamesAndSharpPixels) {
     });
     EXPECT_EQ(status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScreenTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Scale" + std::to_string(info.param);
+                         });
 
 }  // namespace
