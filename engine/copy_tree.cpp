@@ -1,6 +1,7 @@
 #include "engine/copy_tree.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "core/resource_ids.h"
 #include "core/state.h"
@@ -8,6 +9,7 @@
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
 #include "engine/tree_rules.h"
+#include "engine/tree_walk.h"
 #include "platform/gui/window.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
@@ -150,11 +152,12 @@ CopyEnd CopySubfolder(const std::string& strDest, const char* name, const win::F
     if (IsDestination(name, destination)) {
         return CopyEnd::Finished;
     }
-    const std::string strSubDest = strDest + "\\" + name;
-    if (strSubDest.size() >= win::MAX_PATH) {
+    const std::optional<std::string> target = SubfolderTarget(strDest, name);
+    if (!target) {
         g_bCopyFailed = win::TRUE;  // too long for a path: nothing below it is copied
         return CopyEnd::Finished;
     }
+    const std::string& strSubDest = *target;
     win::CreateDirectory(strSubDest.c_str(), nullptr);
 
     const std::string strHere = CurrentDirectory();
