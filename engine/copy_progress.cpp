@@ -19,8 +19,8 @@ std::int64_t MeasureFolder(const std::string& strFolder, const std::string& strT
                            const win::FILE_ID* destination) {
     std::int64_t nTotal = 0;
     win::WIN32_FIND_DATA data;
-    const win::HANDLE hSearch = win::FindFirstFile((strFolder + "*.*").c_str(), &data);
-    if (hSearch == win::INVALID_HANDLE_VALUE) {
+    DirectorySearch search((strFolder + "*.*").c_str(), &data);
+    if (!search.Started()) {
         return 0;
     }
     do {
@@ -33,17 +33,15 @@ std::int64_t MeasureFolder(const std::string& strFolder, const std::string& strT
                 nTotal += MeasureFolder(strPath + "\\", *subTarget, destination);
             }
         }
-    } while (!g_bCancelled && win::FindNextFile(hSearch, &data));
-    win::FindClose(hSearch);
+    } while (!g_bCancelled && search.Next(&data));
     return nTotal;
 }
 
 }  // namespace
 
 std::int64_t MeasureTree(const std::string& strDest) {
-    win::FILE_ID destination;
-    const bool bKnown = win::GetFileId(strDest.c_str(), &destination) != 0;
-    return MeasureFolder("", strDest, bKnown ? &destination : nullptr);
+    const DestinationId destination(strDest);
+    return MeasureFolder("", strDest, destination.Get());
 }
 
 CopyProgress::CopyProgress(win::HWND hBar, std::int64_t nTotal) : m_hBar(hBar), m_nTotal(nTotal) {

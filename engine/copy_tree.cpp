@@ -18,25 +18,6 @@
 
 namespace {
 
-class DirectorySearch {
-  public:
-    explicit DirectorySearch(win::WIN32_FIND_DATA* data)
-        : m_hSearch(win::FindFirstFile("*.*", data)) {}
-    ~DirectorySearch() {
-        if (m_hSearch != win::INVALID_HANDLE_VALUE) {
-            win::FindClose(m_hSearch);
-        }
-    }
-    DirectorySearch(const DirectorySearch&) = delete;
-    DirectorySearch& operator=(const DirectorySearch&) = delete;
-
-    bool Started() const { return m_hSearch != win::INVALID_HANDLE_VALUE; }
-    bool Next(win::WIN32_FIND_DATA* data) { return win::FindNextFile(m_hSearch, data) != 0; }
-
-  private:
-    win::HANDLE m_hSearch;
-};
-
 class LzFile {
   public:
     LzFile(const char* name, win::WORD style) : m_hFile(win::LZOpenFile(name, &m_of, style)) {}
@@ -182,7 +163,7 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
         return CopyEnd::Stopped;
     }
     win::WIN32_FIND_DATA data;
-    DirectorySearch search(&data);
+    DirectorySearch search("*.*", &data);
     if (!search.Started()) {
         return CopyEnd::Finished;
     }
@@ -216,7 +197,6 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
 }  // namespace
 
 CopyEnd CopyTree(std::string strDest, CopyProgress* pProgress) {
-    win::FILE_ID destination;
-    const bool bKnown = win::GetFileId(strDest.c_str(), &destination) != 0;
-    return CopyLevel(strDest, bKnown ? &destination : nullptr, pProgress);
+    const DestinationId destination(strDest);
+    return CopyLevel(strDest, destination.Get(), pProgress);
 }
