@@ -16,6 +16,14 @@ namespace win {
 namespace detail {
 namespace {
 
+// A font's base units, as DialogBaseUnits describes them.
+BaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {width / 52, std::ceil(metrics.ascent()) + std::ceil(metrics.descent())};
+}
+
 int Scaled(int units, double base, int per) {
     return static_cast<int>(std::lround(units * base / per));
 }
@@ -114,13 +122,6 @@ QFont DialogFont() {
     font.setPointSize(8);
     font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
-}
-
-BaseUnits BaseUnitsOf(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {width / 52, std::ceil(metrics.ascent()) + std::ceil(metrics.descent())};
 }
 
 BaseUnits DialogBaseUnits() {
