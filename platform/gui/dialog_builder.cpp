@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/gdi.h"
 #include "platform/gui/detail/window_impl.h"
 
 namespace win {
@@ -32,9 +33,7 @@ int Scaled(int units, double base, int per) {
 // so that it is not blurred.
 QPixmap IconPixmap(const IconResource& icon, double scale) {
     if (scale > 1 && !icon.images2x.empty()) {
-        QPixmap pixmap(icon.images2x.front());
-        pixmap.setDevicePixelRatio(2);
-        return pixmap;
+        return TwiceSizePixmap(icon.images2x.front());
     }
     return QPixmap(icon.images.front());
 }
