@@ -89,22 +89,18 @@ std::string_view CharacterAt(std::string_view text, std::size_t pos) {
 
 SettingsValidation FindSettingsProblems(const CTextTable& settings) {
     SettingsValidation result;
-    const auto line = [&settings](std::size_t index) -> std::string {
-        const std::string* text = FindLine(settings, index);
-        return text ? *text : std::string();
-    };
     const auto report = [&result](int nLine, std::string strMessage) {
         result.findings.push_back({nLine, std::move(strMessage)});
     };
 
     // Line 0, the source folder's name: no illegal character.
-    const std::string source = line(0);
+    const std::string source = LineOr(settings, 0);
     if (std::size_t bad = FindIllegalCharacter(source); bad != std::string::npos) {
         report(0, IllegalCharacterMessage(source, source.substr(bad, 1)));
     }
 
     // Line 1: a drive letter, a colon and a backslash.
-    const std::string destination = line(1);
+    const std::string destination = LineOr(settings, 1);
     if (destination.size() < 3 || destination[1] != ':' || destination[2] != '\\') {
         report(1, DriveFormMessage(destination));
     }
@@ -116,13 +112,13 @@ SettingsValidation FindSettingsProblems(const CTextTable& settings) {
     }
 
     // Line 3, where the shortcut goes: one of three words in any case.
-    std::string shortcutFolder = win::CharUpper(line(3));
+    std::string shortcutFolder = win::CharUpper(LineOr(settings, 3));
     if (shortcutFolder != "NULL" && shortcutFolder != "DESKTOP" && shortcutFolder != "FAVORITES") {
         report(3, ShortcutFolderMessage(shortcutFolder));
     }
 
     // Line 5, the total size: decimal digits only; the first other character is named.
-    std::string size = win::CharUpper(line(5));
+    std::string size = win::CharUpper(LineOr(settings, 5));
     for (std::size_t i = 0; i < size.size(); ++i) {
         if (!IsDigit(size[i])) {
             report(5, SizeCharacterMessage(size, CharacterAt(size, i)));
@@ -137,7 +133,7 @@ SettingsValidation FindSettingsProblems(const CTextTable& settings) {
     }
 
     // Line 6: compressed or not.
-    std::string compression = win::CharUpper(line(6));
+    std::string compression = win::CharUpper(LineOr(settings, 6));
     if (compression == "COMPRESSED") {
         result.compressed = win::TRUE;
     } else if (compression == "UNCOMPRESSED") {

@@ -117,13 +117,15 @@ const std::string* FindLine(const CTextTable& table, std::size_t index) {
     return &table[index]->m_strText;
 }
 
-const std::string& Setting(std::size_t index) {
-    static const std::string empty;
-    const std::string* line = FindLine(g_settings, index);
-    return line ? *line : empty;
+std::string LineOr(const CTextTable& table, std::size_t index, std::string_view fallback) {
+    const std::string* line = FindLine(table, index);
+    return line ? *line : std::string(fallback);
+}
+
+std::string Setting(std::size_t index) {
+    return LineOr(g_settings, index);
 }
 
 std::string TextLineOr(std::size_t index, std::string_view fallback) {
-    const std::string* line = FindLine(g_texts, index);
-    return line ? *line : std::string(fallback);
+    return LineOr(g_texts, index, fallback);
 }

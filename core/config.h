@@ -44,7 +44,9 @@ std::vector<ConfigLineSpan> FindConfigLines(std::string_view text);
 
 // Line i of a table, or nullptr when the file had fewer lines.
 const std::string* FindLine(const CTextTable& table, std::size_t index);
+// Line i of a table, or the fallback when the file had fewer lines.
+std::string LineOr(const CTextTable& table, std::size_t index, std::string_view fallback = "");
 // Setting i of SETUP.INI; a missing line reads as empty.
-const std::string& Setting(std::size_t index);
+std::string Setting(std::size_t index);
 // Line i of SETUP.TXT, or the given text when the file had fewer lines.
 std::string TextLineOr(std::size_t index, std::string_view fallback);

@@ -4,20 +4,23 @@
 
 #include "core/state.h"
 #include "engine/tree_rules.h"
+#include "engine/tree_walk.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 
 namespace {
 
-// The files below a folder given relative to the current directory ("" for itself), left out
-// what the copy leaves out: folders whose names begin with a dot, names that are no single
-// name, and the destination folder inside the source tree.
-std::int64_t MeasureFolder(const std::string& strFolder, const win::FILE_ID* destination) {
+// The files below a folder given relative to the current directory ("" for itself), whose
+// copy is strTarget, left out what the copy leaves out: folders whose names begin with a dot,
+// names that are no single name, the destination folder inside the source tree, and folders
+// whose target path would be too long.
+std::int64_t MeasureFolder(const std::string& strFolder, const std::string& strTarget,
+                           const win::FILE_ID* destination) {
     std::int64_t nTotal = 0;
     win::WIN32_FIND_DATA data;
-    const win::HANDLE hSearch = win::FindFirstFile((strFolder + "*.*").c_str(), &data);
-    if (hSearch == win::INVALID_HANDLE_VALUE) {
+    DirectorySearch search((strFolder + "*.*").c_str(), &data);
+    if (!search.Started()) {
         return 0;
     }
     do {
@@ -26,19 +29,19 @@ std::int64_t MeasureFolder(const std::string& strFolder, const win::FILE_ID* des
         if (rule == EntryRule::File) {
             nTotal += win::FileSizeOf(data);
         } else if (rule == EntryRule::Folder && !IsDestination(strPath.c_str(), destination)) {
-            nTotal += MeasureFolder(strPath + "\\", destination);
+            if (const auto subTarget = SubfolderTarget(strTarget, data.cFileName)) {
+                nTotal += MeasureFolder(strPath + "\\", *subTarget, destination);
+            }
         }
-    } while (!g_bCancelled && win::FindNextFile(hSearch, &data));
-    win::FindClose(hSearch);
+    } while (!g_bCancelled && search.Next(&data));
     return nTotal;
 }
 
 }  // namespace
 
 std::int64_t MeasureTree(const std::string& strDest) {
-    win::FILE_ID destination;
-    const bool bKnown = win::GetFileId(strDest.c_str(), &destination) != 0;
-    return MeasureFolder("", bKnown ? &destination : nullptr);
+    const DestinationId destination(strDest);
+    return MeasureFolder("", strDest, destination.Get());
 }
 
 CopyProgress::CopyProgress(win::HWND hBar, std::int64_t nTotal) : m_hBar(hBar), m_nTotal(nTotal) {

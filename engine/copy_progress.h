@@ -9,8 +9,9 @@ inline constexpr int kProgressRange = 1000;  // the bar's steps
 
 // The sizes of the files that CopyTree copies from the current directory into strDest, found
 // in the same order by the same rules (folders whose names begin with a dot, names that are no
-// single name and the destination inside the source are left out). Stops early once a cancel
-// is published; the current directory is not changed.
+// single name, the destination inside the source and folders whose target path would be too
+// long are left out). Stops early once a cancel is published; the current directory is not
+// changed.
 std::int64_t MeasureTree(const std::string& strDest);
 
 // Moves the bar by the bytes written. The bar shows the end only after Finish; positions are

@@ -1,6 +1,7 @@
 #include "engine/copy_tree.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "core/resource_ids.h"
 #include "core/state.h"
@@ -8,6 +9,7 @@
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
 #include "engine/tree_rules.h"
+#include "engine/tree_walk.h"
 #include "platform/gui/window.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
@@ -15,25 +17,6 @@
 #include "platform/kernel/paths.h"
 
 namespace {
-
-class DirectorySearch {
-  public:
-    explicit DirectorySearch(win::WIN32_FIND_DATA* data)
-        : m_hSearch(win::FindFirstFile("*.*", data)) {}
-    ~DirectorySearch() {
-        if (m_hSearch != win::INVALID_HANDLE_VALUE) {
-            win::FindClose(m_hSearch);
-        }
-    }
-    DirectorySearch(const DirectorySearch&) = delete;
-    DirectorySearch& operator=(const DirectorySearch&) = delete;
-
-    bool Started() const { return m_hSearch != win::INVALID_HANDLE_VALUE; }
-    bool Next(win::WIN32_FIND_DATA* data) { return win::FindNextFile(m_hSearch, data) != 0; }
-
-  private:
-    win::HANDLE m_hSearch;
-};
 
 class LzFile {
   public:
@@ -150,11 +133,12 @@ CopyEnd CopySubfolder(const std::string& strDest, const char* name, const win::F
     if (IsDestination(name, destination)) {
         return CopyEnd::Finished;
     }
-    const std::string strSubDest = strDest + "\\" + name;
-    if (strSubDest.size() >= win::MAX_PATH) {
+    const std::optional<std::string> target = SubfolderTarget(strDest, name);
+    if (!target) {
         g_bCopyFailed = win::TRUE;  // too long for a path: nothing below it is copied
         return CopyEnd::Finished;
     }
+    const std::string& strSubDest = *target;
     win::CreateDirectory(strSubDest.c_str(), nullptr);
 
     const std::string strHere = CurrentDirectory();
@@ -179,7 +163,7 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
         return CopyEnd::Stopped;
     }
     win::WIN32_FIND_DATA data;
-    DirectorySearch search(&data);
+    DirectorySearch search("*.*", &data);
     if (!search.Started()) {
         return CopyEnd::Finished;
     }
@@ -213,7 +197,6 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
 }  // namespace
 
 CopyEnd CopyTree(std::string strDest, CopyProgress* pProgress) {
-    win::FILE_ID destination;
-    const bool bKnown = win::GetFileId(strDest.c_str(), &destination) != 0;
-    return CopyLevel(strDest, bKnown ? &destination : nullptr, pProgress);
+    const DestinationId destination(strDest);
+    return CopyLevel(strDest, destination.Get(), pProgress);
 }

@@ -35,8 +35,8 @@ class InterfaceRef {
 // Each setting is one name: one that a path would take apart ("..", a backslash) makes none,
 // so the link lands only inside the folder that setting 3 names.
 std::string ShortcutFilePath() {
-    const std::string& strFolder = Setting(3);
-    const std::string& strName = Setting(4);
+    const std::string strFolder = Setting(3);
+    const std::string strName = Setting(4);
     if (!win::IsSingleName(strFolder) || !win::IsSingleName(strName)) {
         return {};
     }

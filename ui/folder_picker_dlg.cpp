@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/resource_ids.h"
 #include "core/state.h"
 #include "platform/kernel/files.h"
 
@@ -11,7 +12,6 @@ namespace {
 // A single pattern that no file has, so that only folders are listed.
 constexpr char kFolderFilter[] = "No Files\0hqojodjJust show directories.qwz\0\0";
 constexpr char kTitleFallback[] = "Choose the folder for the book's files";
-constexpr win::UINT kChildTemplate = 107;
 // The platform's name label, name box, type label and type list; the type label twice.
 constexpr int kHiddenControls[] = {1090, 1152, 1089, 1136, 1089};
 
@@ -29,7 +29,7 @@ CFolderPickerDlg::CFolderPickerDlg(win::BOOL bOpenFileDialog, const char* lpszDe
     m_ofn.lpstrFilter = kFolderFilter;
     m_ofn.Flags |= win::OFN_NOCHANGEDIR | win::OFN_NOVALIDATE;
     // Named without OFN_ENABLETEMPLATE, so the platform's standard dialog is shown.
-    m_ofn.lpTemplateName = kChildTemplate;
+    m_ofn.lpTemplateName = IDD_FOLDER_PICKER;
 }
 
 win::BOOL CFolderPickerDlg::OnInitDialog() {

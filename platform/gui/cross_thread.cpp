@@ -70,8 +70,8 @@ std::condition_variable g_waitDone;
 
 using Clock = std::chrono::steady_clock;
 using ControlKey = std::pair<HWND, int>;
-// A batch still open is applied on its own only after this long without its thread's next call.
-constexpr auto kQuietBatch = std::chrono::milliseconds(50);
+// A batch still open this long after its first text is applied on its own, closed or not.
+constexpr auto kLongestOpenBatch = std::chrono::milliseconds(50);
 
 // Texts and bar positions handed over by other threads. The texts a thread hands over in a row
 // form one batch, closed by its next call of any other kind or by a second text for a control
@@ -115,7 +115,7 @@ void ApplyHandedOver(bool takeOpenBatch) {
         HandedOver& pending = Pending();
         std::lock_guard lock(pending.mutex);
         if (takeOpenBatch && !pending.openTexts.empty() &&
-            Clock::now() - pending.openSince >= kQuietBatch) {
+            Clock::now() - pending.openSince >= kLongestOpenBatch) {
             CloseBatch(pending);
         }
         texts.swap(pending.readyTexts);

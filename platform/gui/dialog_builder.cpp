@@ -10,11 +10,20 @@
 #include <QScreen>
 
 #include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/gdi.h"
 #include "platform/gui/detail/window_impl.h"
 
 namespace win {
 namespace detail {
 namespace {
+
+// A font's base units, as DialogBaseUnits describes them.
+BaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {width / 52, std::ceil(metrics.ascent()) + std::ceil(metrics.descent())};
+}
 
 int Scaled(int units, double base, int per) {
     return static_cast<int>(std::lround(units * base / per));
@@ -24,9 +33,7 @@ int Scaled(int units, double base, int per) {
 // so that it is not blurred.
 QPixmap IconPixmap(const IconResource& icon, double scale) {
     if (scale > 1 && !icon.images2x.empty()) {
-        QPixmap pixmap(icon.images2x.front());
-        pixmap.setDevicePixelRatio(2);
-        return pixmap;
+        return TwiceSizePixmap(icon.images2x.front());
     }
     return QPixmap(icon.images.front());
 }
@@ -114,13 +121,6 @@ QFont DialogFont() {
     font.setPointSize(8);
     font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
-}
-
-BaseUnits BaseUnitsOf(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {width / 52, std::ceil(metrics.ascent()) + std::ceil(metrics.descent())};
 }
 
 BaseUnits DialogBaseUnits() {

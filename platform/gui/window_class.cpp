@@ -86,12 +86,16 @@ QIcon IconOf(HICON icon) {
             result.addPixmap(QPixmap(image));
         }
         for (const char* const* image : resource->images2x) {
-            QPixmap pixmap(image);
-            pixmap.setDevicePixelRatio(2);
-            result.addPixmap(pixmap);
+            result.addPixmap(TwiceSizePixmap(image));
         }
     }
     return result;
+}
+
+QPixmap TwiceSizePixmap(const char* const* image) {
+    QPixmap pixmap(image);
+    pixmap.setDevicePixelRatio(2);
+    return pixmap;
 }
 
 }  // namespace detail

@@ -1,5 +1,7 @@
 #include "platform/gui/detail/window_impl.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -129,7 +131,8 @@ LRESULT WindowImpl::ProgressMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     const int previous = bar->value() < bar->minimum() ? bar->minimum() : bar->value();
     switch (message) {
         case PBM_SETPOS:
-            bar->setValue(static_cast<int>(wParam));
+            // QProgressBar would ignore a value outside its range; the bar clamps it.
+            bar->setValue(std::clamp(static_cast<int>(wParam), bar->minimum(), bar->maximum()));
             return previous;
         case PBM_SETRANGE32: {
             const LRESULT range =

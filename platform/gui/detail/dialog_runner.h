@@ -23,13 +23,12 @@ namespace detail {
 // The dialog font: a sans face at 8 points (Liberation Sans, with Arial's metrics), with
 // unhinted advances so that a text is as wide at every scale as it was measured.
 QFont DialogFont();
-// The font's base units in logical pixels: x the average width of the 52 letters, unrounded
-// because Qt lays text out in fractional widths too; y the whole-pixel cell height.
+// The dialog font's base units in logical pixels: x the average width of the 52 letters,
+// unrounded because Qt lays text out in fractional widths too; y the whole-pixel cell height.
 struct BaseUnits {
     double x;
     double y;
 };
-BaseUnits BaseUnitsOf(const QFont& font);
 BaseUnits DialogBaseUnits();
 // Dialog units to pixels: x * baseX / 4, y * baseY / 8, each rounded.
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy);

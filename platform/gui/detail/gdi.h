@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QPixmap>
 #include <optional>
 #include <string>
 
@@ -24,5 +25,8 @@ COLORREF ColourRefOf(const QColor& colour);
 std::optional<QColor> BrushColour(HBRUSH brush);
 QFont FontOf(HFONT font);
 QIcon IconOf(HICON icon);
+// One of an icon's images drawn at twice the size (IconResource::images2x), as a pixmap that
+// takes the place of its plain twin on a scaled screen.
+QPixmap TwiceSizePixmap(const char* const* image);
 
 }  // namespace win::detail

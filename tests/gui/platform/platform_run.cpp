@@ -50,6 +50,7 @@ constexpr win::DWORD kButton = 0x50010000;
 constexpr win::DWORD kLabel = 0x50020000;
 constexpr win::DWORD kIconStyle = 0x50000003;
 constexpr win::DWORD kGroup = 0x50000007;
+constexpr win::DWORD kBarStyle = 0x50000000;
 
 using win::ControlKind;
 
@@ -73,7 +74,8 @@ const std::vector<win::DialogTemplate> kDialogs = {
      {{win::IDCANCEL, ControlKind::Button, "Cancel", 111, 133, 50, 14, kButton},
       {1000, ControlKind::Label, "Copying", 7, 7, 114, 8, kLabel},
       {kFileLabel, ControlKind::Label, "filename1", 7, 28, 258, 8, kLabel},
-      {kPathLabel, ControlKind::Label, "filename2", 7, 71, 258, 8, kLabel}}},
+      {kPathLabel, ControlKind::Label, "filename2", 7, 71, 258, 8, kLabel},
+      {kBar, ControlKind::ProgressBar, "", 7, 100, 258, 12, kBarStyle}}},
     {kOkOnly,
      kTopLevel,
      186,

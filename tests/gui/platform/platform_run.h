@@ -15,12 +15,13 @@ using win::testing::Robot;
 
 // Templates of these tests.
 inline constexpr win::UINT kQuestion = 201;  // OK (default), Cancel, a label, an icon, "&Again"
-inline constexpr win::UINT kProgress = 202;  // Cancel and two labels; no OK, no default button
+inline constexpr win::UINT kProgress = 202;  // Cancel, two labels, a bar; no OK, no default
 inline constexpr win::UINT kOkOnly = 203;    // one default OK button, no Cancel
 inline constexpr win::UINT kGrouped = 204;   // a group box, a label with a mnemonic, two buttons
 inline constexpr int kAgain = 1001;
 inline constexpr int kFileLabel = 1007;
 inline constexpr int kPathLabel = 1009;
+inline constexpr int kBar = 1020;
 inline constexpr win::UINT kIcon = 300;
 inline constexpr win::UINT WM_TEST_DONE = win::WM_USER + 5;
 

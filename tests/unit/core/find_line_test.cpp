@@ -28,12 +28,17 @@ TEST_F(FindLineTest, MissingLinesAreNullEmptyOrTheFallback) {
 
     EXPECT_EQ(TextLineOr(0, "placeholder"), "Welcome");
     EXPECT_EQ(TextLineOr(26, "placeholder"), "placeholder");
+
+    EXPECT_EQ(LineOr(g_settings, 1, "placeholder"), "C:\\Quorind");
+    EXPECT_EQ(LineOr(g_settings, 2, "placeholder"), "placeholder");
+    EXPECT_EQ(LineOr(g_settings, 2), "");
 }
 
 TEST_F(FindLineTest, ANullElementReadsAsMissing) {
     g_settings.push_back(nullptr);
     EXPECT_EQ(FindLine(g_settings, 2), nullptr);
     EXPECT_EQ(Setting(2), "");
+    EXPECT_EQ(LineOr(g_settings, 2, "x"), "x");
 }
 
 TEST(FindLine, EmptyTableHasNoLines) {

@@ -237,4 +237,23 @@ TEST_F(CopyTreeTest, MeasureTreeCountsWhatTheCopyCopiesAndStopsOnCancel) {
     EXPECT_EQ(nCancelled, 0);  // a cancel published before the measure stops it at once
 }
 
+// A subfolder whose target path would be 260 characters or more is never entered by the copy,
+// so the measure leaves it out too; else the bar would stop short of the end.
+TEST_F(CopyTreeTest, MeasureTreeLeavesOutTheSubfoldersWhoseTargetIsTooLong) {
+    // C:\, 240 characters and a backslash: a name of 15 makes 259 characters, one of 16 makes 260.
+    const std::string strFolder(240, 'd');
+    Write("src/b.txt", std::string(1, 'b'));
+    Write("src/" + std::string(15, 'f') + "/x.txt", std::string(10, 'x'));  // entered, x refused
+    Write("src/" + std::string(16, 'g') + "/y.txt", std::string(100, 'y'));
+    EnterFolder("src");
+    fs::create_directories(Home() / strFolder);
+
+    EXPECT_EQ(MeasureTree("C:\\" + strFolder), 1 + 10);
+
+    // What the copy went through: the folder of 15 made and its too long file counted as failed.
+    EXPECT_EQ(CopyTree("C:\\" + strFolder), CopyEnd::Finished);
+    EXPECT_EQ(Tree(strFolder), (std::set<std::string>{"b.txt", std::string(15, 'f') + "/"}));
+    EXPECT_TRUE(g_bCopyFailed);
+}
+
 }  // namespace
