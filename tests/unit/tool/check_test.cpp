@@ -72,6 +72,22 @@ const BrokenDelivery kBroken[] = {
     // The source folder.
     {"source-folder-missing", [](auto& d) { SetLine(d, "SETUP.INI", 0, "Nowhere"); },
      Severity::Error, "SETUP.INI", 1, "'Nowhere' (setting 0) is missing"},
+    // Without SETUP.TXT Setup ignores setting 0 and copies from Code.
+    {"texts-missing-source-becomes-code",
+     [](auto& d) {
+         fs::remove(d + "/SETUP.TXT");
+         SetLine(d, "SETUP.INI", 0, "Files");
+         fs::rename(d + "/Code", d + "/Files");
+     },
+     Severity::Error, "SETUP.INI", 1, "the source folder 'Code' (Setup's own name"},
+    {"texts-missing-setting-0-unused",
+     [](auto& d) {
+         fs::remove(d + "/SETUP.TXT");
+         SetLine(d, "SETUP.INI", 0, "Files");
+     },
+     Severity::Error, "SETUP.INI", 1,
+     "names 'Files', but without SETUP.TXT the source folder "
+     "becomes 'Code'"},
     {"source-folder-empty",
      [](auto& d) {
          fs::remove_all(d + "/Code");
