@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kSmallestSizeSetting = kSmallestTotalSize;
-
 struct Job {
     std::string strSource;  // host paths
     std::string strTarget;
@@ -273,13 +271,23 @@ std::optional<std::string> Prepare(const CompressOptions& options, CompressResul
     return fs::path(*folder).lexically_normal().string();
 }
 
-void UpdateIni(const std::string& target, CompressResult& result) {
+}  // namespace
+
+void UpdateDeliverySettings(const std::string& target, std::uint64_t expandedBytes,
+                            CompressResult& result) {
     DeliveryFile ini = ReadDeliveryFile(target, "Setup.ini");
     if (!ini.bOpened) {
         result.errors.push_back(target + "/SETUP.INI: cannot be read for --update-ini");
         return;
     }
-    const std::uint64_t size = std::max(result.nExpandedBytes, kSmallestSizeSetting);
+    if (expandedBytes > std::uint64_t(kLargestTotalSize)) {
+        // Setup's settings check would refuse any value that covers the files.
+        result.errors.push_back(ini.strHostPath + ": not updated: the files expand to " +
+                                std::to_string(expandedBytes) + " bytes, more than the " +
+                                std::to_string(kLargestTotalSize) + " that setting 5 may hold");
+        return;
+    }
+    const std::uint64_t size = std::max(expandedBytes, std::uint64_t(kSmallestTotalSize));
     std::string why;
     const std::optional<std::string> text =
         ReplaceSettings(ini.strBytes, {{5, std::to_string(size)}, {6, "COMPRESSED"}}, why);
@@ -296,8 +304,6 @@ void UpdateIni(const std::string& target, CompressResult& result) {
                                ", setting 6 COMPRESSED");
     }
 }
-
-}  // namespace
 
 CompressResult CompressTree(const CompressOptions& options,
                             const std::function<void(const CompressProgress&)>& progress) {
@@ -346,7 +352,7 @@ CompressResult CompressTree(const CompressOptions& options,
         }
     }
     if (options.bUpdateIni && result.errors.empty()) {
-        UpdateIni(target, result);
+        UpdateDeliverySettings(target, result.nExpandedBytes, result);
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/validation.h"
 #include "platform/kernel/szdd.h"
 #include "tests/unit/tool/tool_test_support.h"
 #include "tool/check.h"
@@ -206,6 +207,27 @@ TEST(ToolCompress, AlreadyCompressedDeliveryIsRefused) {
     const CompressResult again = Compress(dir / "once", dir / "twice");
     ASSERT_EQ(again.errors.size(), 1u);
     EXPECT_NE(again.errors[0].find("compressed already"), std::string::npos);
+}
+
+// Setting 5 takes at most the settings check's largest value: files that expand to more leave
+// SETUP.INI as it was, with an error, so that the run fails.
+TEST(ToolCompress, SizeAboveTheLargestSettingLeavesTheSettingsAlone) {
+    TempDir dir;
+    CopyExample(dir.path());
+    const std::string before = ReadText(dir / "SETUP.INI");
+    CompressResult above;
+    UpdateDeliverySettings(dir.path(), std::uint64_t(kLargestTotalSize) + 1, above);
+    ASSERT_EQ(above.errors.size(), 1u) << Joined(above.errors);
+    EXPECT_NE(above.errors[0].find("more than the 620000000"), std::string::npos);
+    EXPECT_EQ(ReadText(dir / "SETUP.INI"), before);
+
+    CompressResult largest;
+    UpdateDeliverySettings(dir.path(), std::uint64_t(kLargestTotalSize), largest);
+    EXPECT_TRUE(largest.errors.empty()) << Joined(largest.errors);
+    std::vector<std::string> ini = ExampleLines("SETUP.INI");
+    ini[5] = std::to_string(kLargestTotalSize);
+    ini[6] = "COMPRESSED";
+    EXPECT_EQ(ReadText(dir / "SETUP.INI"), Join(ini));
 }
 
 // The result for a tree of a readable file and one that cannot be read: 0 when the run names
