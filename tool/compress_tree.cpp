@@ -351,7 +351,9 @@ CompressResult CompressTree(const CompressOptions& options,
             return result;
         }
     }
-    if (options.bUpdateIni && result.errors.empty()) {
+    // The files written are compressed whatever else failed: a SETUP.INI left saying
+    // UNCOMPRESSED would have Setup install them in SZDD form.
+    if (options.bUpdateIni) {
         UpdateDeliverySettings(target, result.nExpandedBytes, result);
     }
     return result;

@@ -209,6 +209,21 @@ TEST(ToolCompress, AlreadyCompressedDeliveryIsRefused) {
     EXPECT_NE(again.errors[0].find("compressed already"), std::string::npos);
 }
 
+// A file left out does not leave the written ones under a SETUP.INI that says UNCOMPRESSED.
+TEST(ToolCompress, SettingsAreUpdatedAfterAFileIsLeftOut) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    fs::create_symlink("nowhere", dir / "plain/Code/gone");
+    const CompressResult result = Compress(dir / "plain", dir / "packed", true);
+    ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
+    EXPECT_NE(result.errors[0].find("gone: a link whose target is missing"), std::string::npos);
+    std::vector<std::string> ini = ExampleLines("SETUP.INI");
+    ini[5] = std::to_string(std::max<std::uint64_t>(result.nExpandedBytes, kSmallestTotalSize));
+    ini[6] = "COMPRESSED";
+    EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
+    EXPECT_TRUE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/Code/README.TXT")));
+}
+
 // Setting 5 takes at most the settings check's largest value: files that expand to more leave
 // SETUP.INI as it was, with an error, so that the run fails.
 TEST(ToolCompress, SizeAboveTheLargestSettingLeavesTheSettingsAlone) {
