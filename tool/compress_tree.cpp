@@ -246,6 +246,14 @@ std::optional<std::string> Prepare(const CompressOptions& options, CompressResul
         return std::nullopt;
     }
     const DeliveryFile ini = ReadDeliveryFile(source.string(), "Setup.ini");
+    // A SETUP.INI that is there but cannot be read (a link to nothing, a folder) would make
+    // SOURCE a plain tree, and the program and SETUP.TXT would come out compressed.
+    const std::optional<std::string> iniPath = HostPathBelow(source.string(), "Setup.ini");
+    struct stat st {};
+    if (!ini.bOpened && iniPath && lstat(iniPath->c_str(), &st) == 0) {
+        result.errors.push_back(*iniPath + ": is there but cannot be read as SETUP.INI");
+        return std::nullopt;
+    }
     delivery = ini.bOpened;
     if (!delivery) {
         if (options.bUpdateIni) {

@@ -160,6 +160,9 @@ TEST(ToolCompress, RefusesWhatWouldBeWrong) {
     CopyExample(dir / "plain");
     fs::create_directory(dir / "full");
     WriteText(dir / "full/something", "x");
+    fs::create_directories(dir / "settings-a-link-to-nothing");
+    fs::create_symlink("nowhere", dir / "settings-a-link-to-nothing/SETUP.INI");
+    fs::create_directories(dir / "settings-a-folder/setup.ini");
     struct Case {
         const char* name;
         std::string source, target;
@@ -174,6 +177,10 @@ TEST(ToolCompress, RefusesWhatWouldBeWrong) {
          "must lie outside"},
         {"update-without-settings", dir / "plain/Code", dir / "b", true, true,
          "holds no SETUP.INI"},
+        {"settings-a-link-to-nothing", dir / "settings-a-link-to-nothing", dir / "c", false, false,
+         "SETUP.INI: is there but cannot be read"},
+        {"settings-a-folder", dir / "settings-a-folder", dir / "d", false, false,
+         "setup.ini: is there but cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
