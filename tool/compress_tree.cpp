@@ -301,11 +301,14 @@ void UpdateDeliverySettings(const std::string& target, std::uint64_t expandedByt
         ReplaceSettings(ini.strBytes, {{5, std::to_string(size)}, {6, "COMPRESSED"}}, why);
     std::string error;
     bool diskFull = false;
+    // The copy's own permission bits, which are the source's.
+    struct stat st {};
+    const mode_t mode = stat(ini.strHostPath.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
     if (!text) {
         result.errors.push_back(ini.strHostPath + ": not updated: " + why);
     } else if (!WriteFileSafely(ini.strHostPath,
                                 std::vector<std::uint8_t>(text->begin(), text->end()), nullptr,
-                                0644, error, diskFull)) {
+                                mode, error, diskFull)) {
         result.errors.push_back(ini.strHostPath + ": cannot be written (" + error + ")");
     } else {
         result.notes.push_back(ini.strHostPath + ": setting 5 is now " + std::to_string(size) +

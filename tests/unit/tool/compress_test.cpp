@@ -55,6 +55,7 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     TempDir dir;
     CopyExample(dir / "plain");
     WriteText(dir / "plain/Setup", "the program, copied as it is");
+    chmod((dir / "plain/SETUP.INI").c_str(), 0640);
     CompressProgress last;
     const CompressResult result = CompressTree({dir / "plain", dir / "packed", true},
                                                [&](const CompressProgress& p) { last = p; });
@@ -89,6 +90,7 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     ini[5] = std::to_string(expanded);
     ini[6] = "COMPRESSED";
     EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
+    EXPECT_EQ(fs::status(dir / "packed/SETUP.INI").permissions(), fs::perms(0640));
     for (const Finding& finding : CheckDelivery(dir / "packed")) {
         EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
     }
