@@ -13,6 +13,7 @@
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/szdd_encode.h"
 #include "tool/delivery_files.h"
 #include "tool/ini_update.h"
@@ -105,35 +106,27 @@ class Planner {
 };
 
 bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    // Without blocking: a pipe that took a file's place never holds the run.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = std::strerror(errno);
+    struct stat st {};
+    int err = 0;
+    const win::FileDescriptor fd(win::OpenIfRegular(path, st, err));
+    if (!fd.IsOpen()) {
+        error = err != 0 ? std::strerror(err) : "not a regular file";
         return false;
     }
-    struct stat st {};
-    fstat(fd, &st);
-    bytes.resize(std::size_t(st.st_size));
+    // One more byte than the status says: a file that has grown since is read whole.
     std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            bytes.resize(bytes.size() + 65536);  // the file may have grown
-        }
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int err = n < 0 ? errno : 0;
-            close(fd);
-            bytes.resize(got);
-            if (n < 0) {
-                error = std::strerror(err);
-                return false;
-            }
-            return true;
+    for (std::size_t want = std::size_t(st.st_size) + 1;; want = bytes.size() + 65536) {
+        bytes.resize(want);
+        const ssize_t n = win::ReadFull(fd.Get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
         }
         got += std::size_t(n);
+        if (got < bytes.size()) {
+            bytes.resize(got);
+            return true;
+        }
     }
 }
 
