@@ -76,7 +76,7 @@ class Planner {
                 Job job{entry.strHostPath, target, true, false, false, compress, 0, st};
                 bool below = compress || root;
                 // The source folder itself may be named with a dot: the rule is for folders in it.
-                if (compress && IsSkippedFolder(entry) && !root) {
+                if (compress && entry.rule == EntryRule::LeftBehind && !root) {
                     below = false;
                     m_result.notes.push_back(entry.strHostPath +
                                              ": copied as it is, not compressed (Setup skips "

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "platform/kernel/file_descriptor.h"
-#include "platform/kernel/paths.h"
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/types.h"
 #include "tool/tree_walk.h"
@@ -49,12 +48,12 @@ class TreeChecker {
     }
 
     void Entry(const TreeEntry& entry, const std::string& relative, const std::string& target) {
-        if (IsSkippedFolder(entry)) {
+        if (entry.rule == EntryRule::LeftBehind) {
             Report(Severity::Note, relative,
                    "a folder whose name begins with a dot: Setup skips it with everything in it");
             return;
         }
-        if (!win::IsSingleName(entry.strName)) {
+        if (entry.rule == EntryRule::Refused) {
             Report(Severity::Error, relative,
                    "the name holds a backslash or begins with a drive and a colon, which would "
                    "change the meaning of a Windows-form path: Setup cannot copy it");

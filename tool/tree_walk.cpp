@@ -18,7 +18,8 @@ TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& da
     entry.strName = data.cFileName;
     entry.strHostPath = hostFolder + "/" + entry.strName;
     entry.bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.nSize = std::uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    entry.nSize = std::uint64_t(win::FileSizeOf(data));
+    entry.rule = RuleFor(data);
     if (lstat(entry.strHostPath.c_str(), &entry.own) == 0) {
         entry.bLink = S_ISLNK(entry.own.st_mode);
         struct stat target {};
@@ -31,10 +32,6 @@ TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& da
 }
 
 }  // namespace
-
-bool IsSkippedFolder(const TreeEntry& entry) {
-    return entry.bFolder && entry.strName.starts_with(".");
-}
 
 bool ListFolder(const std::string& hostFolder, std::vector<TreeEntry>& entries) {
     entries.clear();
