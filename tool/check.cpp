@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::uint64_t kSmallestSize = kSmallestTotalSize;
-constexpr std::uint64_t kLargestSize = kLargestTotalSize;
 // A setting 5 more than twice the installed size and this much above it asks for room that is
 // not needed.
 constexpr std::uint64_t kFarAbove = 1 << 20;
@@ -48,13 +46,13 @@ void CheckSize(const DeliveryFile& ini, const TreeCheck& tree, std::vector<Findi
     const std::uint32_t read = ReadRequiredSize(setting);  // as the free-space check reads it
     const int line = EditorLineOf(ini, 5);
     const std::uint64_t installed = tree.nInstalledBytes;
-    const std::uint64_t should = std::max(installed, kSmallestSize);
+    const std::uint64_t should = std::max(installed, std::uint64_t(kSmallestTotalSize));
     const std::string sizes = "the source folder installs " + std::to_string(tree.nFiles) +
                               " files of " + std::to_string(installed) + " bytes";
-    if (installed > kLargestSize) {
+    if (installed > std::uint64_t(kLargestTotalSize)) {
         findings.push_back({Severity::Error, "SETUP.INI", line,
                             "setting 5: " + sizes + ", more than the " +
-                                std::to_string(kLargestSize) + " that setting 5 may hold"});
+                                std::to_string(kLargestTotalSize) + " that setting 5 may hold"});
         return;
     }
     const std::string reads =

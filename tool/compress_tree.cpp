@@ -60,8 +60,7 @@ class Planner {
         }
         for (const TreeEntry& entry : entries) {
             const std::string target = hostTarget + "/" + entry.strName;
-            struct stat st {};
-            stat(entry.strHostPath.c_str(), &st);
+            const struct stat& st = entry.target;
             const bool root = entry.bFolder && st.st_dev == m_compressRoot.st_dev &&
                               st.st_ino == m_compressRoot.st_ino;
             if (entry.bLink && !compress && !root) {
@@ -218,13 +217,19 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
     return end == outer.end();
 }
 
-// Checks the two folders; the host path of the folder to compress below (the source folder of
-// a delivery, else the whole SOURCE).
-std::optional<std::string> Prepare(const CompressOptions& options, CompressResult& result,
-                                   bool& delivery) {
+// The two folders checked, as host paths.
+struct Folders {
+    std::string strSource;
+    std::string strTarget;
+    std::string strCompressRoot;  // the source folder of a delivery, else the whole SOURCE
+    bool bDelivery = false;
+};
+
+std::optional<Folders> Prepare(const CompressOptions& options, CompressResult& result) {
     std::error_code ec;
     const fs::path source = fs::weakly_canonical(fs::absolute(options.strSource), ec);
     const fs::path target = fs::weakly_canonical(fs::absolute(options.strTarget), ec);
+    Folders folders{source.string(), target.string(), source.string(), false};
     if (!fs::is_directory(source, ec)) {
         result.errors.push_back(options.strSource + ": not a folder that can be read");
         return std::nullopt;
@@ -247,15 +252,15 @@ std::optional<std::string> Prepare(const CompressOptions& options, CompressResul
         result.errors.push_back(*iniPath + ": is there but cannot be read as SETUP.INI");
         return std::nullopt;
     }
-    delivery = ini.bOpened;
-    if (!delivery) {
+    folders.bDelivery = ini.bOpened;
+    if (!folders.bDelivery) {
         if (options.bUpdateIni) {
             result.errors.push_back(options.strSource +
                                     ": holds no SETUP.INI, so --update-ini has nothing to update");
             result.bUsageError = true;
             return std::nullopt;
         }
-        return source.string();
+        return folders;
     }
     if (win::CharUpper(LineOrEmpty(ini.table, 6)) == "COMPRESSED") {
         result.errors.push_back(options.strSource +
@@ -269,7 +274,8 @@ std::optional<std::string> Prepare(const CompressOptions& options, CompressResul
                                 LineOrEmpty(ini.table, 0) + "' (setting 0) is missing");
         return std::nullopt;
     }
-    return fs::path(*folder).lexically_normal().string();
+    folders.strCompressRoot = fs::path(*folder).lexically_normal().string();
+    return folders;
 }
 
 }  // namespace
@@ -312,18 +318,15 @@ void UpdateDeliverySettings(const std::string& target, std::uint64_t expandedByt
 CompressResult CompressTree(const CompressOptions& options,
                             const std::function<void(const CompressProgress&)>& progress) {
     CompressResult result;
-    bool delivery = false;
-    const std::optional<std::string> compressRoot = Prepare(options, result, delivery);
-    if (!compressRoot) {
+    const std::optional<Folders> folders = Prepare(options, result);
+    if (!folders) {
         return result;
     }
-    std::error_code ec;
-    const std::string source = fs::weakly_canonical(fs::absolute(options.strSource), ec);
-    const std::string target = fs::weakly_canonical(fs::absolute(options.strTarget), ec);
+    const std::string& target = folders->strTarget;
     struct stat root {};
-    stat(compressRoot->c_str(), &root);
+    stat(folders->strCompressRoot.c_str(), &root);
     std::vector<Job> jobs;
-    Planner(root, result).Walk(source, target, !delivery, jobs);
+    Planner(root, result).Walk(folders->strSource, target, !folders->bDelivery, jobs);
 
     CompressProgress done;
     for (const Job& job : jobs) {
@@ -332,6 +335,7 @@ CompressResult CompressTree(const CompressOptions& options,
             done.nBytes += job.nSize;
         }
     }
+    std::error_code ec;
     fs::create_directories(target, ec);
     if (ec) {
         result.errors.push_back(options.strTarget + ": cannot be created (" +

@@ -22,11 +22,10 @@ TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& da
     entry.rule = RuleFor(data);
     if (lstat(entry.strHostPath.c_str(), &entry.own) == 0) {
         entry.bLink = S_ISLNK(entry.own.st_mode);
-        struct stat target {};
-        const bool reached = stat(entry.strHostPath.c_str(), &target) == 0;
+        const bool reached = stat(entry.strHostPath.c_str(), &entry.target) == 0;
         entry.bDangling = entry.bLink && !reached;
-        entry.bRegular = reached && S_ISREG(target.st_mode);
-        entry.nTargetMode = reached ? target.st_mode : entry.own.st_mode;
+        entry.bRegular = reached && S_ISREG(entry.target.st_mode);
+        entry.nTargetMode = reached ? entry.target.st_mode : entry.own.st_mode;
     }
     return entry;
 }

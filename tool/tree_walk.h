@@ -21,6 +21,7 @@ struct TreeEntry {
     bool bDangling = false;  // a link whose target is missing
     bool bRegular = false;   // a regular file, or a link to one
     mode_t nTargetMode = 0;  // the kind of what a link points to (of the entry itself if none)
+    struct stat target {};   // what a link points to, or the entry itself; zero when unreached
 };
 
 // The entries of a host folder without "." and "..". False when the folder cannot be searched.
