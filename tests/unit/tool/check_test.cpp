@@ -18,13 +18,7 @@ namespace fs = std::filesystem;
 // Replaces a line of a configuration file that ends every line in CR LF.
 void SetLine(const std::string& dir, const char* name, std::size_t index,
              const std::string& value) {
-    const std::string text = ReadText(dir + "/" + name);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
+    std::vector<std::string> lines = SplitCrLf(ReadText(dir + "/" + name));
     lines.at(index) = value;
     WriteText(dir + "/" + name, Join(lines));
 }
@@ -199,9 +193,7 @@ TEST(ToolCheck, ExampleDeliveryHasNothingButNotes) {
     TempDir dir;
     CopyExample(dir.path());
     const std::vector<Finding> findings = CheckDelivery(dir.path());
-    for (const Finding& finding : findings) {
-        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
-    }
+    ExpectOnlyNotes(findings);
     EXPECT_EQ(CountFindings(findings, Severity::Note, "Code/.build", 0, "begins with a dot"), 1);
     EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.INI", 6, "which covers them"), 1);
     EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.INI", 7, "0 of 13 files"), 1);
@@ -232,9 +224,7 @@ TEST(ToolCheck, AColonInsideANameIsNoFinding) {
     CopyExample(dir.path());
     WriteText(dir.path() + "/Code/ab:c.txt", "x");
     const std::vector<Finding> findings = CheckDelivery(dir.path());
-    for (const Finding& finding : findings) {
-        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
-    }
+    ExpectOnlyNotes(findings);
 }
 
 // The source folder's size in Setup's count: compressed files at their expanded size, folders

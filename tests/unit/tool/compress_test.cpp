@@ -44,13 +44,6 @@ Bytes Expanded(const Bytes& compressed) {
     return out;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    return all;
-}
-
 TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     TempDir dir;
     CopyExample(dir / "plain");
@@ -59,7 +52,7 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     CompressProgress last;
     const CompressResult result = CompressTree({dir / "plain", dir / "packed", true},
                                                [&](const CompressProgress& p) { last = p; });
-    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
     EXPECT_EQ(last.nFilesDone, last.nFiles);
     EXPECT_EQ(last.nBytesDone, last.nBytes);
 
@@ -91,9 +84,7 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     ini[6] = "COMPRESSED";
     EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
     EXPECT_EQ(fs::status(dir / "packed/SETUP.INI").permissions(), fs::perms(0640));
-    for (const Finding& finding : CheckDelivery(dir / "packed")) {
-        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
-    }
+    ExpectOnlyNotes(CheckDelivery(dir / "packed"));
 }
 
 // Every short length (which mscompress gets wrong), names that Setup installs, a link.
@@ -117,7 +108,7 @@ TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
     written["link-to-a-file"] = written["4.bin"];
 
     const CompressResult result = Compress(dir / "tree", dir / "new/out");
-    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
     fs::rename(dir / "new/out", dir / "out");
     EXPECT_EQ(result.nCompressed, written.size());
     for (const auto& [name, bytes] : written) {
@@ -147,14 +138,12 @@ TEST(ToolCompress, LinksBesideTheSourceFolderStayLinks) {
     fs::create_symlink("../README.TXT", dir / "elsewhere/Code/src/readme-link");
 
     const CompressResult result = Compress(dir / "plain", dir / "packed", true);
-    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
     EXPECT_EQ(fs::read_symlink(dir / "packed/.setup/lib/libbook.so.1"), "libbook.so.1.2");
     EXPECT_EQ(fs::read_symlink(dir / "packed/dangling"), "gone");
     EXPECT_FALSE(fs::is_symlink(dir / "packed/Code"));
     EXPECT_EQ(result.nCompressed, 14u);
-    for (const Finding& finding : CheckDelivery(dir / "packed")) {
-        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
-    }
+    ExpectOnlyNotes(CheckDelivery(dir / "packed"));
 }
 
 TEST(ToolCompress, RefusesWhatWouldBeWrong) {
@@ -187,7 +176,7 @@ TEST(ToolCompress, RefusesWhatWouldBeWrong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CompressResult result = Compress(c.source, c.target, c.updateIni);
-        ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
+        ASSERT_EQ(result.errors.size(), 1u) << Join(result.errors, "\n");
         EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
         EXPECT_EQ(result.bUsageError, c.usage);
     }
@@ -203,7 +192,7 @@ TEST(ToolCompress, SourceFolderNamedWithADotIsCompressed) {
     ini[0] = ".code";
     WriteText(dir / "plain/SETUP.INI", Join(ini));
     const CompressResult result = Compress(dir / "plain", dir / "packed");
-    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
     EXPECT_EQ(result.nCompressed, 13u);
     EXPECT_TRUE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/.code/README.TXT")));
     EXPECT_FALSE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/.code/.build/build.log")));
@@ -224,7 +213,7 @@ TEST(ToolCompress, SettingsAreUpdatedAfterAFileIsLeftOut) {
     CopyExample(dir / "plain");
     fs::create_symlink("nowhere", dir / "plain/Code/gone");
     const CompressResult result = Compress(dir / "plain", dir / "packed", true);
-    ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
+    ASSERT_EQ(result.errors.size(), 1u) << Join(result.errors, "\n");
     EXPECT_NE(result.errors[0].find("gone: a link whose target is missing"), std::string::npos);
     std::vector<std::string> ini = ExampleLines("SETUP.INI");
     ini[5] = std::to_string(std::max<std::uint64_t>(result.nExpandedBytes, kSmallestTotalSize));
@@ -241,13 +230,13 @@ TEST(ToolCompress, SizeAboveTheLargestSettingLeavesTheSettingsAlone) {
     const std::string before = ReadText(dir / "SETUP.INI");
     CompressResult above;
     UpdateDeliverySettings(dir.path(), std::uint64_t(kLargestTotalSize) + 1, above);
-    ASSERT_EQ(above.errors.size(), 1u) << Joined(above.errors);
+    ASSERT_EQ(above.errors.size(), 1u) << Join(above.errors, "\n");
     EXPECT_NE(above.errors[0].find("more than the 620000000"), std::string::npos);
     EXPECT_EQ(ReadText(dir / "SETUP.INI"), before);
 
     CompressResult largest;
     UpdateDeliverySettings(dir.path(), std::uint64_t(kLargestTotalSize), largest);
-    EXPECT_TRUE(largest.errors.empty()) << Joined(largest.errors);
+    EXPECT_TRUE(largest.errors.empty()) << Join(largest.errors, "\n");
     std::vector<std::string> ini = ExampleLines("SETUP.INI");
     ini[5] = std::to_string(kLargestTotalSize);
     ini[6] = "COMPRESSED";
@@ -300,16 +289,12 @@ TEST(ToolCompress, UnreadableFileIsNamedAndTheRestWritten) {
 TEST(ToolCompress, FullDiskStopsWithAClearErrorAndNoPartialFile) {
     TempDir dir;
     fs::create_directory(dir / "tree");
-    Bytes random(600'000);
-    unsigned seed = 1;
-    for (auto& b : random)
-        b = std::uint8_t((seed = seed * 1103515245 + 12345) >> 16);
-    lztest::WriteBytes(dir / "tree/big.bin", random);
+    lztest::WriteBytes(dir / "tree/big.bin", lztest::RandomBytes(600'000, 1));
     fs::create_directory(dir / "disk");
     const std::string target = dir / "disk/out";
     const int status = lztest::RunInFullTmpfs(dir / "disk", "", [&] {
         const CompressResult result = Compress(dir / "tree", target);
-        const std::string all = Joined(result.errors);
+        const std::string all = Join(result.errors, "\n");
         const bool full = all.find("the disk is full") != std::string::npos &&
                           all.find("stopped: TARGET is incomplete") != std::string::npos;
         const bool clean = !fs::exists(target + "/big.bin") && lztest::TempFilesIn(target).empty();
