@@ -312,10 +312,6 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (m_fd < 0) {
         return Fail(ERROR_INVALID_HANDLE);
     }
-    // Whatever the outcome, a lookup that found the target missing must look again.
-    struct NamesAdded {
-        ~NamesAdded() { detail::NoteNamesAdded(); }
-    } const namesAdded;
     DWORD error = ERROR_SUCCESS;
     if (lastWrite != nullptr) {
         const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};

@@ -113,9 +113,7 @@ BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress) {
     }
 }
 
-// Opens the source without blocking on a pipe's other end; only regular files are copied, and
-// on those O_NONBLOCK has no effect.
-// The original platform refuses to replace a folder or a read-only file.
+// A folder or a read-only file in the target's place is never replaced.
 BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
     struct stat st;
     if (lstat(host.c_str(), &st) != 0) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/kernel/current_dir.h"
@@ -35,6 +36,19 @@ std::optional<std::string> ExistingFolderOf(const char* path) {
         return std::nullopt;
     }
     return detail::NearestExistingFolder(*host);
+}
+
+// The deepest existing folder of the path, opened for a sync; closed when it could not be.
+FileDescriptor OpenExistingFolderOf(const char* path) {
+    const std::optional<std::string> folder = ExistingFolderOf(path);
+    if (!folder) {
+        return FileDescriptor();
+    }
+    FileDescriptor fd(open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        SetLastError(ErrorFromErrno(errno));
+    }
+    return fd;
 }
 
 void Store(DWORD* out, std::uint64_t value) {
@@ -79,20 +93,12 @@ BOOL GetDiskFreeSpace(const char* rootPath, DWORD* sectorsPerCluster, DWORD* byt
 }
 
 BOOL SyncFileSystem(const char* path) {
-    const std::optional<std::string> folder = ExistingFolderOf(path);
-    if (!folder) {
+    const FileDescriptor fd = OpenExistingFolderOf(path);
+    if (!fd.IsOpen()) {
         return FALSE;
     }
-    const int fd = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    if (syncfs(fd.Get()) != 0) {
         SetLastError(ErrorFromErrno(errno));
-        return FALSE;
-    }
-    const int result = syncfs(fd);
-    const int err = errno;
-    close(fd);
-    if (result != 0) {
-        SetLastError(ErrorFromErrno(err));
         return FALSE;
     }
     return TRUE;
@@ -118,17 +124,18 @@ struct BackgroundWriteBack::State {
 };
 
 BackgroundWriteBack::BackgroundWriteBack(const char* path) {
-    const std::optional<std::string> folder = ExistingFolderOf(path);
-    if (!folder) {
-        return;
-    }
-    FileDescriptor fd(open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd = OpenExistingFolderOf(path);
     if (!fd.IsOpen()) {
         return;
     }
-    m_pState = std::make_unique<State>();
-    m_pState->folder = std::move(fd);
-    m_pState->thread = std::thread([state = m_pState.get()] { state->Run(); });
+    auto state = std::make_unique<State>();
+    state->folder = std::move(fd);
+    try {
+        state->thread = std::thread([raw = state.get()] { raw->Run(); });
+    } catch (const std::system_error&) {
+        return;  // no thread to spare: the copy goes on, and the final sync does all the work
+    }
+    m_pState = std::move(state);
 }
 
 BackgroundWriteBack::~BackgroundWriteBack() {

@@ -86,8 +86,12 @@ BOOL SetFileAttributes(const char* path, DWORD attributes) {
 }
 
 BOOL GetFileId(const char* path, FILE_ID* id) {
+    if (id == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     const std::optional<std::string> host = detail::HostPathOf(path);
-    if (!host || id == nullptr) {
+    if (!host) {
         return FALSE;
     }
     struct stat st;

@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -129,18 +128,6 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
     return found->second;
 }
 
-namespace {
-std::atomic<std::uint64_t> s_namesAdded{0};
-}  // namespace
-
-void NoteNamesAdded() {
-    s_namesAdded.fetch_add(1, std::memory_order_relaxed);
-}
-
-std::uint64_t NamesAdded() {
-    return s_namesAdded.load(std::memory_order_relaxed);
-}
-
 std::uint64_t FolderListingsRead() {
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);
@@ -149,7 +136,6 @@ std::uint64_t FolderListingsRead() {
 
 void NoteNameAdded(const std::string& hostFolder, const std::string& name,
                    const FolderStamp& before, const FolderStamp& after) {
-    NoteNamesAdded();
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);
     const auto it = cache.folders.find(hostFolder);

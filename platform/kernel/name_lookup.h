@@ -39,11 +39,6 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
 void NoteNameAdded(const std::string& hostFolder, const std::string& name,
                    const FolderStamp& before, const FolderStamp& after = {});
 
-// Counts the names that this process adds anywhere (files, folders, links), so that a lookup
-// that found a name missing can tell that it still is without looking again.
-void NoteNamesAdded();
-std::uint64_t NamesAdded();
-
 // How many times a folder has been listed for the cache in this process: a copy that records
 // its names lists a folder once, not once per file.
 std::uint64_t FolderListingsRead();

@@ -244,56 +244,13 @@ std::string JoinHost(const std::string& root, const std::vector<std::string>& pa
     return path.empty() ? std::string("/") : path;
 }
 
-namespace {
-
-// The last name that a lookup on this thread found missing: a caller that asks whether a file
-// is there and then creates it looks the name up twice. While this process has added no name
-// anywhere and the folder's stamp is the one taken then, nobody has added to the folder, and
-// the name is still missing.
-struct MissingName {
-    std::string written;  // the path as written, before any lookup without regard to case
-    std::uint64_t namesAdded = 0;
-    ResolvedPath result;
-};
-thread_local MissingName t_lastMissing;
-
-std::optional<ResolvedPath> RecallMissing(const std::string& written) {
-    const MissingName& last = t_lastMissing;
-    if (last.written.empty() || last.written != written || last.namesAdded != NamesAdded() ||
-        !(StampOf(HostParent(last.result.host)) == last.result.folder)) {
-        return std::nullopt;
-    }
-    return last.result;
-}
-
-ResolvedPath LookUpNames(const std::string& root, const std::vector<std::string>& parts,
-                         std::string written);
-
-}  // namespace
-
 ResolvedPath ResolveNames(const std::string& root, const std::vector<std::string>& parts) {
-    std::string written = JoinHost(root, parts, parts.size());
-    if (std::optional<ResolvedPath> recalled = RecallMissing(written)) {
-        return std::move(*recalled);
-    }
-    const std::uint64_t namesAdded = NamesAdded();
-    ResolvedPath result = LookUpNames(root, parts, written);
-    if (result.missing && result.folder.valid) {
-        t_lastMissing = {std::move(written), namesAdded, result};
-    }
-    return result;
-}
-
-namespace {
-
-ResolvedPath LookUpNames(const std::string& root, const std::vector<std::string>& parts,
-                         std::string written) {
     auto join = [&](std::size_t count) { return JoinHost(root, parts, count); };
     auto child = [](const std::string& folder, const std::string& name) {
         return (folder == "/" ? "" : folder) + "/" + name;
     };
     ResolvedPath result;
-    result.host = std::move(written);
+    result.host = join(parts.size());
     struct stat st;
     if (!parts.empty() && lstat(result.host.c_str(), &st) == 0) {
         result.found = true;
@@ -340,8 +297,6 @@ ResolvedPath LookUpNames(const std::string& root, const std::vector<std::string>
     result.host = std::move(path);
     return result;
 }
-
-}  // namespace
 
 std::string HostParent(const std::string& hostPath) {
     const std::size_t slash = hostPath.find_last_of('/');

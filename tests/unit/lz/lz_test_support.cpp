@@ -1,7 +1,6 @@
 #include "tests/unit/lz/lz_test_support.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "tests/support/private_mounts.h"
 #include "tests/support/random_bytes.h"
 
 namespace lztest {
@@ -127,23 +127,6 @@ Bytes SzddHeader(std::uint32_t length, std::uint8_t mode) {
 }
 
 namespace {
-// Becomes root of a private mount namespace: as root directly, otherwise in a user namespace.
-bool EnterPrivateMounts() {
-    uid_t uid = geteuid();
-    gid_t gid = getegid();
-    if (uid != 0) {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return false;
-        }
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    } else if (unshare(CLONE_NEWNS) != 0) {
-        return false;
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 void FillUp(const std::string& path) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     static const char block[4096] = {};
