@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "engine/tree_rules.h"
+#include "core/tree_rules.h"
 #include "engine/tree_walk.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"

@@ -5,10 +5,10 @@
 
 #include "core/resource_ids.h"
 #include "core/state.h"
+#include "core/tree_rules.h"
 #include "engine/copy_progress.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
-#include "engine/tree_rules.h"
 #include "engine/tree_walk.h"
 #include "platform/gui/window.h"
 #include "platform/kernel/files.h"

@@ -1,7 +1,7 @@
 # Makes the two deliveries from the example: a plain copy, and a twin whose files under Code/
 # are SZDD-compressed by setup-tool, each keeping its own name, with SETUP.INI saying so.
 #   cmake -DSOURCE=<example> -DPLAIN=<dir> -DCOMPRESSED=<dir> -DTOOL=<setup-tool> -P this file
-foreach(_var SOURCE PLAIN COMPRESSED)
+foreach(_var SOURCE PLAIN COMPRESSED TOOL)
     if(NOT ${_var})
         message(FATAL_ERROR "${_var} is not set")
     endif()
@@ -15,9 +15,6 @@ function(copy_delivery target)
 endfunction()
 
 copy_delivery("${PLAIN}")
-if(NOT TOOL)
-    return()
-endif()
 
 # The twin is written by the publisher's tool from a scratch copy of the delivery alone, and
 # its SETUP.INI updated by it (line 5 the expanded size, line 6 COMPRESSED).

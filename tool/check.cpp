@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/validation.h"
+#include "platform/kernel/codepage.h"
 #include "tool/check_texts.h"
 #include "tool/delivery_files.h"
 #include "tool/text_fit_check.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr std::uint64_t kSmallestSize = kSmallestTotalSize;
-constexpr std::uint64_t kLargestSize = kLargestTotalSize;
 // A setting 5 more than twice the installed size and this much above it asks for room that is
 // not needed.
 constexpr std::uint64_t kFarAbove = 1 << 20;
@@ -47,13 +46,13 @@ void CheckSize(const DeliveryFile& ini, const TreeCheck& tree, std::vector<Findi
     const std::uint32_t read = ReadRequiredSize(setting);  // as the free-space check reads it
     const int line = EditorLineOf(ini, 5);
     const std::uint64_t installed = tree.nInstalledBytes;
-    const std::uint64_t should = std::max(installed, kSmallestSize);
+    const std::uint64_t should = std::max(installed, std::uint64_t(kSmallestTotalSize));
     const std::string sizes = "the source folder installs " + std::to_string(tree.nFiles) +
                               " files of " + std::to_string(installed) + " bytes";
-    if (installed > kLargestSize) {
+    if (installed > std::uint64_t(kLargestTotalSize)) {
         findings.push_back({Severity::Error, "SETUP.INI", line,
                             "setting 5: " + sizes + ", more than the " +
-                                std::to_string(kLargestSize) + " that setting 5 may hold"});
+                                std::to_string(kLargestTotalSize) + " that setting 5 may hold"});
         return;
     }
     const std::string reads =
@@ -108,13 +107,22 @@ std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTe
         validation = FindSettingsProblems(ini.table);
         ReportValidation(ini, validation, findings);
     }
-    const std::string sourceName = ini.bOpened ? LineOrEmpty(ini.table, 0) : "Code";
+    // Setup reads setting 0 only when both files loaded; else it copies from "Code".
+    const bool configLoaded = ini.bOpened && texts.bOpened;
+    const std::string sourceName = configLoaded ? LineOrEmpty(ini.table, 0) : "Code";
+    const std::string sourceWhy =
+        configLoaded ? "(setting 0)" : "(Setup's own name when SETUP.INI or SETUP.TXT is not read)";
+    if (ini.bOpened && !texts.bOpened && win::CharUpper(LineOrEmpty(ini.table, 0)) != "CODE") {
+        findings.push_back({Severity::Error, "SETUP.INI", EditorLineOf(ini, 0),
+                            "setting 0 names '" + LineOrEmpty(ini.table, 0) +
+                                "', but without SETUP.TXT the source folder becomes 'Code'"});
+    }
     const std::optional<std::string> source = HostPathBelow(hostFolder, sourceName);
     struct stat st {};
     if (!source || stat(source->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         findings.push_back({Severity::Error, "SETUP.INI", EditorLineOf(ini, 0),
-                            "the source folder '" + sourceName +
-                                "' (setting 0) is missing: Setup says so and installs nothing"});
+                            "the source folder '" + sourceName + "' " + sourceWhy +
+                                " is missing: Setup says so and installs nothing"});
         return findings;
     }
     TreeCheckOptions options;

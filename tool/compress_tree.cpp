@@ -13,6 +13,7 @@
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/szdd_encode.h"
 #include "tool/delivery_files.h"
 #include "tool/ini_update.h"
@@ -21,8 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint64_t kSmallestSizeSetting = kSmallestTotalSize;
 
 struct Job {
     std::string strSource;  // host paths
@@ -61,8 +60,7 @@ class Planner {
         }
         for (const TreeEntry& entry : entries) {
             const std::string target = hostTarget + "/" + entry.strName;
-            struct stat st {};
-            stat(entry.strHostPath.c_str(), &st);
+            const struct stat& st = entry.target;
             const bool root = entry.bFolder && st.st_dev == m_compressRoot.st_dev &&
                               st.st_ino == m_compressRoot.st_ino;
             if (entry.bLink && !compress && !root) {
@@ -77,7 +75,7 @@ class Planner {
                 Job job{entry.strHostPath, target, true, false, false, compress, 0, st};
                 bool below = compress || root;
                 // The source folder itself may be named with a dot: the rule is for folders in it.
-                if (compress && IsSkippedFolder(entry) && !root) {
+                if (compress && entry.rule == EntryRule::LeftBehind && !root) {
                     below = false;
                     m_result.notes.push_back(entry.strHostPath +
                                              ": copied as it is, not compressed (Setup skips "
@@ -107,35 +105,27 @@ class Planner {
 };
 
 bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    // Without blocking: a pipe that took a file's place never holds the run.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = std::strerror(errno);
+    struct stat st {};
+    int err = 0;
+    const win::FileDescriptor fd(win::OpenIfRegular(path, st, err));
+    if (!fd.IsOpen()) {
+        error = err != 0 ? std::strerror(err) : "not a regular file";
         return false;
     }
-    struct stat st {};
-    fstat(fd, &st);
-    bytes.resize(std::size_t(st.st_size));
+    // One more byte than the status says: a file that has grown since is read whole.
     std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            bytes.resize(bytes.size() + 65536);  // the file may have grown
-        }
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int err = n < 0 ? errno : 0;
-            close(fd);
-            bytes.resize(got);
-            if (n < 0) {
-                error = std::strerror(err);
-                return false;
-            }
-            return true;
+    for (std::size_t want = std::size_t(st.st_size) + 1;; want = bytes.size() + 65536) {
+        bytes.resize(want);
+        const ssize_t n = win::ReadFull(fd.Get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
         }
         got += std::size_t(n);
+        if (got < bytes.size()) {
+            bytes.resize(got);
+            return true;
+        }
     }
 }
 
@@ -227,13 +217,19 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
     return end == outer.end();
 }
 
-// Checks the two folders; the host path of the folder to compress below (the source folder of
-// a delivery, else the whole SOURCE).
-std::optional<std::string> Prepare(const CompressOptions& options, CompressResult& result,
-                                   bool& delivery) {
+// The two folders checked, as host paths.
+struct Folders {
+    std::string strSource;
+    std::string strTarget;
+    std::string strCompressRoot;  // the source folder of a delivery, else the whole SOURCE
+    bool bDelivery = false;
+};
+
+std::optional<Folders> Prepare(const CompressOptions& options, CompressResult& result) {
     std::error_code ec;
     const fs::path source = fs::weakly_canonical(fs::absolute(options.strSource), ec);
     const fs::path target = fs::weakly_canonical(fs::absolute(options.strTarget), ec);
+    Folders folders{source.string(), target.string(), source.string(), false};
     if (!fs::is_directory(source, ec)) {
         result.errors.push_back(options.strSource + ": not a folder that can be read");
         return std::nullopt;
@@ -248,15 +244,23 @@ std::optional<std::string> Prepare(const CompressOptions& options, CompressResul
         return std::nullopt;
     }
     const DeliveryFile ini = ReadDeliveryFile(source.string(), "Setup.ini");
-    delivery = ini.bOpened;
-    if (!delivery) {
+    // A SETUP.INI that is there but cannot be read (a link to nothing, a folder) would make
+    // SOURCE a plain tree, and the program and SETUP.TXT would come out compressed.
+    const std::optional<std::string> iniPath = HostPathBelow(source.string(), "Setup.ini");
+    struct stat st {};
+    if (!ini.bOpened && iniPath && lstat(iniPath->c_str(), &st) == 0) {
+        result.errors.push_back(*iniPath + ": is there but cannot be read as SETUP.INI");
+        return std::nullopt;
+    }
+    folders.bDelivery = ini.bOpened;
+    if (!folders.bDelivery) {
         if (options.bUpdateIni) {
             result.errors.push_back(options.strSource +
                                     ": holds no SETUP.INI, so --update-ini has nothing to update");
             result.bUsageError = true;
             return std::nullopt;
         }
-        return source.string();
+        return folders;
     }
     if (win::CharUpper(LineOrEmpty(ini.table, 6)) == "COMPRESSED") {
         result.errors.push_back(options.strSource +
@@ -270,26 +274,40 @@ std::optional<std::string> Prepare(const CompressOptions& options, CompressResul
                                 LineOrEmpty(ini.table, 0) + "' (setting 0) is missing");
         return std::nullopt;
     }
-    return fs::path(*folder).lexically_normal().string();
+    folders.strCompressRoot = fs::path(*folder).lexically_normal().string();
+    return folders;
 }
 
-void UpdateIni(const std::string& target, CompressResult& result) {
+}  // namespace
+
+void UpdateDeliverySettings(const std::string& target, std::uint64_t expandedBytes,
+                            CompressResult& result) {
     DeliveryFile ini = ReadDeliveryFile(target, "Setup.ini");
     if (!ini.bOpened) {
         result.errors.push_back(target + "/SETUP.INI: cannot be read for --update-ini");
         return;
     }
-    const std::uint64_t size = std::max(result.nExpandedBytes, kSmallestSizeSetting);
+    if (expandedBytes > std::uint64_t(kLargestTotalSize)) {
+        // Setup's settings check would refuse any value that covers the files.
+        result.errors.push_back(ini.strHostPath + ": not updated: the files expand to " +
+                                std::to_string(expandedBytes) + " bytes, more than the " +
+                                std::to_string(kLargestTotalSize) + " that setting 5 may hold");
+        return;
+    }
+    const std::uint64_t size = std::max(expandedBytes, std::uint64_t(kSmallestTotalSize));
     std::string why;
     const std::optional<std::string> text =
         ReplaceSettings(ini.strBytes, {{5, std::to_string(size)}, {6, "COMPRESSED"}}, why);
     std::string error;
     bool diskFull = false;
+    // The copy's own permission bits, which are the source's.
+    struct stat st {};
+    const mode_t mode = stat(ini.strHostPath.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
     if (!text) {
         result.errors.push_back(ini.strHostPath + ": not updated: " + why);
     } else if (!WriteFileSafely(ini.strHostPath,
                                 std::vector<std::uint8_t>(text->begin(), text->end()), nullptr,
-                                0644, error, diskFull)) {
+                                mode, error, diskFull)) {
         result.errors.push_back(ini.strHostPath + ": cannot be written (" + error + ")");
     } else {
         result.notes.push_back(ini.strHostPath + ": setting 5 is now " + std::to_string(size) +
@@ -297,23 +315,18 @@ void UpdateIni(const std::string& target, CompressResult& result) {
     }
 }
 
-}  // namespace
-
 CompressResult CompressTree(const CompressOptions& options,
                             const std::function<void(const CompressProgress&)>& progress) {
     CompressResult result;
-    bool delivery = false;
-    const std::optional<std::string> compressRoot = Prepare(options, result, delivery);
-    if (!compressRoot) {
+    const std::optional<Folders> folders = Prepare(options, result);
+    if (!folders) {
         return result;
     }
-    std::error_code ec;
-    const std::string source = fs::weakly_canonical(fs::absolute(options.strSource), ec);
-    const std::string target = fs::weakly_canonical(fs::absolute(options.strTarget), ec);
+    const std::string& target = folders->strTarget;
     struct stat root {};
-    stat(compressRoot->c_str(), &root);
+    stat(folders->strCompressRoot.c_str(), &root);
     std::vector<Job> jobs;
-    Planner(root, result).Walk(source, target, !delivery, jobs);
+    Planner(root, result).Walk(folders->strSource, target, !folders->bDelivery, jobs);
 
     CompressProgress done;
     for (const Job& job : jobs) {
@@ -322,6 +335,7 @@ CompressResult CompressTree(const CompressOptions& options,
             done.nBytes += job.nSize;
         }
     }
+    std::error_code ec;
     fs::create_directories(target, ec);
     if (ec) {
         result.errors.push_back(options.strTarget + ": cannot be created (" +
@@ -345,8 +359,10 @@ CompressResult CompressTree(const CompressOptions& options,
             return result;
         }
     }
-    if (options.bUpdateIni && result.errors.empty()) {
-        UpdateIni(target, result);
+    // The files written are compressed whatever else failed: a SETUP.INI left saying
+    // UNCOMPRESSED would have Setup install them in SZDD form.
+    if (options.bUpdateIni) {
+        UpdateDeliverySettings(target, result.nExpandedBytes, result);
     }
     return result;
 }

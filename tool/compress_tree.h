@@ -37,3 +37,9 @@ struct CompressResult {
 // Runs the whole job; progress is called now and then from the calling thread.
 CompressResult CompressTree(const CompressOptions& options,
                             const std::function<void(const CompressProgress&)>& progress);
+
+// Sets setting 5 of target's SETUP.INI to expandedBytes (at least the smallest value Setup's
+// settings check accepts) and setting 6 to COMPRESSED. Above the largest value it accepts the
+// file is left as it is, with an error.
+void UpdateDeliverySettings(const std::string& target, std::uint64_t expandedBytes,
+                            CompressResult& result);

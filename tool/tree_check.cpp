@@ -1,34 +1,14 @@
 #include "tool/tree_check.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <span>
 
 #include "platform/kernel/file_descriptor.h"
-#include "platform/kernel/paths.h"
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/types.h"
 #include "tool/tree_walk.h"
 
 namespace {
-
-// Reads up to size bytes; -1 on an error.
-ssize_t ReadSome(int fd, std::uint8_t* data, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, data + got, size - got);
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += std::size_t(n);
-    }
-    return ssize_t(got);
-}
 
 const char* Describe(win::szdd::Result result) {
     switch (result) {
@@ -68,12 +48,12 @@ class TreeChecker {
     }
 
     void Entry(const TreeEntry& entry, const std::string& relative, const std::string& target) {
-        if (IsSkippedFolder(entry)) {
+        if (entry.rule == EntryRule::LeftBehind) {
             Report(Severity::Note, relative,
                    "a folder whose name begins with a dot: Setup skips it with everything in it");
             return;
         }
-        if (!win::IsSingleName(entry.strName)) {
+        if (entry.rule == EntryRule::Refused) {
             Report(Severity::Error, relative,
                    "the name holds a backslash or begins with a drive and a colon, which would "
                    "change the meaning of a Windows-form path: Setup cannot copy it");
@@ -118,10 +98,11 @@ class TreeChecker {
         if (entry.strName.size() > m_result.strLongestFileName.size()) {
             m_result.strLongestFileName = entry.strName;
         }
-        // Without blocking: a pipe that took a regular file's place never holds the check.
-        const win::FileDescriptor fd(open(entry.strHostPath.c_str(), O_RDONLY | O_NONBLOCK));
+        struct stat st {};
+        int err = 0;
+        const win::FileDescriptor fd(win::OpenIfRegular(entry.strHostPath, st, err));
         std::uint8_t header[win::szdd::kHeaderSize];
-        const ssize_t got = fd.Get() < 0 ? -1 : ReadSome(fd.Get(), header, sizeof header);
+        const ssize_t got = fd.Get() < 0 ? -1 : win::ReadFull(fd.Get(), header, sizeof header);
         if (got < 0) {
             Report(Severity::Error, relative, "the file cannot be read: Setup's copy of it fails");
             return;
@@ -154,7 +135,7 @@ class TreeChecker {
         if (result == win::szdd::Result::Ok) {
             std::vector<std::uint8_t> buffer(1 << 16);
             ssize_t n = 0;
-            while (!decoder.Done() && (n = ReadSome(fd, buffer.data(), buffer.size())) > 0) {
+            while (!decoder.Done() && (n = win::ReadFull(fd, buffer.data(), buffer.size())) > 0) {
                 std::span<const std::uint8_t> input(buffer.data(), std::size_t(n));
                 while (!input.empty() && !decoder.Done()) {
                     decoder.Decode(input);

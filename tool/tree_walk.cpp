@@ -18,23 +18,19 @@ TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& da
     entry.strName = data.cFileName;
     entry.strHostPath = hostFolder + "/" + entry.strName;
     entry.bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.nSize = std::uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    entry.nSize = std::uint64_t(win::FileSizeOf(data));
+    entry.rule = RuleFor(data);
     if (lstat(entry.strHostPath.c_str(), &entry.own) == 0) {
         entry.bLink = S_ISLNK(entry.own.st_mode);
-        struct stat target {};
-        const bool reached = stat(entry.strHostPath.c_str(), &target) == 0;
+        const bool reached = stat(entry.strHostPath.c_str(), &entry.target) == 0;
         entry.bDangling = entry.bLink && !reached;
-        entry.bRegular = reached && S_ISREG(target.st_mode);
-        entry.nTargetMode = reached ? target.st_mode : entry.own.st_mode;
+        entry.bRegular = reached && S_ISREG(entry.target.st_mode);
+        entry.nTargetMode = reached ? entry.target.st_mode : entry.own.st_mode;
     }
     return entry;
 }
 
 }  // namespace
-
-bool IsSkippedFolder(const TreeEntry& entry) {
-    return entry.bFolder && entry.strName.starts_with(".");
-}
 
 bool ListFolder(const std::string& hostFolder, std::vector<TreeEntry>& entries) {
     entries.clear();

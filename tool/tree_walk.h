@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "core/tree_rules.h"
+
 struct TreeEntry {
     std::string strName;      // as the search gives it
     std::string strHostPath;  // the folder's host path, "/", the name
     bool bFolder = false;     // as the search reports it: a link counts as what it points to
     std::uint64_t nSize = 0;  // as the search reports it
-    struct stat own {};       // the entry itself (a link is a link)
+    EntryRule rule = EntryRule::File;  // what Setup's copy does with it
+    struct stat own {};                // the entry itself (a link is a link)
     bool bLink = false;
     bool bDangling = false;  // a link whose target is missing
     bool bRegular = false;   // a regular file, or a link to one
     mode_t nTargetMode = 0;  // the kind of what a link points to (of the entry itself if none)
+    struct stat target {};   // what a link points to, or the entry itself; zero when unreached
 };
-
-// A folder whose name begins with a dot: Setup's copy skips it with everything in it.
-bool IsSkippedFolder(const TreeEntry& entry);
 
 // The entries of a host folder without "." and "..". False when the folder cannot be searched.
 bool ListFolder(const std::string& hostFolder, std::vector<TreeEntry>& entries);

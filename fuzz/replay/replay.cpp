@@ -16,16 +16,23 @@ FuzzBytes ReadFile(const std::filesystem::path& path) {
     return FuzzBytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void AddSeeds(const std::filesystem::path& path, std::vector<FuzzBytes>& seeds) {
+// False when the path names nothing: a mistyped folder would else replay nothing and pass.
+bool AddSeeds(const std::filesystem::path& path, std::vector<FuzzBytes>& seeds) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        std::fprintf(stderr, "%s: no such file or folder\n", path.c_str());
+        return false;
+    }
     if (!std::filesystem::is_directory(path)) {
         seeds.push_back(ReadFile(path));
-        return;
+        return true;
     }
     for (const auto& entry : std::filesystem::directory_iterator(path)) {
         if (entry.is_regular_file()) {
             seeds.push_back(ReadFile(entry.path()));
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -38,7 +45,9 @@ int RunFuzzReplay(int argc, char** argv, std::uint32_t randomSeed, const MakeFuz
             randomCount = std::atol(argv[++i]);
             continue;
         }
-        AddSeeds(argv[i], seeds);
+        if (!AddSeeds(argv[i], seeds)) {
+            return 1;
+        }
     }
     for (const FuzzBytes& seed : seeds) {
         LLVMFuzzerTestOneInput(seed.data(), seed.size());

@@ -1,7 +1,7 @@
 #pragma once
 // The replay driver of every fuzz target, for builds without libFuzzer: runs each file of the
 // folders (or the files) given, then, with "--random N", N inputs that the target's own maker
-// builds, and says so when none of them faulted.
+// builds, and says so when none of them faulted. A path that names nothing fails the run.
 #include <cstdint>
 #include <functional>
 #include <random>

@@ -1,7 +1,12 @@
 #pragma once
-// An open file descriptor that closes itself: one owner, movable, never copied.
+// An open file descriptor that closes itself: one owner, movable, never copied; and the open and
+// the read of a regular file that the kernel layer and the tool share.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 namespace win {
@@ -28,5 +33,14 @@ class FileDescriptor {
   private:
     int m_fd;
 };
+
+// Opens a regular file for reading, and its status, without blocking, so that a pipe in a
+// file's place never holds the caller. -1 otherwise, with err the open's errno, or 0 for an
+// entry that is no regular file.
+int OpenIfRegular(const std::string& hostPath, struct stat& st, int& err);
+
+// Reads up to size bytes, fewer only at the end of the file; -1 on a read error, with errno and
+// the last error set.
+ssize_t ReadFull(int fd, std::uint8_t* data, std::size_t size);
 
 }  // namespace win

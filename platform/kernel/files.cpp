@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/file_record.h"
 #include "platform/kernel/host_paths.h"
 #include "platform/kernel/name_lookup.h"
@@ -135,22 +136,6 @@ UINT GetWindowsDirectory(char* buffer, UINT size) {
 namespace win::detail {
 
 namespace {
-
-// The open of OpenRegularFile; -1 with err the open's errno, or 0 for an entry that is no
-// regular file.
-int OpenIfRegular(const std::string& hostPath, struct stat& st, int& err) {
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        err = errno;
-        return -1;
-    }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        err = 0;
-        return -1;
-    }
-    return fd;
-}
 
 int FailedOpen(int err, const std::string& hostPath) {
     if (err != 0) {

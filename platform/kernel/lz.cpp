@@ -19,6 +19,7 @@
 
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/host_paths.h"
 #include "platform/kernel/name_lookup.h"
 #include "platform/kernel/paths.h"
@@ -87,26 +88,6 @@ class HandleTable {
 HandleTable& Handles() {
     static HandleTable table;
     return table;
-}
-
-// Reads up to size bytes, fewer only at the end of the file; -1 on a read error.
-ssize_t ReadFull(int fd, std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            SetLastError(ErrorFromErrno(errno));
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += std::size_t(n);
-    }
-    return ssize_t(done);
 }
 
 // Reads what one read gives (fewer than size bytes at the end of a file); -1 on a read error.

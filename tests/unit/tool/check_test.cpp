@@ -18,13 +18,7 @@ namespace fs = std::filesystem;
 // Replaces a line of a configuration file that ends every line in CR LF.
 void SetLine(const std::string& dir, const char* name, std::size_t index,
              const std::string& value) {
-    const std::string text = ReadText(dir + "/" + name);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
+    std::vector<std::string> lines = SplitCrLf(ReadText(dir + "/" + name));
     lines.at(index) = value;
     WriteText(dir + "/" + name, Join(lines));
 }
@@ -72,6 +66,22 @@ const BrokenDelivery kBroken[] = {
     // The source folder.
     {"source-folder-missing", [](auto& d) { SetLine(d, "SETUP.INI", 0, "Nowhere"); },
      Severity::Error, "SETUP.INI", 1, "'Nowhere' (setting 0) is missing"},
+    // Without SETUP.TXT Setup ignores setting 0 and copies from Code.
+    {"texts-missing-source-becomes-code",
+     [](auto& d) {
+         fs::remove(d + "/SETUP.TXT");
+         SetLine(d, "SETUP.INI", 0, "Files");
+         fs::rename(d + "/Code", d + "/Files");
+     },
+     Severity::Error, "SETUP.INI", 1, "the source folder 'Code' (Setup's own name"},
+    {"texts-missing-setting-0-unused",
+     [](auto& d) {
+         fs::remove(d + "/SETUP.TXT");
+         SetLine(d, "SETUP.INI", 0, "Files");
+     },
+     Severity::Error, "SETUP.INI", 1,
+     "names 'Files', but without SETUP.TXT the source folder "
+     "becomes 'Code'"},
     {"source-folder-empty",
      [](auto& d) {
          fs::remove_all(d + "/Code");
@@ -183,9 +193,7 @@ TEST(ToolCheck, ExampleDeliveryHasNothingButNotes) {
     TempDir dir;
     CopyExample(dir.path());
     const std::vector<Finding> findings = CheckDelivery(dir.path());
-    for (const Finding& finding : findings) {
-        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
-    }
+    ExpectOnlyNotes(findings);
     EXPECT_EQ(CountFindings(findings, Severity::Note, "Code/.build", 0, "begins with a dot"), 1);
     EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.INI", 6, "which covers them"), 1);
     EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.INI", 7, "0 of 13 files"), 1);
@@ -216,9 +224,7 @@ TEST(ToolCheck, AColonInsideANameIsNoFinding) {
     CopyExample(dir.path());
     WriteText(dir.path() + "/Code/ab:c.txt", "x");
     const std::vector<Finding> findings = CheckDelivery(dir.path());
-    for (const Finding& finding : findings) {
-        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
-    }
+    ExpectOnlyNotes(findings);
 }
 
 // The source folder's size in Setup's count: compressed files at their expanded size, folders

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/validation.h"
 #include "platform/kernel/szdd.h"
 #include "tests/unit/tool/tool_test_support.h"
 #include "tool/check.h"
@@ -43,21 +44,15 @@ Bytes Expanded(const Bytes& compressed) {
     return out;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    return all;
-}
-
 TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     TempDir dir;
     CopyExample(dir / "plain");
     WriteText(dir / "plain/Setup", "the program, copied as it is");
+    chmod((dir / "plain/SETUP.INI").c_str(), 0640);
     CompressProgress last;
     const CompressResult result = CompressTree({dir / "plain", dir / "packed", true},
                                                [&](const CompressProgress& p) { last = p; });
-    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
     EXPECT_EQ(last.nFilesDone, last.nFiles);
     EXPECT_EQ(last.nBytesDone, last.nBytes);
 
@@ -88,9 +83,8 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     ini[5] = std::to_string(expanded);
     ini[6] = "COMPRESSED";
     EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
-    for (const Finding& finding : CheckDelivery(dir / "packed")) {
-        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
-    }
+    EXPECT_EQ(fs::status(dir / "packed/SETUP.INI").permissions(), fs::perms(0640));
+    ExpectOnlyNotes(CheckDelivery(dir / "packed"));
 }
 
 // Every short length (which mscompress gets wrong), names that Setup installs, a link.
@@ -114,7 +108,7 @@ TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
     written["link-to-a-file"] = written["4.bin"];
 
     const CompressResult result = Compress(dir / "tree", dir / "new/out");
-    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
     fs::rename(dir / "new/out", dir / "out");
     EXPECT_EQ(result.nCompressed, written.size());
     for (const auto& [name, bytes] : written) {
@@ -144,14 +138,12 @@ TEST(ToolCompress, LinksBesideTheSourceFolderStayLinks) {
     fs::create_symlink("../README.TXT", dir / "elsewhere/Code/src/readme-link");
 
     const CompressResult result = Compress(dir / "plain", dir / "packed", true);
-    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
     EXPECT_EQ(fs::read_symlink(dir / "packed/.setup/lib/libbook.so.1"), "libbook.so.1.2");
     EXPECT_EQ(fs::read_symlink(dir / "packed/dangling"), "gone");
     EXPECT_FALSE(fs::is_symlink(dir / "packed/Code"));
     EXPECT_EQ(result.nCompressed, 14u);
-    for (const Finding& finding : CheckDelivery(dir / "packed")) {
-        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
-    }
+    ExpectOnlyNotes(CheckDelivery(dir / "packed"));
 }
 
 TEST(ToolCompress, RefusesWhatWouldBeWrong) {
@@ -159,6 +151,9 @@ TEST(ToolCompress, RefusesWhatWouldBeWrong) {
     CopyExample(dir / "plain");
     fs::create_directory(dir / "full");
     WriteText(dir / "full/something", "x");
+    fs::create_directories(dir / "settings-a-link-to-nothing");
+    fs::create_symlink("nowhere", dir / "settings-a-link-to-nothing/SETUP.INI");
+    fs::create_directories(dir / "settings-a-folder/setup.ini");
     struct Case {
         const char* name;
         std::string source, target;
@@ -173,11 +168,15 @@ TEST(ToolCompress, RefusesWhatWouldBeWrong) {
          "must lie outside"},
         {"update-without-settings", dir / "plain/Code", dir / "b", true, true,
          "holds no SETUP.INI"},
+        {"settings-a-link-to-nothing", dir / "settings-a-link-to-nothing", dir / "c", false, false,
+         "SETUP.INI: is there but cannot be read"},
+        {"settings-a-folder", dir / "settings-a-folder", dir / "d", false, false,
+         "setup.ini: is there but cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CompressResult result = Compress(c.source, c.target, c.updateIni);
-        ASSERT_EQ(result.errors.size(), 1u) << Joined(result.errors);
+        ASSERT_EQ(result.errors.size(), 1u) << Join(result.errors, "\n");
         EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
         EXPECT_EQ(result.bUsageError, c.usage);
     }
@@ -193,7 +192,7 @@ TEST(ToolCompress, SourceFolderNamedWithADotIsCompressed) {
     ini[0] = ".code";
     WriteText(dir / "plain/SETUP.INI", Join(ini));
     const CompressResult result = Compress(dir / "plain", dir / "packed");
-    ASSERT_TRUE(result.errors.empty()) << Joined(result.errors);
+    ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
     EXPECT_EQ(result.nCompressed, 13u);
     EXPECT_TRUE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/.code/README.TXT")));
     EXPECT_FALSE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/.code/.build/build.log")));
@@ -206,6 +205,42 @@ TEST(ToolCompress, AlreadyCompressedDeliveryIsRefused) {
     const CompressResult again = Compress(dir / "once", dir / "twice");
     ASSERT_EQ(again.errors.size(), 1u);
     EXPECT_NE(again.errors[0].find("compressed already"), std::string::npos);
+}
+
+// A file left out does not leave the written ones under a SETUP.INI that says UNCOMPRESSED.
+TEST(ToolCompress, SettingsAreUpdatedAfterAFileIsLeftOut) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    fs::create_symlink("nowhere", dir / "plain/Code/gone");
+    const CompressResult result = Compress(dir / "plain", dir / "packed", true);
+    ASSERT_EQ(result.errors.size(), 1u) << Join(result.errors, "\n");
+    EXPECT_NE(result.errors[0].find("gone: a link whose target is missing"), std::string::npos);
+    std::vector<std::string> ini = ExampleLines("SETUP.INI");
+    ini[5] = std::to_string(std::max<std::uint64_t>(result.nExpandedBytes, kSmallestTotalSize));
+    ini[6] = "COMPRESSED";
+    EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
+    EXPECT_TRUE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/Code/README.TXT")));
+}
+
+// Setting 5 takes at most the settings check's largest value: files that expand to more leave
+// SETUP.INI as it was, with an error, so that the run fails.
+TEST(ToolCompress, SizeAboveTheLargestSettingLeavesTheSettingsAlone) {
+    TempDir dir;
+    CopyExample(dir.path());
+    const std::string before = ReadText(dir / "SETUP.INI");
+    CompressResult above;
+    UpdateDeliverySettings(dir.path(), std::uint64_t(kLargestTotalSize) + 1, above);
+    ASSERT_EQ(above.errors.size(), 1u) << Join(above.errors, "\n");
+    EXPECT_NE(above.errors[0].find("more than the 620000000"), std::string::npos);
+    EXPECT_EQ(ReadText(dir / "SETUP.INI"), before);
+
+    CompressResult largest;
+    UpdateDeliverySettings(dir.path(), std::uint64_t(kLargestTotalSize), largest);
+    EXPECT_TRUE(largest.errors.empty()) << Join(largest.errors, "\n");
+    std::vector<std::string> ini = ExampleLines("SETUP.INI");
+    ini[5] = std::to_string(kLargestTotalSize);
+    ini[6] = "COMPRESSED";
+    EXPECT_EQ(ReadText(dir / "SETUP.INI"), Join(ini));
 }
 
 // The result for a tree of a readable file and one that cannot be read: 0 when the run names
@@ -254,16 +289,12 @@ TEST(ToolCompress, UnreadableFileIsNamedAndTheRestWritten) {
 TEST(ToolCompress, FullDiskStopsWithAClearErrorAndNoPartialFile) {
     TempDir dir;
     fs::create_directory(dir / "tree");
-    Bytes random(600'000);
-    unsigned seed = 1;
-    for (auto& b : random)
-        b = std::uint8_t((seed = seed * 1103515245 + 12345) >> 16);
-    lztest::WriteBytes(dir / "tree/big.bin", random);
+    lztest::WriteBytes(dir / "tree/big.bin", lztest::RandomBytes(600'000, 1));
     fs::create_directory(dir / "disk");
     const std::string target = dir / "disk/out";
     const int status = lztest::RunInFullTmpfs(dir / "disk", "", [&] {
         const CompressResult result = Compress(dir / "tree", target);
-        const std::string all = Joined(result.errors);
+        const std::string all = Join(result.errors, "\n");
         const bool full = all.find("the disk is full") != std::string::npos &&
                           all.find("stopped: TARGET is incomplete") != std::string::npos;
         const bool clean = !fs::exists(target + "/big.bin") && lztest::TempFilesIn(target).empty();

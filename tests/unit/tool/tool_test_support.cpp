@@ -1,5 +1,6 @@
 #include "tests/unit/tool/tool_test_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -19,8 +20,7 @@ void CopyExample(const std::string& folder) {
     fs::copy(source / "Code", fs::path(folder) / "Code", fs::copy_options::recursive);
 }
 
-std::vector<std::string> ExampleLines(const std::string& name) {
-    const std::string text = ReadText((fs::path(EXAMPLE_SOURCE_DIR) / name).string());
+std::vector<std::string> SplitCrLf(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find("\r\n", start);
@@ -29,6 +29,10 @@ std::vector<std::string> ExampleLines(const std::string& name) {
         start = end + 2;
     }
     return lines;
+}
+
+std::vector<std::string> ExampleLines(const std::string& name) {
+    return SplitCrLf(ReadText((fs::path(EXAMPLE_SOURCE_DIR) / name).string()));
 }
 
 std::string Join(const std::vector<std::string>& lines, const std::string& end) {
@@ -58,6 +62,12 @@ int CountFindings(const std::vector<Finding>& findings, Severity severity, const
         }
     }
     return count;
+}
+
+void ExpectOnlyNotes(const std::vector<Finding>& findings) {
+    for (const Finding& finding : findings) {
+        EXPECT_EQ(finding.severity, Severity::Note) << FormatFinding(finding);
+    }
 }
 
 int RunTool(const std::string& arguments, std::string* out) {

@@ -25,6 +25,8 @@ class TempDir {
 // SETUP.INI, SETUP.TXT and Code/ of the example, copied into folder.
 void CopyExample(const std::string& folder);
 
+// The lines of a text that ends each in CR LF (the last may lack it).
+std::vector<std::string> SplitCrLf(const std::string& text);
 // The lines of a configuration file of the example; Join puts them back with CR LF.
 std::vector<std::string> ExampleLines(const std::string& name);
 std::string Join(const std::vector<std::string>& lines, const std::string& end = "\r\n");
@@ -35,6 +37,9 @@ std::string ReadText(const std::string& path);
 // How often a finding of this severity, file and line whose message holds the text occurs.
 int CountFindings(const std::vector<Finding>& findings, Severity severity, const std::string& file,
                   int line, const std::string& text);
+
+// Fails the test for every finding that is more than a note.
+void ExpectOnlyNotes(const std::vector<Finding>& findings);
 
 // Runs the program with the arguments (each quoted); its exit status, output in out.
 int RunTool(const std::string& arguments, std::string* out = nullptr);

@@ -1,4 +1,4 @@
-#include "engine/tree_rules.h"
+#include "core/tree_rules.h"
 
 #include "platform/kernel/paths.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the copy does with an entry of the source tree: the one set of rules that the copy and
-// the measure before it both follow, so that the bar's total is what the copy goes through.
+// What the copy does with an entry of the source tree: the one set of rules that the copy, the
+// measure before it (so that the bar's total is what the copy goes through) and the publisher's
+// tool all follow.
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 
