@@ -42,7 +42,7 @@ void ReportValidation(const DeliveryFile& ini, const SettingsValidation& validat
 
 // Setting 5 against the tree, as the destination dialog's free-space check reads it.
 void CheckSize(const DeliveryFile& ini, const TreeCheck& tree, std::vector<Finding>& findings) {
-    const std::string setting = LineOrEmpty(ini.table, 5);
+    const std::string setting = LineOr(ini.table, 5);
     const std::uint32_t read = ReadRequiredSize(setting);  // as the free-space check reads it
     const int line = EditorLineOf(ini, 5);
     const std::uint64_t installed = tree.nInstalledBytes;
@@ -109,12 +109,12 @@ std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTe
     }
     // Setup reads setting 0 only when both files loaded; else it copies from "Code".
     const bool configLoaded = ini.bOpened && texts.bOpened;
-    const std::string sourceName = configLoaded ? LineOrEmpty(ini.table, 0) : "Code";
+    const std::string sourceName = configLoaded ? LineOr(ini.table, 0) : "Code";
     const std::string sourceWhy =
         configLoaded ? "(setting 0)" : "(Setup's own name when SETUP.INI or SETUP.TXT is not read)";
-    if (ini.bOpened && !texts.bOpened && win::CharUpper(LineOrEmpty(ini.table, 0)) != "CODE") {
+    if (ini.bOpened && !texts.bOpened && win::CharUpper(LineOr(ini.table, 0)) != "CODE") {
         findings.push_back({Severity::Error, "SETUP.INI", EditorLineOf(ini, 0),
-                            "setting 0 names '" + LineOrEmpty(ini.table, 0) +
+                            "setting 0 names '" + LineOr(ini.table, 0) +
                                 "', but without SETUP.TXT the source folder becomes 'Code'"});
     }
     const std::optional<std::string> source = HostPathBelow(hostFolder, sourceName);
@@ -127,7 +127,7 @@ std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTe
     }
     TreeCheckOptions options;
     options.strHostFolder = *source;
-    options.strDestination = ini.bOpened ? LineOrEmpty(ini.table, 1) : "";
+    options.strDestination = ini.bOpened ? LineOr(ini.table, 1) : "";
     options.bCompressed = validation.compressed.value_or(false);
     options.strLabel = sourceName;
     const TreeCheck tree = CheckTree(options, findings);

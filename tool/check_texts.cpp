@@ -59,23 +59,23 @@ void CheckMnemonics(const DeliveryFile& texts, std::vector<Finding>& findings) {
                 if (second >= texts.table.size()) {
                     continue;
                 }
-                const std::string mnemonic = Mnemonic(LineOrEmpty(texts.table, first));
-                if (mnemonic.empty() || mnemonic != Mnemonic(LineOrEmpty(texts.table, second))) {
+                const std::string mnemonic = Mnemonic(LineOr(texts.table, first));
+                if (mnemonic.empty() || mnemonic != Mnemonic(LineOr(texts.table, second))) {
                     continue;
                 }
                 std::string& where = clashes[{first, second}];
                 where += (where.empty() ? "" : ", ") + std::string("'") +
-                         LineOrEmpty(texts.table, dialog.nCaptionLine) + "' (line " +
+                         LineOr(texts.table, dialog.nCaptionLine) + "' (line " +
                          std::to_string(dialog.nCaptionLine) + ")";
             }
         }
     }
     for (const auto& [lines, where] : clashes) {
-        findings.push_back(
-            {Severity::Error, "SETUP.TXT", EditorLineOf(texts, lines.second),
-             "lines " + std::to_string(lines.first) + " and " + std::to_string(lines.second) +
-                 " are buttons of the same dialog with the same mnemonic '" +
-                 Mnemonic(LineOrEmpty(texts.table, lines.first)) + "', in " + where});
+        findings.push_back({Severity::Error, "SETUP.TXT", EditorLineOf(texts, lines.second),
+                            "lines " + std::to_string(lines.first) + " and " +
+                                std::to_string(lines.second) +
+                                " are buttons of the same dialog with the same mnemonic '" +
+                                Mnemonic(LineOr(texts.table, lines.first)) + "', in " + where});
     }
 }
 
@@ -122,7 +122,7 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
         if (index >= count) {
             continue;
         }
-        const int arguments = CountArguments(LineOrEmpty(texts.table, index));
+        const int arguments = CountArguments(LineOr(texts.table, index));
         if (arguments != 1) {
             report(Severity::Error, index,
                    "line " + std::to_string(index) + " holds " + std::to_string(arguments) +

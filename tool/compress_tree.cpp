@@ -262,16 +262,15 @@ std::optional<Folders> Prepare(const CompressOptions& options, CompressResult& r
         }
         return folders;
     }
-    if (win::CharUpper(LineOrEmpty(ini.table, 6)) == "COMPRESSED") {
+    if (win::CharUpper(LineOr(ini.table, 6)) == "COMPRESSED") {
         result.errors.push_back(options.strSource +
                                 ": SETUP.INI says the files are compressed already");
         return std::nullopt;
     }
-    const std::optional<std::string> folder =
-        HostPathBelow(source.string(), LineOrEmpty(ini.table, 0));
+    const std::optional<std::string> folder = HostPathBelow(source.string(), LineOr(ini.table, 0));
     if (!folder || !fs::is_directory(*folder, ec)) {
-        result.errors.push_back(options.strSource + ": the source folder '" +
-                                LineOrEmpty(ini.table, 0) + "' (setting 0) is missing");
+        result.errors.push_back(options.strSource + ": the source folder '" + LineOr(ini.table, 0) +
+                                "' (setting 0) is missing");
         return std::nullopt;
     }
     folders.strCompressRoot = fs::path(*folder).lexically_normal().string();

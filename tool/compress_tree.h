@@ -5,7 +5,8 @@
 // as it is; otherwise every file is compressed. Folders whose name begins with a dot are
 // copied as they are: Setup's copy never installs them. Below the source folder symbolic links
 // are followed, as Setup's copy follows them; beside it they are made again with the same
-// target. Each file is written crash-safe and keeps its time and permission bits.
+// target. Each file is written crash-safe and keeps its time and permission bits; a SETUP.INI
+// rewritten by --update-ini keeps its bits and takes the time of the change.
 #include <cstdint>
 #include <functional>
 #include <string>

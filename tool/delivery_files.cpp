@@ -41,8 +41,3 @@ DeliveryFile ReadDeliveryFile(const std::string& hostFolder, const std::string& 
     SplitConfigText(file.strBytes, file.table);
     return file;
 }
-
-std::string LineOrEmpty(const CTextTable& table, std::size_t index) {
-    const std::string* line = FindLine(table, index);
-    return line ? *line : std::string();
-}

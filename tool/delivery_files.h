@@ -24,6 +24,3 @@ DeliveryFile ReadDeliveryFile(const std::string& hostFolder, const std::string& 
 // any letter case; nullopt when the path is not a name Setup could use.
 std::optional<std::string> HostPathBelow(const std::string& hostFolder,
                                          const std::string& windowsName);
-
-// Line i of a table, or an empty text.
-std::string LineOrEmpty(const CTextTable& table, std::size_t index);

@@ -36,7 +36,7 @@ std::vector<std::string> ArgumentsOf(const DialogTexts& dialog, const TextFitInp
     if (dialog.nTemplateId == IDD_OVERWRITE) {
         arguments = WidestOverwriteArguments(input.strLongestFileName);
     } else if (dialog.nTemplateId == IDD_DESTINATION && !arguments.empty()) {
-        arguments[0] = LineOrEmpty(input.settings->table, 1);
+        arguments[0] = LineOr(input.settings->table, 1);
     }
     return arguments;
 }
@@ -51,7 +51,7 @@ std::map<int, Measured> ShownIn(const DialogTexts& dialog, const TextFitInput& i
             continue;
         }
         if (binding.nLine < kTextLineCount && binding.nLine < input.texts->table.size()) {
-            const std::string line = LineOrEmpty(input.texts->table, binding.nLine);
+            const std::string line = LineOr(input.texts->table, binding.nLine);
             shown[binding.nControlId] = {
                 argument ? FormatLine(line, arguments[binding.nArgument]) : line,
                 {false, binding.nLine}};
@@ -107,7 +107,7 @@ void CheckTextFit(const TextFitInput& input, std::vector<Finding>& findings) {
                 for (const TextBinding& binding : dialog.bindings) {
                     if (binding.nControlId == kCaption &&
                         binding.nLine < input.texts->table.size()) {
-                        caption = "'" + LineOrEmpty(input.texts->table, binding.nLine) + "'";
+                        caption = "'" + LineOr(input.texts->table, binding.nLine) + "'";
                     }
                 }
                 auto [cut, added] = cuts.try_emplace(it->second.source, Cut{scale, o, caption});

@@ -2,7 +2,6 @@
 // own names, expanding to the originals through our decoder and msexpand, with their times;
 // the rest of a delivery is copied as it is; failures are clear and leave no partial file.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 
 #include "app/validation.h"
 #include "platform/kernel/szdd.h"
+#include "tests/support/private_mounts.h"
 #include "tests/unit/tool/tool_test_support.h"
 #include "tool/check.h"
 #include "tool/compress_tree.h"
@@ -270,8 +270,7 @@ TEST(ToolCompress, UnreadableFileIsNamedAndTheRestWritten) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (!EnterPrivateMounts() ||
             mount("/proc/self/mem", (dir / "tree/b.txt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
             _exit(lztest::kUnavailable);
         }
