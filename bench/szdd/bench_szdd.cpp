@@ -10,18 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "bench/szdd/bench_files.h"
 #include "bench/szdd/book_text.h"
 #include "bench/szdd/mspack_memory.h"
 #include "platform/kernel/lz.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/szdd.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 using win::INT;
@@ -68,7 +66,7 @@ int main(int argc, char** argv) {
     const std::string compressed = original + "_";
     const std::string expanded = dir + "/expanded.txt";
     const Bytes text = bench::MakeBookText(mib << 20);
-    WriteFile(original, text);
+    WriteWholeFile(original, text);
 
     auto start = std::chrono::steady_clock::now();
     if (std::system(("mscompress '" + original + "'").c_str()) != 0) {
@@ -76,7 +74,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::chrono::duration<double> compressTime = std::chrono::steady_clock::now() - start;
-    const Bytes input = ReadFile(compressed);
+    const Bytes input = ReadWholeFileBytes(compressed);
     std::printf("%zu MiB of text, %zu bytes compressed by mscompress (%.1f%%) in %.1f s, in %s\n",
                 mib, input.size(), 100.0 * double(input.size()) / double(text.size()),
                 compressTime.count(), dir.c_str());
@@ -84,7 +82,7 @@ int main(int argc, char** argv) {
     const int runs = 5;
     Bytes out;
     auto outIsText = [&] { return out == text; };
-    auto fileIsText = [&] { return ReadFile(expanded) == text; };
+    auto fileIsText = [&] { return ReadWholeFileBytes(expanded) == text; };
     double mspackMemory = Best(
         runs, [&] { out = bench::MspackExpandInMemory(input); }, outIsText);
     double oursMemory = Best(

@@ -7,16 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "bench/szdd/bench_files.h"
 #include "bench/szdd/book_text.h"
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/szdd_encode.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -60,7 +58,7 @@ void Run(std::size_t mib, const std::string& tool) {
     const Bytes text = bench::MakeBookText(mib << 20);
     fs::create_directories(dir + "/plain");
     const std::string original = dir + "/plain/book.txt";
-    WriteFile(original, text);
+    WriteWholeFile(original, text);
 
     // One run of mscompress: at its pace a 64 MiB text takes more than a minute.
     const double theirs = Seconds([&] {
@@ -68,7 +66,7 @@ void Run(std::size_t mib, const std::string& tool) {
             Fail("mscompress failed");
         }
     });
-    const std::size_t theirSize = ReadFile(original + "_").size();
+    const std::size_t theirSize = ReadWholeFileBytes(original + "_").size();
     fs::remove(original + "_");
 
     Bytes ours;
@@ -97,7 +95,7 @@ void Run(std::size_t mib, const std::string& tool) {
                 Fail("setup-tool compress failed");
             }
         });
-        const Bytes written = ReadFile(dir + "/compressed/book.txt");
+        const Bytes written = ReadWholeFileBytes(dir + "/compressed/book.txt");
         if (!ExpandsTo(written, text)) {
             Fail("the tool's output does not expand to the original");
         }

@@ -1,9 +1,8 @@
 #include "install_run.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
+#include "tests/support/mscompress.h"
 #include "tests/support/valid_settings.h"
 
 namespace fs = std::filesystem;
@@ -22,12 +21,7 @@ void InstallRunTest::WriteSource(const std::string& relative, const std::string&
 void InstallRunTest::WriteCompressedSource(const std::string& relative,
                                            const std::string& bytes) const {
     WriteSource(relative, bytes);
-    const char* tool = getenv("MSCOMPRESS");
-    ASSERT_NE(tool, nullptr) << "MSCOMPRESS names the compressor";
-    const fs::path plain = m_start / "Code" / relative;
-    const std::string command = std::string(tool) + " '" + plain.string() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    fs::rename(plain.string() + "_", plain);
+    MscompressInPlace(m_start / "Code" / relative);
 }
 
 std::vector<std::string> InstallTexts(std::size_t count) {

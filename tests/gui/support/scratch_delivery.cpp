@@ -2,19 +2,12 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "res/setup_resources.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -46,7 +39,7 @@ void ScratchDeliveryTest::TearDown() {
 }
 
 void ScratchDeliveryTest::Write(const std::string& relative, const std::string& bytes) const {
-    WriteBytes(m_start / relative, bytes);
+    WriteWholeFile(m_start / relative, bytes);
 }
 
 void ScratchDeliveryTest::WriteSettings(const std::vector<std::string>& lines) const {
@@ -58,12 +51,11 @@ void ScratchDeliveryTest::WriteTexts(const std::vector<std::string>& lines) cons
 }
 
 void ScratchDeliveryTest::WriteHome(const std::string& relative, const std::string& bytes) const {
-    WriteBytes(m_home / relative, bytes);
+    WriteWholeFile(m_home / relative, bytes);
 }
 
 std::string ScratchDeliveryTest::ReadHome(const std::string& relative) const {
-    std::ifstream in(m_home / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadWholeFile(m_home / relative);
 }
 
 int ScratchDeliveryTest::Run(const std::function<void(Robot&)>& scenario) {

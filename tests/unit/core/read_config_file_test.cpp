@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "core/config.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -30,7 +30,7 @@ class ReadConfigFileTest : public ::testing::Test {
         g_texts.clear();
     }
     static void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
+        WriteWholeFile(name, bytes);
     }
 
     std::optional<ScratchFolder> m_folder;

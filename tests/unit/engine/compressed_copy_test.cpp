@@ -1,12 +1,11 @@
 // The copy in compressed mode: fixtures are compressed with mscompress when the case runs.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 
 #include "core/state.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
+#include "tests/support/mscompress.h"
 
 namespace fs = std::filesystem;
 
@@ -17,12 +16,7 @@ class CompressedCopyTest : public EngineTest {
     // Writes src/name in SZDD form, under its own name as a delivery holds it.
     static void WriteCompressed(const std::string& name, const std::string& bytes) {
         Write("src/" + name, bytes);
-        const char* tool = getenv("MSCOMPRESS");
-        ASSERT_NE(tool, nullptr) << "MSCOMPRESS names the compressor";
-        const fs::path plain = Home() / "src" / name;
-        const std::string command = std::string(tool) + " '" + plain.string() + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        fs::rename(plain.string() + "_", plain);
+        MscompressInPlace(Home() / "src" / name);
     }
 
     static std::string Sample(char seed) {

@@ -4,11 +4,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "core/state.h"
 #include "engine/completion.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -78,13 +76,11 @@ fs::path EngineTest::Home() {
 }
 
 void EngineTest::Write(const fs::path& relative, const std::string& bytes) {
-    fs::create_directories((Home() / relative).parent_path());
-    std::ofstream(Home() / relative, std::ios::binary) << bytes;
+    WriteWholeFile(Home() / relative, bytes);
 }
 
 std::string EngineTest::Read(const fs::path& relative) {
-    std::ifstream in(Home() / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadWholeFile(Home() / relative);
 }
 
 std::set<std::string> EngineTest::Tree(const fs::path& relative) {

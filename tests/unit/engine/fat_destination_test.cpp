@@ -22,6 +22,7 @@
 #include "core/state.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
+#include "tests/support/mscompress.h"
 
 namespace fs = std::filesystem;
 
@@ -90,12 +91,8 @@ class FatDestinationTest : public EngineTest,
     // In SZDD form when compressed, under its own name as a delivery holds it.
     static void WriteSource(const std::string& name, const std::string& bytes, bool bCompressed) {
         Write("src/" + name, bytes);
-        const fs::path plain = Home() / "src" / name;
         if (bCompressed) {
-            const char* tool = std::getenv("MSCOMPRESS");
-            ASSERT_NE(tool, nullptr) << "MSCOMPRESS names the compressor";
-            ASSERT_TRUE(Shell(std::string(tool) + " '" + plain.string() + "'"));
-            fs::rename(plain.string() + "_", plain);
+            MscompressInPlace(Home() / "src" / name);
         }
         SetWriteTime("src/" + name, kSourceTime);
     }

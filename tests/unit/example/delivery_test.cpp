@@ -4,13 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/szdd.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -20,16 +19,10 @@ const fs::path kSource = EXAMPLE_SOURCE_DIR;
 const fs::path kPlain = EXAMPLE_PLAIN_DIR;
 const fs::path kCompressed = EXAMPLE_COMPRESSED_DIR;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The lines of a file that ends every line in CR LF and has no blank or comment line (which
 // the first test makes sure of): then they are exactly the lines that Setup reads.
 std::vector<std::string> Lines(const fs::path& path) {
-    const std::string text = ReadAll(path);
+    const std::string text = ReadWholeFile(path);
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find("\r\n", start);
@@ -54,7 +47,7 @@ std::map<std::string, std::string> InstalledFiles(const fs::path& root) {
         if (it->is_directory() && it->path().filename().string().starts_with(".")) {
             it.disable_recursion_pending();
         } else if (it->is_regular_file()) {
-            files[fs::relative(it->path(), root).generic_string()] = ReadAll(it->path());
+            files[fs::relative(it->path(), root).generic_string()] = ReadWholeFile(it->path());
         }
     }
     return files;
@@ -72,7 +65,7 @@ TEST(ExampleDelivery, ConfigurationFilesAreStrictlyFormed) {
     const std::pair<const char*, std::size_t> files[] = {{"SETUP.INI", 7}, {"SETUP.TXT", 27}};
     for (const auto& [name, count] : files) {
         SCOPED_TRACE(name);
-        const std::string text = ReadAll(kSource / name);
+        const std::string text = ReadWholeFile(kSource / name);
         EXPECT_LE(text.size(), kConfigReadLimit);
         // Every line ends in CR LF, none is blank or a comment, so the file's lines are the
         // table's lines one for one.
@@ -132,7 +125,7 @@ TEST(ExampleDelivery, TreeShowsSubfoldersAndTheDotFolderRule) {
 
 TEST(ExampleDelivery, PlainCopyInTheBuildTreeIsTheExample) {
     for (const char* name : {"SETUP.INI", "SETUP.TXT"}) {
-        EXPECT_EQ(ReadAll(kPlain / name), ReadAll(kSource / name)) << name;
+        EXPECT_EQ(ReadWholeFile(kPlain / name), ReadWholeFile(kSource / name)) << name;
     }
     EXPECT_EQ(InstalledFiles(kPlain / "Code"), InstalledFiles(kSource / "Code"));
     EXPECT_TRUE(fs::is_directory(kPlain / "Code" / ".build"));
@@ -164,7 +157,7 @@ TEST(ExampleDelivery, CompressedTwinSaysSoInLinesFiveAndSix) {
     plain[5] = std::to_string(TotalSize(InstalledFiles(kSource / "Code")));
     plain[6] = "COMPRESSED";
     EXPECT_EQ(twin, plain);
-    EXPECT_EQ(ReadAll(kCompressed / "SETUP.TXT"), ReadAll(kSource / "SETUP.TXT"));
+    EXPECT_EQ(ReadWholeFile(kCompressed / "SETUP.TXT"), ReadWholeFile(kSource / "SETUP.TXT"));
 }
 
 }  // namespace

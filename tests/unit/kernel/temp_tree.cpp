@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/kernel/files.h"
+#include "tests/support/file_bytes.h"
 
 namespace kernel_test {
 
@@ -37,16 +36,12 @@ std::string TempTree::Home(const std::string& relative) const {
 }
 
 std::string TempTree::WriteFile(const std::string& hostPath, const std::string& content) {
-    fs::create_directories(fs::path(hostPath).parent_path());
-    std::ofstream(hostPath, std::ios::binary) << content;
+    WriteWholeFile(hostPath, content);
     return hostPath;
 }
 
 std::string TempTree::ReadFile(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadWholeFile(hostPath);
 }
 
 void TempTree::MakeFolder(const std::string& hostPath) {

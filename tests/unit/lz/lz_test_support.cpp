@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/mscompress.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/random_bytes.h"
 
@@ -20,19 +20,11 @@ namespace lztest {
 namespace fs = std::filesystem;
 
 Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return ReadWholeFileBytes(path);
 }
 
 void WriteBytes(const std::string& path, const Bytes& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!out.flush()) {
-        throw std::runtime_error("cannot write " + path);
-    }
+    WriteWholeFile(path, data);
 }
 
 Bytes RandomBytes(std::size_t size, unsigned seed) {
@@ -96,9 +88,7 @@ void Run(const std::string& command) {
 }  // namespace
 
 std::string MsCompress(const std::string& path) {
-    const char* tool = std::getenv("MSCOMPRESS");
-    Run(Quoted(tool != nullptr ? tool : "mscompress") + " " + Quoted(path) + " >/dev/null");
-    return path + "_";
+    return MscompressBeside(path).string();
 }
 
 Bytes MsExpand(const std::string& path) {

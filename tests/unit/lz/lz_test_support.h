@@ -26,8 +26,7 @@ bool Exists(const std::string& path);
 // Names in folder that look like the crash-safe writer's temporary files.
 std::vector<std::string> TempFilesIn(const std::string& folder);
 
-// Compresses path with mscompress ($MSCOMPRESS, else from PATH), which writes path + "_";
-// returns that name.
+// Compresses path with mscompress ($MSCOMPRESS), which writes path + "_"; returns that name.
 std::string MsCompress(const std::string& path);
 // What msexpand makes of a compressed file.
 Bytes MsExpand(const std::string& path);

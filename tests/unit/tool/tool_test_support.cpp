@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/file_bytes.h"
+
 namespace tooltest {
 namespace fs = std::filesystem;
 
@@ -44,12 +46,11 @@ std::string Join(const std::vector<std::string>& lines, const std::string& end) 
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-    lztest::WriteBytes(path, lztest::ToBytes(text));
+    WriteWholeFile(path, text);
 }
 
 std::string ReadText(const std::string& path) {
-    const Bytes bytes = lztest::ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
+    return ReadWholeFile(path);
 }
 
 int CountFindings(const std::vector<Finding>& findings, Severity severity, const std::string& file,
