@@ -112,13 +112,13 @@ class CancelRunTest : public InstallRunTest {
     // The confirmation, asked while the copy is held inside folder B.
     static win::HWND PressCancelWhileHeld(Robot& robot) {
         StartInstallation(robot);
-        const win::HWND progress = robot.WaitForDialog(108);
-        for (int i = 0; i < 1000 && robot.Text(progress, 1007) != "held"; ++i) {
+        const win::HWND progress = robot.WaitForDialog(IDD_PROGRESS);
+        for (int i = 0; i < 1000 && robot.Text(progress, IDC_PROGRESS_FILE_NAME) != "held"; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(robot.Text(progress, 1007), "held");
+        EXPECT_EQ(robot.Text(progress, IDC_PROGRESS_FILE_NAME), "held");
         robot.Press(progress, win::IDCANCEL);
-        return robot.WaitForDialog(102);
+        return robot.WaitForDialog(IDD_CANCEL_CONFIRM);
     }
 
     bool ShortcutMade() const { return fs::is_symlink(m_home / "Desktop/Book Files.Lnk"); }
@@ -131,11 +131,11 @@ class CancelRunTest : public InstallRunTest {
 TEST_F(CancelRunTest, ConfirmedCancelStopsTheCopyAndEndsWithTheCancelledDialog) {
     const int status = Run([&](Robot& robot) {
         robot.Press(PressCancelWhileHeld(robot), win::IDOK);
-        robot.WaitForDialogGone(102);
+        robot.WaitForDialogGone(IDD_CANCEL_CONFIRM);
         ReleaseHeldFile();
-        const win::HWND cancelled = robot.WaitForDialog(111);
+        const win::HWND cancelled = robot.WaitForDialog(IDD_CANCELLED);
         EXPECT_EQ(robot.Caption(cancelled), "Text 24");
-        EXPECT_EQ(robot.Text(cancelled, 1000), "Text 25");
+        EXPECT_EQ(robot.Text(cancelled, IDC_TEXT), "Text 25");
         EXPECT_EQ(robot.Text(cancelled, win::IDOK), "Text 0");
         EXPECT_FALSE(ShortcutMade());
         robot.Press(cancelled, win::IDOK);
@@ -153,9 +153,9 @@ TEST_F(CancelRunTest, ConfirmedCancelStopsTheCopyAndEndsWithTheCancelledDialog) 
 TEST_F(CancelRunTest, CancelAnsweredNoNeverStopsTheCopy) {
     const int status = Run([&](Robot& robot) {
         robot.Press(PressCancelWhileHeld(robot), win::IDCANCEL);
-        robot.WaitForDialogGone(102);
+        robot.WaitForDialogGone(IDD_CANCEL_CONFIRM);
         ReleaseHeldFile();
-        const win::HWND finished = robot.WaitForDialog(104);
+        const win::HWND finished = robot.WaitForDialog(IDD_FINISHED);
         EXPECT_TRUE(ShortcutMade());
         robot.Press(finished, win::IDOK);
     });

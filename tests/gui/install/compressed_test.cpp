@@ -38,7 +38,7 @@ TEST_P(CompressedRunTest, BrokenFileEndsWithTheShortcutThenTheFailureMessage) {
         EXPECT_EQ(box.caption, program_invocation_short_name);
         EXPECT_EQ(box.type, win::MB_OK | win::MB_ICONEXCLAMATION);
         robot.AnswerMessageBox(win::IDOK);
-        // No dialog 104 follows: the run ends here.
+        // No finished dialog follows: the run ends here.
     });
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(fs::exists(m_home / "Book/a-cut-inside.txt"));

@@ -43,8 +43,8 @@ std::vector<std::string> InstallSettings(const std::string& destination,
 }
 
 void StartInstallation(Robot& robot) {
-    robot.Press(robot.WaitForDialog(101), win::IDOK);
-    robot.Press(robot.WaitForDialog(105), win::IDOK);
+    robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+    robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDOK);
 }
 
 std::string Sample(char seed) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/resource_ids.h"
 #include "tests/gui/support/scratch_delivery.h"
 
 class InstallRunTest : public ScratchDeliveryTest {

@@ -20,7 +20,7 @@ void SetWriteTime(const fs::path& path, long seconds) {
 // The next question: the last one may still be on its way out when the next one opens.
 win::HWND NextQuestion(Robot& robot, win::HWND previous) {
     for (int i = 0; i < 1000; ++i) {
-        const win::HWND question = robot.WaitForDialog(103);
+        const win::HWND question = robot.WaitForDialog(IDD_OVERWRITE);
         if (question != previous) {
             return question;
         }
@@ -48,33 +48,33 @@ TEST_F(OverwriteRunTest, QuestionShowsTheNameSizesAndDatesAndEscapeKeepsTheFile)
     WriteExistingTarget();
     const int status = Run([&](Robot& robot) {
         StartInstallation(robot);
-        const win::HWND question = robot.WaitForDialog(103);
+        const win::HWND question = robot.WaitForDialog(IDD_OVERWRITE);
         EXPECT_EQ(robot.Caption(question), "Text 17");
-        EXPECT_EQ(robot.Text(question, 1000), QuestionText("a.txt"));
+        EXPECT_EQ(robot.Text(question, IDC_TEXT), QuestionText("a.txt"));
         // Under line 19 (replace the existing file) the file already there, under line 21
         // (with this one) the file about to be copied.
-        EXPECT_EQ(robot.Text(question, 1008), "Text 19");
-        EXPECT_EQ(robot.Text(question, 1010), "975 KB");
-        EXPECT_EQ(robot.Text(question, 1011),
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_EXISTING), "Text 19");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_EXISTING_SIZE), "975 KB");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_EXISTING_DATE),
                   "modified on Saturday,  January 1, 2000,  12:00:00  AM");
-        EXPECT_EQ(robot.Text(question, 1012), "Text 21");
-        EXPECT_EQ(robot.Text(question, 1013), "2 KB");
-        EXPECT_EQ(robot.Text(question, 1014),
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_WITH), "Text 21");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_NEW_SIZE), "2 KB");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_NEW_DATE),
                   "modified on Wednesday,  April 3, 1996,  2:05:09  PM");
         EXPECT_EQ(robot.Text(question, win::IDOK), "Text 0");
         EXPECT_EQ(robot.Text(question, win::IDCANCEL), "Text 1");
-        EXPECT_EQ(robot.Text(question, 1001), "Text 22");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_YES_TO_ALL), "Text 22");
         EXPECT_TRUE(robot.HasFocus(question, win::IDOK));
 
         // The progress dialog names the file whose question is open, and waits behind it.
-        const win::HWND progress = robot.WaitForDialog(108);
-        EXPECT_EQ(robot.OwnerTemplate(question), 108);
+        const win::HWND progress = robot.WaitForDialog(IDD_PROGRESS);
+        EXPECT_EQ(robot.OwnerTemplate(question), static_cast<int>(IDD_PROGRESS));
         EXPECT_FALSE(robot.IsEnabled(progress));
-        EXPECT_EQ(robot.Text(progress, 1007), "a.txt");
-        EXPECT_EQ(robot.Text(progress, 1009), "C:\\Book\\\\a.txt");
+        EXPECT_EQ(robot.Text(progress, IDC_PROGRESS_FILE_NAME), "a.txt");
+        EXPECT_EQ(robot.Text(progress, IDC_PROGRESS_TARGET_PATH), "C:\\Book\\\\a.txt");
 
         robot.Key(question, "Escape");
-        robot.Press(robot.WaitForDialog(104), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_FINISHED), win::IDOK);
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadHome("Book/a.txt"), std::string(998400, 'o'));
@@ -87,15 +87,16 @@ TEST_F(OverwriteRunTest, WithoutTheTextsTheQuestionKeepsItsPlaceholders) {
         robot.WaitForMessageBox();  // SETUP.TXT cannot be found
         robot.AnswerMessageBox(win::IDOK);
         StartInstallation(robot);
-        const win::HWND question = robot.WaitForDialog(103);
+        const win::HWND question = robot.WaitForDialog(IDD_OVERWRITE);
         EXPECT_EQ(robot.Caption(question), "This is the default title");
-        EXPECT_EQ(robot.Text(question, 1000), "This folder already contains a file called '%s'.");
-        EXPECT_EQ(robot.Text(question, 1010), "975 KB");
-        EXPECT_EQ(robot.Text(question, 1011), "modified on %s");
-        EXPECT_EQ(robot.Text(question, 1013), "975 KB");
-        EXPECT_EQ(robot.Text(question, 1014), "modified on %s");
+        EXPECT_EQ(robot.Text(question, IDC_TEXT),
+                  "This folder already contains a file called '%s'.");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_EXISTING_SIZE), "975 KB");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_EXISTING_DATE), "modified on %s");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_NEW_SIZE), "975 KB");
+        EXPECT_EQ(robot.Text(question, IDC_OVERWRITE_NEW_DATE), "modified on %s");
         robot.Press(question, win::IDOK);
-        robot.Press(robot.WaitForDialog(104), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_FINISHED), win::IDOK);
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadHome("Book/a.txt"), std::string(1536, 'n'));
@@ -114,17 +115,18 @@ TEST_F(OverwriteRunTest, CancelKeepsOkReplacesYesToAllReplacesAndNothingMoreIsAs
         const struct {
             const char* name;
             int button;
-        } answers[] = {{"a.txt", win::IDCANCEL}, {"b.txt", win::IDOK}, {"c.txt", 1001}};
+        } answers[] = {
+            {"a.txt", win::IDCANCEL}, {"b.txt", win::IDOK}, {"c.txt", IDC_OVERWRITE_YES_TO_ALL}};
         win::HWND question = nullptr;
         for (const auto& answer : answers) {
             question = NextQuestion(robot, question);
-            EXPECT_EQ(robot.Text(question, 1000), QuestionText(answer.name));
+            EXPECT_EQ(robot.Text(question, IDC_TEXT), QuestionText(answer.name));
             robot.Press(question, answer.button);
         }
         // No question for d.txt nor Sub\e.txt: the run goes straight on to its end.
-        const win::HWND finished = robot.WaitForDialog(104);
+        const win::HWND finished = robot.WaitForDialog(IDD_FINISHED);
         EXPECT_EQ(robot.Caption(finished), "Text 13");
-        EXPECT_EQ(robot.Text(finished, 1000), "Text 14");
+        EXPECT_EQ(robot.Text(finished, IDC_TEXT), "Text 14");
         const fs::path link = m_home / "Desktop/Book Files.Lnk";
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::canonical(link), m_home / "Book");
@@ -148,10 +150,10 @@ TEST_F(OverwriteRunTest, LineEighteenReplacesOnlyItsFirstString) {
     WriteExistingTarget();
     const int status = Run([&](Robot& robot) {
         StartInstallation(robot);
-        const win::HWND question = robot.WaitForDialog(103);
-        EXPECT_EQ(robot.Text(question, 1000), "Replace 'a.txt' by '%s' (%d%)?");
+        const win::HWND question = robot.WaitForDialog(IDD_OVERWRITE);
+        EXPECT_EQ(robot.Text(question, IDC_TEXT), "Replace 'a.txt' by '%s' (%d%)?");
         robot.Key(question, "Escape");
-        robot.Press(robot.WaitForDialog(104), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_FINISHED), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }
