@@ -64,6 +64,11 @@ struct PickCase {
     bool directoryPutBack;
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PickCase kCases[] = {
     {"OkWithNoChangeDir", win::OFN_NOCHANGEDIR | win::OFN_NOVALIDATE, true, true},
     {"CancelWithNoChangeDir", win::OFN_NOCHANGEDIR | win::OFN_NOVALIDATE, false, true},

@@ -16,6 +16,11 @@ struct KeyCase {
     int cancelCalls;
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const KeyCase kCases[] = {
     {"ReturnPressesTheDefaultButton", kQuestion, win::IDOK, {"Return"}, win::IDOK, 0},
     {"EnterOnTheKeypadToo", kQuestion, win::IDOK, {"Enter"}, win::IDOK, 0},

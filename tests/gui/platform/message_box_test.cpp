@@ -20,6 +20,11 @@ struct BoxCase {
     bool hasOwner;
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 constexpr char kTitle[] = "gui_platform_message_box_test";
 
 const BoxCase kCases[] = {
