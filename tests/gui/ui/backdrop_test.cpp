@@ -108,7 +108,7 @@ TEST_P(BackdropTest, GradientRowsAndTitleAtEachHeight) {
     }
     const int status = Run([&](Robot& robot) {
         AnswerStartupMessages(robot, c.configured ? 0 : 1);
-        const win::HWND welcome = robot.WaitForDialog(101);
+        const win::HWND welcome = robot.WaitForDialog(IDD_WELCOME);
 
         // The real one: the whole working area.
         win::HWND mainWnd = nullptr;
@@ -164,8 +164,8 @@ TEST_P(BackdropTest, GradientRowsAndTitleAtEachHeight) {
         }
 
         robot.Press(welcome, win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }
@@ -182,7 +182,7 @@ TEST_F(EmptyTitleTest, EmptyLineTwoDrawsNothing) {
     WriteSettings(SettingsFor(kDefaultDestination));
     WriteTexts(MarkedTexts());
     const int status = Run([&](Robot& robot) {
-        const win::HWND welcome = robot.WaitForDialog(101);
+        const win::HWND welcome = robot.WaitForDialog(IDD_WELCOME);
         // No file can hold an empty line 2 (blank lines vanish), so the table is changed.
         robot.OnInterfaceThread([] { g_texts[2]->m_strText.clear(); });
         const Image image = RenderBackdrop(robot, kWidth, 255);
@@ -191,13 +191,13 @@ TEST_F(EmptyTitleTest, EmptyLineTwoDrawsNothing) {
         EXPECT_EQ(title.black, 0);
         EXPECT_EQ(RowsOffTheGradient(image, false), 0);
         robot.Press(welcome, win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }
 
-// The class icon 31234 is the window's icon in both of its sizes, for the caption and the task
+// The class icon IDI_SETUP is the window's icon in both of its sizes, for the caption and the task
 // bar; the caption is "Setup", with a close box but no minimise or maximise box.
 using BackdropFrameTest = UiRunTest;
 
@@ -205,7 +205,7 @@ TEST_F(BackdropFrameTest, CaptionIconAndBoxes) {
     WriteSettings(SettingsFor(kDefaultDestination));
     WriteTexts(MarkedTexts());
     const int status = Run([&](Robot& robot) {
-        const win::HWND welcome = robot.WaitForDialog(101);
+        const win::HWND welcome = robot.WaitForDialog(IDD_WELCOME);
         EXPECT_EQ(robot.Caption(g_hMainWnd), "Setup");
         EXPECT_TRUE(robot.HasCloseBox(g_hMainWnd));
         robot.OnInterfaceThread([] {
@@ -221,8 +221,8 @@ TEST_F(BackdropFrameTest, CaptionIconAndBoxes) {
             EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
         });
         robot.Press(welcome, win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }

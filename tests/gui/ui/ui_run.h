@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/resource_ids.h"
 #include "tests/gui/support/scratch_delivery.h"
 #include "tests/support/drive_z.h"
 
