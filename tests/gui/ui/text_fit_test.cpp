@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "core/resource_ids.h"
 #include "platform/gui/text_fit.h"
 #include "res/dialogs.h"
+#include "tests/support/file_bytes.h"
 #include "ui/dialog_texts.h"
 #include "ui/overwrite_dlg.h"
 #include "ui/text_binding.h"
@@ -31,11 +30,8 @@ fs::path ExampleFolder() {
 }
 
 CTextTable ReadLines(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
     CTextTable table;
-    SplitConfigText(text.str(), table);
+    SplitConfigText(ReadWholeFile(file), table);
     return table;
 }
 
