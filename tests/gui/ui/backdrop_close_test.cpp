@@ -2,10 +2,10 @@
 // any question it waits on and joined, and the program ends with status 1 without a final
 // dialog.
 #include <filesystem>
-#include <fstream>
 
 #include "core/state.h"
 #include "platform/kernel/threads.h"
+#include "tests/support/file_bytes.h"
 #include "ui_run.h"
 
 namespace fs = std::filesystem;
@@ -42,13 +42,13 @@ class BackdropCloseTest : public UiRunTest, public ::testing::WithParamInterface
     void SetUp() override {
         UiRunTest::SetUp();
         // Folder names sort after "A first.txt", which the copy therefore meets first.
-        std::ofstream(m_start / "Code" / "A first.txt") << "the book's version";
+        WriteWholeFile(m_start / "Code" / "A first.txt", "the book's version");
         for (int d = 0; d < kFolders; ++d) {
             const fs::path folder = m_start / "Code" / ("Chapter " + std::to_string(10 + d));
             fs::create_directories(folder);
             for (int f = 0; f < kFilesPerFolder; ++f) {
-                std::ofstream(folder / ("listing" + std::to_string(f) + ".c"))
-                    << std::string(512, 'x');
+                WriteWholeFile(folder / ("listing" + std::to_string(f) + ".c"),
+                               std::string(512, 'x'));
             }
         }
         WriteSettings(SettingsFor(kDefaultDestination));
@@ -63,7 +63,7 @@ TEST_P(BackdropCloseTest, CancelsWaitsForTheWorkerAndEnds) {
     const CloseCase& c = GetParam();
     if (c.when == CloseWhen::QuestionOpen) {
         fs::create_directories(m_destination);
-        std::ofstream(m_destination / "A first.txt") << "the reader's own";
+        WriteWholeFile(m_destination / "A first.txt", "the reader's own");
     }
     if (c.when == CloseWhen::MessageBoxOpen) {
         fs::rename(m_start / "Code", m_start / "Elsewhere");  // the missing-source message
@@ -101,10 +101,7 @@ TEST_P(BackdropCloseTest, CancelsWaitsForTheWorkerAndEnds) {
     // Cancelled: the copy stopped long before the end of the tree.
     EXPECT_LT(CountFiles(m_destination), static_cast<std::size_t>(kFolders * kFilesPerFolder));
     if (c.when == CloseWhen::QuestionOpen) {
-        std::ifstream kept(m_destination / "A first.txt");
-        std::string text;
-        std::getline(kept, text);
-        EXPECT_EQ(text, "the reader's own");
+        EXPECT_EQ(ReadWholeFile(m_destination / "A first.txt"), "the reader's own");
         EXPECT_FALSE(fs::exists(m_destination / "Chapter 10"));
     }
 }

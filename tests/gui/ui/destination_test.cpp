@@ -1,8 +1,8 @@
 // The destination dialog: what Change makes of the folder picked, and the free-space check.
 #include <filesystem>
-#include <fstream>
 
 #include "core/state.h"
+#include "tests/support/file_bytes.h"
 #include "ui/destination_dlg.h"
 #include "ui_run.h"
 
@@ -154,7 +154,7 @@ class EnoughRoomTest : public UiRunTest, public ::testing::WithParamInterface<Ro
 TEST_P(EnoughRoomTest, InstallationStarts) {
     const RoomCase& c = GetParam();
     for (int i = 0; i < 2000; ++i) {
-        std::ofstream(m_start / "Code" / ("listing" + std::to_string(i) + ".c")) << "int x;\n";
+        WriteWholeFile(m_start / "Code" / ("listing" + std::to_string(i) + ".c"), "int x;\n");
     }
     WriteSettings(SettingsFor(c.destination, c.size));
     WriteTexts(MarkedTexts());
