@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "platform/kernel/types.h"
 
 // The bounds of setting 5, the total size of the installed files, in bytes.
 inline constexpr std::int32_t kSmallestTotalSize = 60000;
