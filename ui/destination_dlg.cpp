@@ -37,6 +37,7 @@ win::BOOL CDestinationDlg::OnInitDialog() {
 }
 
 void CDestinationDlg::OnChange() {
+    // The hidden name box's dummy: it names no file, so OK is accepted and the folder shown taken.
     CFolderPickerDlg dlgPicker(win::TRUE, "bmp", "glimp is a bozo.zyx",
                                win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT, nullptr, nullptr);
     if (dlgPicker.DoModal() != win::IDOK) {
