@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/resource_ids.h"
 #include "core/state.h"
 
 int SetupRunTest::RunAnsweringMessages(std::size_t expectedMessages) {
@@ -12,9 +13,9 @@ int SetupRunTest::RunAnsweringMessages(std::size_t expectedMessages) {
             robot.AnswerMessageBox(win::IDOK);
         }
         m_log = robot.MessageBoxLog();
-        robot.Press(robot.WaitForDialog(101), win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
-        win::HWND confirmation = robot.WaitForDialog(102);
+        robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDCANCEL);
+        win::HWND confirmation = robot.WaitForDialog(IDD_CANCEL_CONFIRM);
         m_log = robot.MessageBoxLog();
         robot.Press(confirmation, win::IDOK);
     });

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/resource_ids.h"
 #include "core/state.h"
 #include "platform/kernel/threads.h"
 #include "ui_run.h"
@@ -69,20 +70,24 @@ TEST_P(BackdropCloseTest, CancelsWaitsForTheWorkerAndEnds) {
         fs::rename(m_start / "Code", m_start / "Elsewhere");  // the missing-source message
     }
     const int status = Run([&](Robot& robot) {
-        robot.Press(robot.WaitForDialog(101), win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDOK);
-        const win::HWND progress = robot.WaitForDialog(108);
+        robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDOK);
+        const win::HWND progress = robot.WaitForDialog(IDD_PROGRESS);
         switch (c.when) {
             case CloseWhen::Copying:
-                robot.WaitUntil([&] { return robot.Text(progress, 1007).rfind("listing", 0) == 0; },
-                                "a listing being copied");
+                robot.WaitUntil(
+                    [&] {
+                        return robot.Text(progress, IDC_PROGRESS_FILE_NAME).rfind("listing", 0) ==
+                               0;
+                    },
+                    "a listing being copied");
                 break;
             case CloseWhen::QuestionOpen:
-                robot.WaitForDialog(103);
+                robot.WaitForDialog(IDD_OVERWRITE);
                 break;
             case CloseWhen::ConfirmationOpen:
                 robot.Press(progress, win::IDCANCEL);
-                robot.WaitForDialog(102);
+                robot.WaitForDialog(IDD_CANCEL_CONFIRM);
                 break;
             case CloseWhen::MessageBoxOpen:
                 robot.WaitForMessageBox();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/config.h"
+#include "core/resource_ids.h"
 #include "core/state.h"
 #include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
@@ -108,7 +109,7 @@ TEST_P(BackdropTest, GradientRowsAndTitleAtEachHeight) {
     }
     const int status = Run([&](Robot& robot) {
         AnswerStartupMessages(robot, c.configured ? 0 : 1);
-        const win::HWND welcome = robot.WaitForDialog(101);
+        const win::HWND welcome = robot.WaitForDialog(IDD_WELCOME);
 
         // The real one: the whole working area.
         win::HWND mainWnd = nullptr;
@@ -164,8 +165,8 @@ TEST_P(BackdropTest, GradientRowsAndTitleAtEachHeight) {
         }
 
         robot.Press(welcome, win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }
@@ -182,7 +183,7 @@ TEST_F(EmptyTitleTest, EmptyLineTwoDrawsNothing) {
     WriteSettings(SettingsFor(kDefaultDestination));
     WriteTexts(MarkedTexts());
     const int status = Run([&](Robot& robot) {
-        const win::HWND welcome = robot.WaitForDialog(101);
+        const win::HWND welcome = robot.WaitForDialog(IDD_WELCOME);
         // No file can hold an empty line 2 (blank lines vanish), so the table is changed.
         robot.OnInterfaceThread([] { g_texts[2]->m_strText.clear(); });
         const Image image = RenderBackdrop(robot, kWidth, 255);
@@ -191,8 +192,8 @@ TEST_F(EmptyTitleTest, EmptyLineTwoDrawsNothing) {
         EXPECT_EQ(title.black, 0);
         EXPECT_EQ(RowsOffTheGradient(image, false), 0);
         robot.Press(welcome, win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }
@@ -205,7 +206,7 @@ TEST_F(BackdropFrameTest, CaptionIconAndBoxes) {
     WriteSettings(SettingsFor(kDefaultDestination));
     WriteTexts(MarkedTexts());
     const int status = Run([&](Robot& robot) {
-        const win::HWND welcome = robot.WaitForDialog(101);
+        const win::HWND welcome = robot.WaitForDialog(IDD_WELCOME);
         EXPECT_EQ(robot.Caption(g_hMainWnd), "Setup");
         EXPECT_TRUE(robot.HasCloseBox(g_hMainWnd));
         robot.OnInterfaceThread([] {
@@ -221,8 +222,8 @@ TEST_F(BackdropFrameTest, CaptionIconAndBoxes) {
             EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
         });
         robot.Press(welcome, win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDCANCEL);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }

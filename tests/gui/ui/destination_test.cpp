@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/resource_ids.h"
 #include "core/state.h"
 #include "ui_run.h"
 
@@ -48,10 +49,10 @@ TEST_P(DestinationPickTest, LabelAndDestinationFollowThePicker) {
     WriteTexts(MarkedTexts());
     const std::string expected = c.expected != nullptr ? c.expected : OnDriveZ(m_start);
     const int status = Run([&](Robot& robot) {
-        robot.Press(robot.WaitForDialog(101), win::IDOK);
-        const win::HWND destination = robot.WaitForDialog(105);
+        robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+        const win::HWND destination = robot.WaitForDialog(IDD_DESTINATION);
         for (const Pick& pick : c.picks) {
-            robot.Press(destination, 1002);
+            robot.Press(destination, IDC_DESTINATION_CHANGE);
             switch (pick.where) {
                 case Pick::InHome:
                     robot.PickFolder((m_home / pick.folder).string());
@@ -68,10 +69,10 @@ TEST_P(DestinationPickTest, LabelAndDestinationFollowThePicker) {
             }
             robot.WaitUntil([&] { return robot.IsEnabled(destination); }, "the picker closed");
         }
-        EXPECT_EQ(robot.Text(destination, 1003), expected);
+        EXPECT_EQ(robot.Text(destination, IDC_DESTINATION_FOLDER), expected);
         EXPECT_EQ(Destination(robot), expected);
         robot.Press(destination, win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }
@@ -109,8 +110,8 @@ TEST_P(FreeSpaceTest, TooLittleRoomEndsAfterTheMessage) {
     win::testing::MessageBoxRecord record;
     bool destinationGone = false;
     const int status = Run([&](Robot& robot) {
-        robot.Press(robot.WaitForDialog(101), win::IDOK);
-        const win::HWND destination = robot.WaitForDialog(105);
+        robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+        const win::HWND destination = robot.WaitForDialog(IDD_DESTINATION);
         robot.Press(destination, win::IDOK);
         record = robot.WaitForMessageBox();
         destinationGone = !WindowExists(robot, destination);
@@ -160,9 +161,9 @@ TEST_P(EnoughRoomTest, InstallationStarts) {
     std::size_t messagesAfterStartup = 0;
     const int status = Run([&](Robot& robot) {
         AnswerStartupMessages(robot, c.startupMessages);
-        robot.Press(robot.WaitForDialog(101), win::IDOK);
-        robot.Press(robot.WaitForDialog(105), win::IDOK);
-        robot.WaitForDialog(108);
+        robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_DESTINATION), win::IDOK);
+        robot.WaitForDialog(IDD_PROGRESS);
         // The free-space message (line 16) would come before the progress dialog. A
         // destination that cannot be written may bring its own message later: not counted.
         for (const win::testing::MessageBoxRecord& box : robot.MessageBoxLog()) {

@@ -3,6 +3,7 @@
 // destination dialog, answered with OK ends the program.
 #include <map>
 
+#include "core/resource_ids.h"
 #include "ui_run.h"
 
 namespace {
@@ -28,31 +29,34 @@ void PrintTo(const TextsCase& c, std::ostream* os) {
 }
 
 const Texts kWelcomePlaceholders = {
-    {kCaption, kDefaultTitle}, {1000, "This is the default welcome text."}, {1, "OK"}};
+    {kCaption, kDefaultTitle}, {IDC_TEXT, "This is the default welcome text."}, {win::IDOK, "OK"}};
 const Texts kDestinationPlaceholders = {{kCaption, kDefaultTitle},
-                                        {1000, "This is the default text"},
-                                        {1003, "This is the default location"},
-                                        {1, "OK"},
-                                        {2, "Cancel"},
-                                        {1002, "Change"}};
+                                        {IDC_TEXT, "This is the default text"},
+                                        {IDC_DESTINATION_FOLDER, "This is the default location"},
+                                        {win::IDOK, "OK"},
+                                        {win::IDCANCEL, "Cancel"},
+                                        {IDC_DESTINATION_CHANGE, "Change"}};
 const Texts kConfirmationPlaceholders = {{kCaption, kDefaultTitle},
-                                         {1000, "This is the default \"Cancel\" text"},
-                                         {1, "OK"},
-                                         {2, "Cancel"}};
+                                         {IDC_TEXT, "This is the default \"Cancel\" text"},
+                                         {win::IDOK, "OK"},
+                                         {win::IDCANCEL, "Cancel"}};
 
 const TextsCase kCases[] = {
     {"Configured",
      true,
      27,
      0,
-     {{kCaption, "Text 4"}, {1000, "Text 5"}, {1, "Text 0"}},
+     {{kCaption, "Text 4"}, {IDC_TEXT, "Text 5"}, {win::IDOK, "Text 0"}},
      {{kCaption, "Text 6"},
-      {1000, "Text 7"},
-      {1003, kDefaultDestination},
-      {1, "Text 0"},
-      {2, "Text 1"},
-      {1002, "Change"}},
-     {{kCaption, "Text 8"}, {1000, "Text 9"}, {1, "Text 0"}, {2, "Text 1"}}},
+      {IDC_TEXT, "Text 7"},
+      {IDC_DESTINATION_FOLDER, kDefaultDestination},
+      {win::IDOK, "Text 0"},
+      {win::IDCANCEL, "Text 1"},
+      {IDC_DESTINATION_CHANGE, "Change"}},
+     {{kCaption, "Text 8"},
+      {IDC_TEXT, "Text 9"},
+      {win::IDOK, "Text 0"},
+      {win::IDCANCEL, "Text 1"}}},
     {"TextsMissing", true, -1, 1, kWelcomePlaceholders, kDestinationPlaceholders,
      kConfirmationPlaceholders},
     {"SettingsMissing", false, 27, 1, kWelcomePlaceholders, kDestinationPlaceholders,
@@ -62,16 +66,16 @@ const TextsCase kCases[] = {
      true,
      7,
      0,
-     {{kCaption, "Text 4"}, {1000, "Text 5"}, {1, "Text 0"}},
+     {{kCaption, "Text 4"}, {IDC_TEXT, "Text 5"}, {win::IDOK, "Text 0"}},
      {{kCaption, "Text 6"},
-      {1000, "This is the default text"},
-      {1003, kDefaultDestination},
-      {1, "Text 0"},
-      {2, "Text 1"}},
+      {IDC_TEXT, "This is the default text"},
+      {IDC_DESTINATION_FOLDER, kDefaultDestination},
+      {win::IDOK, "Text 0"},
+      {win::IDCANCEL, "Text 1"}},
      {{kCaption, kDefaultTitle},
-      {1000, "This is the default \"Cancel\" text"},
-      {1, "Text 0"},
-      {2, "Text 1"}}},
+      {IDC_TEXT, "This is the default \"Cancel\" text"},
+      {win::IDOK, "Text 0"},
+      {win::IDCANCEL, "Text 1"}}},
 };
 
 void ExpectTexts(Robot& robot, win::HWND dialog, const Texts& expected, const char* what) {
@@ -95,7 +99,7 @@ TEST_P(DialogTextsTest, EachDialogShowsItsLinesAndCancelAsksFirst) {
     const int status = Run([&](Robot& robot) {
         AnswerStartupMessages(robot, c.startupMessages);
 
-        const win::HWND welcome = robot.WaitForDialog(101);
+        const win::HWND welcome = robot.WaitForDialog(IDD_WELCOME);
         ExpectTexts(robot, welcome, c.welcome, "welcome");
         EXPECT_EQ(robot.OwnerTemplate(welcome), 0);
         robot.Screenshot(welcome, "welcome" + suffix);
@@ -103,26 +107,26 @@ TEST_P(DialogTextsTest, EachDialogShowsItsLinesAndCancelAsksFirst) {
         EXPECT_TRUE(WindowExists(robot, welcome));
         robot.Key(welcome, "Return");
 
-        const win::HWND destination = robot.WaitForDialog(105);
+        const win::HWND destination = robot.WaitForDialog(IDD_DESTINATION);
         EXPECT_FALSE(WindowExists(robot, welcome));
         ExpectTexts(robot, destination, c.destination, "destination");
         EXPECT_EQ(robot.OwnerTemplate(destination), 0);
         robot.Screenshot(destination, "destination" + suffix);
 
         robot.Press(destination, win::IDCANCEL);
-        win::HWND confirmation = robot.WaitForDialog(102);
+        win::HWND confirmation = robot.WaitForDialog(IDD_CANCEL_CONFIRM);
         ExpectTexts(robot, confirmation, c.confirmation, "confirmation");
-        EXPECT_EQ(robot.OwnerTemplate(confirmation), 105);
+        EXPECT_EQ(robot.OwnerTemplate(confirmation), static_cast<int>(IDD_DESTINATION));
         EXPECT_FALSE(robot.IsEnabled(destination));
         robot.Screenshot(confirmation, "cancel-confirmation" + suffix);
         robot.Press(confirmation, win::IDCANCEL);
-        robot.WaitForDialogGone(102);
+        robot.WaitForDialogGone(IDD_CANCEL_CONFIRM);
         EXPECT_TRUE(WindowExists(robot, destination));
         EXPECT_TRUE(robot.IsEnabled(destination));
         ExpectTexts(robot, destination, c.destination, "destination after Cancel");
 
         robot.Key(destination, "Escape");
-        confirmation = robot.WaitForDialog(102);
+        confirmation = robot.WaitForDialog(IDD_CANCEL_CONFIRM);
         robot.Press(confirmation, win::IDOK);
     });
     EXPECT_EQ(status, 1);
@@ -142,13 +146,13 @@ TEST_F(MnemonicTest, AmpersandInLineZeroPressesOk) {
     WriteTexts(texts);
     bool confirmationShown = false;
     const int status = Run([&](Robot& robot) {
-        const win::HWND welcome = robot.WaitForDialog(101);
-        EXPECT_EQ(robot.Text(welcome, 1), "O&kay");
+        const win::HWND welcome = robot.WaitForDialog(IDD_WELCOME);
+        EXPECT_EQ(robot.Text(welcome, win::IDOK), "O&kay");
         robot.Key(welcome, "Alt+K");
-        const win::HWND destination = robot.WaitForDialog(105);
+        const win::HWND destination = robot.WaitForDialog(IDD_DESTINATION);
         robot.Press(destination, win::IDCANCEL);
-        const win::HWND confirmation = robot.WaitForDialog(102);
-        EXPECT_EQ(robot.Text(confirmation, 1), "O&kay");
+        const win::HWND confirmation = robot.WaitForDialog(IDD_CANCEL_CONFIRM);
+        EXPECT_EQ(robot.Text(confirmation, win::IDOK), "O&kay");
         confirmationShown = true;
         robot.Key(confirmation, "Alt+K");  // confirms: the program ends
     });

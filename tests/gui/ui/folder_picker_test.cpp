@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/resource_ids.h"
 #include "ui_run.h"
 
 namespace fs = std::filesystem;
@@ -50,10 +51,10 @@ TEST_P(FolderPickerTest, ShowsFoldersAndLeavesTheCurrentDirectory) {
     std::string label;
     const int status = Run([&](Robot& robot) {
         AnswerStartupMessages(robot, c.startupMessages);
-        robot.Press(robot.WaitForDialog(101), win::IDOK);
-        const win::HWND destination = robot.WaitForDialog(105);
+        robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+        const win::HWND destination = robot.WaitForDialog(IDD_DESTINATION);
         before = CurrentDirectory(robot);
-        robot.Press(destination, 1002);
+        robot.Press(destination, IDC_DESTINATION_CHANGE);
         robot.WaitForFileDialog();
         EXPECT_FALSE(robot.IsEnabled(destination));
         // The start folder holds SETUP.INI, SETUP.TXT and Code: only the folder is listed, once
@@ -82,9 +83,9 @@ TEST_P(FolderPickerTest, ShowsFoldersAndLeavesTheCurrentDirectory) {
         }
         robot.WaitUntil([&] { return robot.IsEnabled(destination); }, "the picker closed");
         after = CurrentDirectory(robot);
-        label = robot.Text(destination, 1003);
+        label = robot.Text(destination, IDC_DESTINATION_FOLDER);
         robot.Press(destination, win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(before, OnDriveZ(m_start));
@@ -108,9 +109,9 @@ TEST_F(FolderPickerKeysTest, FocusStartsInTheListAndTabReachesOkAndCancel) {
         fs::create_directories(m_start / "Code" / name);
     }
     const int status = Run([&](Robot& robot) {
-        robot.Press(robot.WaitForDialog(101), win::IDOK);
-        const win::HWND destination = robot.WaitForDialog(105);
-        robot.Press(destination, 1002);
+        robot.Press(robot.WaitForDialog(IDD_WELCOME), win::IDOK);
+        const win::HWND destination = robot.WaitForDialog(IDD_DESTINATION);
+        robot.Press(destination, IDC_DESTINATION_CHANGE);
         robot.WaitForFileDialog();
         robot.WaitUntil([&] { return !robot.FileDialogEntries().empty(); }, "the folder is read");
         const win::HWND picker = FileDialogWindow(robot);
@@ -142,7 +143,7 @@ TEST_F(FolderPickerKeysTest, FocusStartsInTheListAndTabReachesOkAndCancel) {
         robot.CancelFileDialog();
         robot.WaitUntil([&] { return robot.IsEnabled(destination); }, "the picker closed");
         robot.Press(destination, win::IDCANCEL);
-        robot.Press(robot.WaitForDialog(102), win::IDOK);
+        robot.Press(robot.WaitForDialog(IDD_CANCEL_CONFIRM), win::IDOK);
     });
     EXPECT_EQ(status, 1);
 }
