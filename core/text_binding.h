@@ -1,7 +1,7 @@
 #pragma once
 // How a dialog's control is bound to its text: a SETUP.TXT line, a line used as a format for one
-// of the dialog's arguments, the argument itself, or the empty text. Plain data, so the dialogs
-// (ui/text_binding.h applies a table to a window) and the publisher's tool read the same tables.
+// of the dialog's arguments, the argument itself, or the empty text. Plain data, so the dialogs,
+// which apply a table to their window, and the publisher's tool read the same tables.
 #include <cstddef>
 #include <string>
 #include <string_view>
