@@ -1,5 +1,6 @@
 #include "app/setupapp.h"
 
+#include "app/config_files.h"
 #include "app/validation.h"
 #include "core/config.h"
 #include "core/resource_ids.h"

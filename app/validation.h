@@ -1,31 +1,7 @@
 #pragma once
 // The settings validation of start-up: warns about SETUP.INI lines that look wrong and sets
-// g_bCompressed from line 6. The lines themselves are never changed.
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "core/config.h"
-
-// The bounds of setting 5, the total size of the installed files, in bytes.
-inline constexpr std::int32_t kSmallestTotalSize = 60000;
-inline constexpr std::int32_t kLargestTotalSize = 620000000;
-
-// One warning: the message as the reader sees it and the SETUP.INI line it concerns.
-struct SettingsFinding {
-    static constexpr int kNoLine = -1;  // the closing summary concerns no single line
-    int nLine;
-    std::string strMessage;
-};
-
-struct SettingsValidation {
-    std::vector<SettingsFinding> findings;  // in the order they are shown
-    std::optional<win::BOOL> compressed;    // line 6's word, when it is one of the two
-};
-
-// The findings of a table of settings, computed without showing anything.
-SettingsValidation FindSettingsProblems(const CTextTable& settings);
+// g_bCompressed from line 6. The findings themselves are core's (core/settings_findings.h).
+#include "core/settings_findings.h"
 
 // Shows each finding in a stop box, in order, and sets g_bCompressed from line 6.
 void ValidateSettings();

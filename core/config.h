@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kernel/types.h"
-
 class CTextLine {
   public:
     explicit CTextLine(std::string_view text) : m_strText(text) {}
@@ -24,11 +22,6 @@ inline constexpr std::size_t kConfigLineLimit = 1023;
 // The lines of SETUP.TXT that the dialogs show: 0 to 26.
 inline constexpr std::size_t kTextLineCount = 27;
 
-enum class ConfigFile { SetupIni, SetupTxt };
-
-// Opens "Setup.ini" or "Setup.txt" in the current directory and fills its table. FALSE after
-// the "Can't find" or "Can't open" message.
-win::BOOL ReadConfigFile(ConfigFile file);
 // Appends the kept lines of a text to a table, in order.
 void SplitConfigText(std::string_view text, CTextTable& table);
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "platform/gui/window.h"
 #include "platform/kernel/events.h"
+#include "platform/kernel/types.h"
 
 extern win::BOOL g_bConfigLoaded;
 extern win::BOOL g_bCompressed;

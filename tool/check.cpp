@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/validation.h"
+#include "core/destination_rules.h"
+#include "core/settings_findings.h"
 #include "platform/kernel/codepage.h"
 #include "tool/check_texts.h"
 #include "tool/delivery_files.h"
 #include "tool/text_fit_check.h"
 #include "tool/text_form.h"
 #include "tool/tree_check.h"
-#include "ui/destination_dlg.h"
 
 namespace {
 

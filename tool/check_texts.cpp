@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "platform/kernel/codepage.h"
+#include "res/dialog_texts.h"
 #include "res/dialogs.h"
 #include "tool/text_form.h"
-#include "ui/dialog_texts.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/validation.h"
+#include "core/settings_findings.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/errors.h"

@@ -3,12 +3,12 @@
 #include <map>
 #include <utility>
 
+#include "core/overwrite_texts.h"
+#include "core/text_binding.h"
 #include "platform/gui/text_fit.h"
+#include "res/dialog_texts.h"
 #include "res/dialogs.h"
 #include "tool/text_form.h"
-#include "ui/dialog_texts.h"
-#include "ui/overwrite_dlg.h"
-#include "ui/text_binding.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "ui/destination_dlg.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "core/config.h"
-#include "core/numbers.h"
+#include "core/destination_rules.h"
 #include "core/resource_ids.h"
 #include "core/state.h"
 #include "platform/gui/filedialog.h"
@@ -24,15 +25,6 @@ constexpr char kNoSpaceTextFallback[] =
 
 CDestinationDlg g_dlgDestination;
 
-win::DWORD ReadRequiredSize(const std::string& strSize) {
-    // A negative size wraps, as the platform's long does when compared as a DWORD.
-    return static_cast<win::DWORD>(ReadLong(strSize));
-}
-
-bool IsDriveRoot(const std::string& strFolder) {
-    return strFolder.size() == 3 && strFolder[1] == ':' && strFolder[2] == '\\';
-}
-
 CDestinationDlg::CDestinationDlg() : win::CDialog(IDD_DESTINATION) {
     MapCommand(IDC_DESTINATION_CHANGE, [this] { OnChange(); });
 }
@@ -45,6 +37,7 @@ win::BOOL CDestinationDlg::OnInitDialog() {
 }
 
 void CDestinationDlg::OnChange() {
+    // The hidden name box's dummy: it names no file, so OK is accepted and the folder shown taken.
     CFolderPickerDlg dlgPicker(win::TRUE, "bmp", "glimp is a bozo.zyx",
                                win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT, nullptr, nullptr);
     if (dlgPicker.DoModal() != win::IDOK) {
@@ -68,12 +61,13 @@ void CDestinationDlg::OnOK() {
     win::DWORD nTotalClusters = 0;
     const win::BOOL bMeasured = win::GetDiskFreeSpace(
         g_strDest.c_str(), &nSectorsPerCluster, &nBytesPerSector, &nFreeClusters, &nTotalClusters);
-    const std::uint64_t nFreeBytes =
-        static_cast<std::uint64_t>(nFreeClusters) * nBytesPerSector * nSectorsPerCluster;
-    const std::uint64_t nRequired = ReadRequiredSize(Setting(5));
+    std::optional<std::uint64_t> nFreeBytes;
+    if (bMeasured) {
+        nFreeBytes =
+            static_cast<std::uint64_t>(nFreeClusters) * nBytesPerSector * nSectorsPerCluster;
+    }
 
-    // A failed query counts as enough room: the copy then reports what fails.
-    if (!bMeasured || nRequired <= nFreeBytes) {
+    if (IsEnoughFreeSpace(nFreeBytes, Setting(5))) {
         if (!g_dlgProgress.Start()) {
             // Without the progress dialog nothing else would ever end the run.
             win::DestroyWindow(g_hMainWnd);

@@ -3,7 +3,6 @@
 // file and shows the size and date of the new file and of the one already there.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/gui/dialog.h"
 
@@ -24,14 +23,3 @@ class COverwriteDlg : public win::CDialog {
     win::BOOL OnInitDialog() override;
     void OnYesToAll();
 };
-
-// "975 KB": bytes below 1 KB, KB below 1 MB, MB from there on, rounded half up.
-std::string FormatFileSize(std::int64_t nSize);
-// "Wednesday,  April 3, 1996,  2:05:09  PM" for a local time.
-std::string FormatFileDate(const win::SYSTEMTIME& st);
-// The date text of a universal file time in local time; empty when it cannot be converted.
-std::string FileDateText(const win::FILETIME& ft);
-// The question's arguments (in OverwriteArgument order) at their widest for this file name, to
-// measure whether its texts fit: "1023 bytes", and the longest weekday and month with a
-// two-digit day and hour.
-std::vector<std::string> WidestOverwriteArguments(const std::string& strFileName);

@@ -10,15 +10,11 @@
 
 namespace win {
 
-struct HWND__;
-using HWND = HWND__*;  // an id, never dereferenced
-
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_COMMAND = 0x0111;
-inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT BN_CLICKED = 0;
 // Progress bar messages; the range is 0 to 100 until PBM_SETRANGE32 sets another.
 inline constexpr UINT PBM_SETPOS = WM_USER + 2;

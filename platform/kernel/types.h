@@ -20,6 +20,12 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
+// A window's handle: an opaque id, never dereferenced, so that code without windows can hold one.
+struct HWND__;
+using HWND = HWND__*;
+// The first message number of the program's own, which code without windows may post.
+inline constexpr UINT WM_USER = 0x0400;
+
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 

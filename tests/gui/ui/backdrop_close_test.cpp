@@ -3,6 +3,7 @@
 // dialog.
 #include <filesystem>
 
+#include "core/resource_ids.h"
 #include "core/state.h"
 #include "platform/kernel/threads.h"
 #include "tests/support/file_bytes.h"

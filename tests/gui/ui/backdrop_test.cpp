@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/config.h"
+#include "core/resource_ids.h"
 #include "core/state.h"
 #include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"

@@ -1,9 +1,9 @@
 // The destination dialog: what Change makes of the folder picked, and the free-space check.
 #include <filesystem>
 
+#include "core/resource_ids.h"
 #include "core/state.h"
 #include "tests/support/file_bytes.h"
-#include "ui/destination_dlg.h"
 #include "ui_run.h"
 
 namespace fs = std::filesystem;
@@ -179,25 +179,5 @@ TEST_P(EnoughRoomTest, InstallationStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EnoughRoomTest, ::testing::ValuesIn(kRoomCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(RequiredSizeTest, ReadAsAtolOnA32BitPlatform) {
-    const struct {
-        const char* text;
-        win::DWORD size;
-    } cases[] = {
-        {"60000", 60000},
-        {"  1200 bytes", 1200},
-        {"", 0},
-        {"abc", 0},
-        {"+77", 77},
-        {"-1", 0xFFFFFFFFu},
-        {"2147483647", 0x7FFFFFFF},
-        {"99999999999", 0x7FFFFFFF},
-        {"-99999999999", 0x80000000u},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ReadRequiredSize(c.text), c.size) << c.text;
-    }
-}
 
 }  // namespace

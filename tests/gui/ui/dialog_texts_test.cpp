@@ -3,6 +3,7 @@
 // destination dialog, answered with OK ends the program.
 #include <map>
 
+#include "core/resource_ids.h"
 #include "ui_run.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/resource_ids.h"
 #include "ui_run.h"
 
 namespace fs = std::filesystem;

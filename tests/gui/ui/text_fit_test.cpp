@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/overwrite_texts.h"
 #include "core/resource_ids.h"
+#include "core/text_binding.h"
 #include "platform/gui/text_fit.h"
+#include "res/dialog_texts.h"
 #include "res/dialogs.h"
 #include "tests/support/file_bytes.h"
-#include "ui/dialog_texts.h"
-#include "ui/overwrite_dlg.h"
-#include "ui/text_binding.h"
 
 namespace {
 

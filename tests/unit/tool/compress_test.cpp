@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/validation.h"
+#include "core/settings_findings.h"
 #include "platform/kernel/szdd.h"
 #include "tests/support/private_mounts.h"
 #include "tests/unit/tool/tool_test_support.h"
@@ -220,6 +220,43 @@ TEST(ToolCompress, SettingsAreUpdatedAfterAFileIsLeftOut) {
     ini[6] = "COMPRESSED";
     EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
     EXPECT_TRUE(win::szdd::HasMagic(lztest::ReadBytes(dir / "packed/Code/README.TXT")));
+}
+
+// Setting 5 is at least the settings check's smallest value: the program writes 60000 for a
+// delivery whose installed files expand to less, and the expanded size itself from there on.
+// Only the files below the source folder count; the program beside them is copied unmeasured.
+TEST(ToolCompress, UpdateIniWritesAtLeastTheSmallestSize) {
+    const struct {
+        std::vector<std::size_t> fileSizes;  // below the source folder
+        const char* setting5;
+    } cases[] = {
+        {{1}, "60000"},
+        {{30000, 29999}, "60000"},
+        {{60000}, "60000"},
+        {{30000, 30001}, "60001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting5);
+        TempDir dir;
+        CopyExample(dir / "plain");
+        fs::remove_all(dir / "plain/Code");
+        fs::create_directory(dir / "plain/Code");
+        for (std::size_t i = 0; i < c.fileSizes.size(); ++i) {
+            WriteText(dir / ("plain/Code/part" + std::to_string(i) + ".txt"),
+                      std::string(c.fileSizes[i], 'x'));
+        }
+        WriteText(dir / "plain/Setup", std::string(20000, 'p'));
+        std::string out;
+        ASSERT_EQ(
+            RunTool("compress '" + dir / "plain" + "' '" + dir / "packed" + "' --update-ini", &out),
+            0)
+            << out;
+        std::vector<std::string> ini = ExampleLines("SETUP.INI");
+        ini[5] = c.setting5;
+        ini[6] = "COMPRESSED";
+        EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
+        ExpectOnlyNotes(CheckDelivery(dir / "packed"));
+    }
 }
 
 // Setting 5 takes at most the settings check's largest value: files that expand to more leave

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/config.h"
+#include "res/dialog_texts.h"
 #include "res/dialogs.h"
 #include "res/setup_resources.h"
-#include "ui/dialog_texts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/validation.h"
+#include "core/settings_findings.h"
 #include "tests/support/valid_settings.h"
 #include "tests/support/validation_messages.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/overwrite_texts.h"
 #include "platform/kernel/times.h"
-#include "ui/overwrite_dlg.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/config_files.h"
 #include "core/config.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
