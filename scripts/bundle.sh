@@ -3,11 +3,11 @@
 #
 #   scripts/bundle.sh <build-dir> <out-dir>
 #
-# <build-dir> is configured as a Release tree when it is new, and only the Setup target is
-# built. <out-dir> is replaced; it receives the launcher `Setup`, `autorun.sh` for a disc's root,
-# and `.setup/` with the stripped program, the libraries it loads (all but the C library's own),
-# the xcb platform plugin and what it loads, the dialog font with its licence, and the
-# configurations of Qt and fontconfig, with every run path relative to the folder.
+# <build-dir> is configured as a Release tree without tests when it is new, and only the Setup
+# target is built. <out-dir> is replaced; it receives the launcher `Setup`, `autorun.sh` for a
+# disc's root, and `.setup/` with the stripped program, the libraries it loads (all but the C
+# library's own), the xcb platform plugin and what it loads, the dialog font with its licence,
+# and the configurations of Qt and fontconfig, with every run path relative to the folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 [[ $# -eq 2 ]] || { echo "usage: scripts/bundle.sh <build-dir> <out-dir>" >&2; exit 2; }
@@ -21,7 +21,7 @@ fail() {
 
 # ---- the program, from a Release tree
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 fi
 type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 [[ "$type" == "Release" ]] || fail "$build is a '$type' tree; give a Release one (or a new folder)"

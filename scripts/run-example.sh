@@ -7,7 +7,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/install-deps.sh
-scripts/build.sh build
+# Only what it runs: the program and the plain copy of the example; scripts/test.sh builds the
+# rest of the same tree.
+scripts/build.sh plain --target Setup --target example_delivery
 
 setup="$root/build/app/Setup"
 example="$root/build/example"
