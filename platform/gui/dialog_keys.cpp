@@ -33,9 +33,9 @@ bool Usable(const WindowImpl* control) {
 }  // namespace
 
 void HostWidget::SendCommand(int id) {
-    const HWND control = FindControl(m_impl->hwnd, id);
-    m_impl->wnd->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                            reinterpret_cast<LPARAM>(control));
+    const HWND control = FindControl(m_pImpl->hwnd, id);
+    m_pImpl->wnd->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(control));
 }
 
 void HostWidget::DialogKey(QKeyEvent* event) {
@@ -46,7 +46,7 @@ void HostWidget::DialogKey(QKeyEvent* event) {
             focused->click();
             return;
         }
-        for (auto& control : WindowImpl::Controls(*m_impl)) {
+        for (auto& control : WindowImpl::Controls(*m_pImpl)) {
             WindowImpl* impl = control->Impl();
             if (impl != nullptr && qobject_cast<QPushButton*>(impl->widget.data()) != nullptr &&
                 (impl->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
@@ -75,7 +75,7 @@ void HostWidget::DialogKey(QKeyEvent* event) {
 }
 
 bool HostWidget::PressMnemonic(QChar letter) {
-    auto& controls = WindowImpl::Controls(*m_impl);
+    auto& controls = WindowImpl::Controls(*m_pImpl);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         WindowImpl* impl = controls[i]->Impl();
         if (impl == nullptr || MnemonicOf(impl->text) != letter || !Usable(impl)) {

@@ -227,19 +227,19 @@ void SetTransientOwner(QWidget* widget, HWND owner) {
     }
 }
 
-HostWidget::HostWidget(WindowImpl* impl) : m_impl(impl) {}
+HostWidget::HostWidget(WindowImpl* impl) : m_pImpl(impl) {}
 
 void HostWidget::paintEvent(QPaintEvent*) {
-    if (m_impl->background) {
+    if (m_pImpl->background) {
         QPainter painter(this);
-        painter.fillRect(rect(), *m_impl->background);
+        painter.fillRect(rect(), *m_pImpl->background);
     }
-    if (m_impl->wnd == nullptr) {
+    if (m_pImpl->wnd == nullptr) {
         return;
     }
-    m_impl->inPaint = true;
-    m_impl->wnd->WindowProc(WM_PAINT, 0, 0);
-    m_impl->inPaint = false;
+    m_pImpl->inPaint = true;
+    m_pImpl->wnd->WindowProc(WM_PAINT, 0, 0);
+    m_pImpl->inPaint = false;
 }
 
 void HostWidget::closeEvent(QCloseEvent* event) {
@@ -248,14 +248,14 @@ void HostWidget::closeEvent(QCloseEvent* event) {
     // some window managers offer close whatever the hints say.
     event->ignore();
     const bool fromWindowManager = event->spontaneous();
-    if (m_impl->wnd != nullptr && isEnabled() &&
-        (!fromWindowManager || (m_impl->style & WS_SYSMENU) != 0)) {
-        m_impl->wnd->WindowProc(WM_CLOSE, 0, 0);
+    if (m_pImpl->wnd != nullptr && isEnabled() &&
+        (!fromWindowManager || (m_pImpl->style & WS_SYSMENU) != 0)) {
+        m_pImpl->wnd->WindowProc(WM_CLOSE, 0, 0);
     }
 }
 
 void HostWidget::keyPressEvent(QKeyEvent* event) {
-    if (m_impl->kind == WindowKind::Dialog && m_impl->wnd != nullptr) {
+    if (m_pImpl->kind == WindowKind::Dialog && m_pImpl->wnd != nullptr) {
         DialogKey(event);
         return;
     }
@@ -263,9 +263,9 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void HostWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_impl->hwnd) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_pImpl->hwnd) {
         if (isEnabled()) {
-            MarkActive(m_impl->hwnd);
+            MarkActive(m_pImpl->hwnd);
         } else {
             PassActivationOn();
         }
@@ -277,8 +277,8 @@ void HostWidget::changeEvent(QEvent* event) {
 }
 
 void HostWidget::PassActivationOn() {
-    const HWND popup = LastActivePopup(m_impl->hwnd);
-    WindowImpl* target = popup != m_impl->hwnd ? WindowImplOf(popup) : nullptr;
+    const HWND popup = LastActivePopup(m_pImpl->hwnd);
+    WindowImpl* target = popup != m_pImpl->hwnd ? WindowImplOf(popup) : nullptr;
     if (target == nullptr || target->TopWidget() == nullptr) {
         return;
     }
@@ -293,21 +293,21 @@ void HostWidget::PassActivationOn() {
 
 void HostWidget::UndoForbiddenMinimize() {
     if (!isMinimized()) {
-        m_impl->minimizedByProgram = false;
+        m_pImpl->minimizedByProgram = false;
         return;
     }
     // Without a minimise box only the program minimises; some window managers offer it anyway.
-    if ((m_impl->style & WS_MINIMIZEBOX) == 0 && !m_impl->minimizedByProgram) {
+    if ((m_pImpl->style & WS_MINIMIZEBOX) == 0 && !m_pImpl->minimizedByProgram) {
         QTimer::singleShot(0, this, [this] { showNormal(); });
     }
 }
 
 void HostWidget::FollowFrameMargins() {
-    if (!m_impl->pendingFrame || !isWindow() || windowHandle() == nullptr || !isVisible()) {
+    if (!m_pImpl->pendingFrame || !isWindow() || windowHandle() == nullptr || !isVisible()) {
         return;
     }
-    if (windowHandle()->frameMargins() != m_impl->appliedMargins) {
-        m_impl->ApplyPendingFrame();
+    if (windowHandle()->frameMargins() != m_pImpl->appliedMargins) {
+        m_pImpl->ApplyPendingFrame();
     }
 }
 
@@ -322,9 +322,9 @@ void HostWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void HostWidget::showEvent(QShowEvent* event) {
-    if (m_impl->wnd != nullptr) {
-        MarkActive(m_impl->hwnd);
-        m_impl->ApplyPendingFrame();
+    if (m_pImpl->wnd != nullptr) {
+        MarkActive(m_pImpl->hwnd);
+        m_pImpl->ApplyPendingFrame();
     }
     QWidget::showEvent(event);
 }

@@ -155,14 +155,13 @@ bool ModeNotHeld(int err) {
     return err == EPERM || err == ENOSYS || err == EOPNOTSUPP;
 }
 
-// Kernels before 6.10 let only privileged callers link a descriptor by itself; the link through
-// /proc then serves, at the cost of a longer lookup.
-std::atomic<bool> s_bLinkByDescriptorRefused{false};
-
 // Gives the open, unnamed file fd the name target, relative to folder (AT_FDCWD or an open
 // folder); errno on failure.
 int LinkDescriptor(int fd, int folder, const std::string& target) {
-    if (!s_bLinkByDescriptorRefused.load(std::memory_order_relaxed)) {
+    // Kernels before 6.10 let only privileged callers link a descriptor by itself; the link
+    // through /proc then serves, at the cost of a longer lookup.
+    static std::atomic<bool> linkByDescriptorRefused{false};
+    if (!linkByDescriptorRefused.load(std::memory_order_relaxed)) {
         if (linkat(fd, "", folder, target.c_str(), AT_EMPTY_PATH) == 0) {
             return 0;
         }
@@ -174,7 +173,7 @@ int LinkDescriptor(int fd, int folder, const std::string& target) {
     if (linkat(AT_FDCWD, self.c_str(), folder, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         return errno;
     }
-    s_bLinkByDescriptorRefused.store(true, std::memory_order_relaxed);
+    linkByDescriptorRefused.store(true, std::memory_order_relaxed);
     return 0;
 }
 
@@ -243,7 +242,7 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
     int anonymous = held ? openat(held->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
                          : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
-        m_fd = anonymous;
+        m_hFile = anonymous;
         m_pFolder = std::move(held);
         m_strTarget = hostTarget;
         m_strFolder = std::move(folder);
@@ -266,19 +265,19 @@ BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
         int err = errno;
         return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     }
-    m_fd = fd;
+    m_hFile = fd;
     m_strTarget = hostTarget;
     m_strTemp = std::move(temp);
     return TRUE;
 }
 
 BOOL AtomicFile::Write(const void* data, std::size_t size) {
-    if (m_fd < 0) {
+    if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
     }
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = write(m_fd, p, size);
+        ssize_t n = write(m_hFile, p, size);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -296,38 +295,39 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
 }
 
 void AtomicFile::Wrote(std::size_t size) {
-    m_written += static_cast<off_t>(size);
-    if (m_written - m_writeBackStart >= kWriteBackChunk) {
+    m_nWritten += static_cast<off_t>(size);
+    if (m_nWritten - m_nWriteBackStart >= kWriteBackChunk) {
         StartWriteBack();
     }
 }
 
 void AtomicFile::StartWriteBack() {
     // Only a hint: what it does not start, the final sync writes.
-    sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
-    m_writeBackStart = m_written;
+    sync_file_range(m_hFile, m_nWriteBackStart, m_nWritten - m_nWriteBackStart,
+                    SYNC_FILE_RANGE_WRITE);
+    m_nWriteBackStart = m_nWritten;
 }
 
 BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
-    if (m_fd < 0) {
+    if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
     }
     DWORD error = ERROR_SUCCESS;
     if (lastWrite != nullptr) {
         const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
-        if (futimens(m_fd, times) != 0) {
+        if (futimens(m_hFile, times) != 0) {
             error = ErrorFromErrno(errno);
         }
     }
-    if (error == ERROR_SUCCESS && fchmod(m_fd, mode & 0777) != 0 && !ModeNotHeld(errno)) {
+    if (error == ERROR_SUCCESS && fchmod(m_hFile, mode & 0777) != 0 && !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
     }
     if (error == ERROR_SUCCESS && m_strTemp.empty()) {
         return CommitAnonymous();
     }
     // A failed close can be the first report of a failed write (NFS, quota).
-    int fd = m_fd;
-    m_fd = -1;
+    int fd = m_hFile;
+    m_hFile = -1;
     if (close(fd) != 0 && error == ERROR_SUCCESS) {
         error = ErrorFromErrno(errno);
     }
@@ -355,8 +355,8 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
 // temporary name that is then renamed over whatever holds the target's name.
 BOOL AtomicFile::CommitAnonymous() {
     // Named relative to the folder held open, where it is; its last component is the name.
-    const int err = m_pFolder ? LinkDescriptor(m_fd, m_pFolder->Get(), m_strName)
-                              : LinkDescriptor(m_fd, AT_FDCWD, m_strTarget);
+    const int err = m_pFolder ? LinkDescriptor(m_hFile, m_pFolder->Get(), m_strName)
+                              : LinkDescriptor(m_hFile, AT_FDCWD, m_strTarget);
     if (err != 0) {
         if (err != EEXIST) {
             DWORD error = ErrorFromErrno(err);
@@ -369,8 +369,8 @@ BOOL AtomicFile::CommitAnonymous() {
             return Fail(error);
         }
     }
-    int fd = m_fd;
-    m_fd = -1;
+    int fd = m_hFile;
+    m_hFile = -1;
     // The file is in place already; on the local file systems that offer unnamed files a close
     // reports nothing that the writes did not.
     close(fd);
@@ -391,7 +391,7 @@ BOOL AtomicFile::LinkUnderTemporaryName() {
         std::string temp = m_strFolder + "/." + m_strName.substr(0, kMaxNameInTemp) +
                            std::string(kTempMarker) + std::to_string(getpid()) + "-" +
                            RandomSuffix();
-        const int err = LinkDescriptor(m_fd, AT_FDCWD, temp);
+        const int err = LinkDescriptor(m_hFile, AT_FDCWD, temp);
         if (err == 0) {
             m_strTemp = std::move(temp);
             return TRUE;
@@ -404,9 +404,9 @@ BOOL AtomicFile::LinkUnderTemporaryName() {
 }
 
 void AtomicFile::Abort() {
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
+    if (m_hFile >= 0) {
+        close(m_hFile);
+        m_hFile = -1;
     }
     if (!m_strTemp.empty()) {
         unlink(m_strTemp.c_str());
@@ -416,8 +416,8 @@ void AtomicFile::Abort() {
     m_pFolder.reset();
     m_strFolder.clear();
     m_strName.clear();
-    m_written = 0;
-    m_writeBackStart = 0;
+    m_nWritten = 0;
+    m_nWriteBackStart = 0;
 }
 
 detail::FolderStamp AtomicFile::FolderStampAfterCommit() const {

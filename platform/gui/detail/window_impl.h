@@ -84,7 +84,7 @@ namespace detail {
 class HostWidget : public QWidget {
   public:
     explicit HostWidget(WindowImpl* impl);
-    detail::WindowKind Kind() const { return m_impl->kind; }
+    detail::WindowKind Kind() const { return m_pImpl->kind; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -106,7 +106,7 @@ class HostWidget : public QWidget {
     void UndoForbiddenMinimize();
     bool PressMnemonic(QChar letter);
     void SendCommand(int id);
-    WindowImpl* m_impl;  // owns this widget, so it outlives it
+    WindowImpl* m_pImpl;  // owns this widget, so it outlives it
 };
 
 // Qt window flags for a top-level window of the given styles.
