@@ -1,35 +1,24 @@
 #include "platform/kernel/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdio>
-#include <mutex>
 #include <random>
-#include <set>
-#include <string_view>
+#include <string>
 #include <utility>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/held_folder.h"
 #include "platform/kernel/name_lookup.h"
+#include "platform/kernel/stale_temp_sweep.h"
 
 namespace win {
 namespace {
 
-// Temporary files are named ".<name>.setup-partial-<pid>-XXXXXX", so that a later run can tell
-// whose they were and how old they are.
-constexpr std::string_view kTempMarker = ".setup-partial-";
-// A temporary file untouched this long is stale even when its pid runs (reused, or a pid of
-// another host or namespace); a live writer touches its file with every write.
-constexpr time_t kStaleSeconds = 10 * 60;
-// Keeps the temporary name within NAME_MAX whatever the target's name.
-constexpr std::size_t kMaxNameInTemp = 128;
 // Write-back starts for every this many bytes of a file; smaller files are left to the final
 // sync, which writes many of them in one go.
 constexpr off_t kWriteBackChunk = off_t{8} << 20;
@@ -37,81 +26,6 @@ constexpr off_t kWriteBackChunk = off_t{8} << 20;
 BOOL Fail(DWORD code) {
     SetLastError(code);
     return FALSE;
-}
-
-// The pid in a name of our pattern, or 0 when the name is not one of ours.
-pid_t PidOfTempName(std::string_view name) {
-    if (name.size() < 2 || name[0] != '.') {
-        return 0;
-    }
-    std::size_t marker = name.rfind(kTempMarker);
-    if (marker == std::string_view::npos || marker == 0) {
-        return 0;
-    }
-    std::string_view rest = name.substr(marker + kTempMarker.size());  // "<pid>-XXXXXX"
-    std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos || dash == 0 || rest.size() - dash - 1 != 6) {
-        return 0;
-    }
-    pid_t pid = 0;
-    for (char c : rest.substr(0, dash)) {
-        if (c < '0' || c > '9' || pid > 99999999) {
-            return 0;
-        }
-        pid = pid * 10 + (c - '0');
-    }
-    return pid;
-}
-
-bool IsStale(pid_t pid, const struct stat& st) {
-    if (pid == getpid()) {
-        return false;  // one of this run's own files, perhaps being written by another thread
-    }
-    if (kill(pid, 0) != 0 && errno == ESRCH) {
-        return true;
-    }
-    return time(nullptr) - st.st_mtime > kStaleSeconds;
-}
-
-// Removes the stale temporary files that a killed run left in folder. Each folder is swept
-// once per process: a folder of many files is then not listed again for every file.
-void SweepStaleTemps(const std::string& folder) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
-    std::string key = folder;
-    if (key[0] != '/') {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == nullptr) {
-            return;
-        }
-        key = std::string(cwd) + "/" + key;
-    }
-    {
-        std::lock_guard lock(mutex);
-        if (!swept.insert(std::move(key)).second) {
-            return;
-        }
-    }
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        return;
-    }
-    DIR* dir = fdopendir(dirFd);
-    if (dir == nullptr) {
-        close(dirFd);
-        return;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        pid_t pid = PidOfTempName(entry->d_name);
-        struct stat st;
-        if (pid <= 0 || fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && IsStale(pid, st)) {
-            unlinkat(dirFd, entry->d_name, 0);
-        }
-    }
-    closedir(dir);
 }
 
 // Six characters of the temporary name's alphabet, as mkostemp would pick them.
@@ -177,37 +91,6 @@ int LinkDescriptor(int fd, int folder, const std::string& target) {
     return 0;
 }
 
-// The folder that this thread last wrote into, held open: a copy writes many files into one
-// folder, and each would otherwise look up the folder's whole path three times.
-struct HeldFolder {
-    std::string host;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::shared_ptr<const FileDescriptor> fd;
-};
-thread_local HeldFolder t_heldFolder;
-
-// The open folder at host, when it is the one that the caller's stamp describes.
-std::shared_ptr<const FileDescriptor> HoldFolder(const std::string& host,
-                                                 const detail::FolderStamp& stamp) {
-    HeldFolder& held = t_heldFolder;
-    if (!stamp.valid) {
-        return nullptr;
-    }
-    if (held.fd && held.host == host && held.device == stamp.device && held.inode == stamp.inode) {
-        return held.fd;
-    }
-    auto fd =
-        std::make_shared<FileDescriptor>(open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat st;
-    if (!fd->IsOpen() || fstat(fd->Get(), &st) != 0 || st.st_dev != stamp.device ||
-        st.st_ino != stamp.inode) {
-        return nullptr;  // changed since the stamp: the paths serve
-    }
-    held = {host, st.st_dev, st.st_ino, fd};
-    return fd;
-}
-
 }  // namespace
 
 mode_t InstalledFileMode(mode_t sourceMode) {
@@ -234,11 +117,11 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
     if (!targetKnownMissing && lstat(hostTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         return Fail(ERROR_ACCESS_DENIED);  // a folder in the target's place is never replaced
     }
-    SweepStaleTemps(folder);
+    detail::SweepStaleTemps(folder);
 
     // An unnamed file costs the folder one entry, not two, and a killed run leaves nothing.
     std::shared_ptr<const FileDescriptor> held =
-        folderStamp != nullptr ? HoldFolder(folder, *folderStamp) : nullptr;
+        folderStamp != nullptr ? detail::HoldFolder(folder, *folderStamp) : nullptr;
     int anonymous = held ? openat(held->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
                          : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
@@ -250,15 +133,14 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
         return TRUE;
     }
     if (held) {
-        t_heldFolder = {};  // a file system without unnamed files gains nothing from it
+        detail::ReleaseHeldFolder();  // a file system without unnamed files gains nothing from it
     }
     return OpenNamed(folder, name, hostTarget);
 }
 
 BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
                            const std::string& hostTarget) {
-    std::string temp = folder + "/." + name.substr(0, kMaxNameInTemp) + std::string(kTempMarker) +
-                       std::to_string(getpid()) + "-XXXXXX";
+    std::string temp = detail::TempNameStem(folder, name) + "XXXXXX";
     // mkostemp creates exclusively (O_EXCL) with mode 0600.
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -388,9 +270,7 @@ BOOL AtomicFile::CommitAnonymous() {
 
 BOOL AtomicFile::LinkUnderTemporaryName() {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string temp = m_strFolder + "/." + m_strName.substr(0, kMaxNameInTemp) +
-                           std::string(kTempMarker) + std::to_string(getpid()) + "-" +
-                           RandomSuffix();
+        std::string temp = detail::TempNameStem(m_strFolder, m_strName) + RandomSuffix();
         const int err = LinkDescriptor(m_hFile, AT_FDCWD, temp);
         if (err == 0) {
             m_strTemp = std::move(temp);
