@@ -6,7 +6,7 @@
 #include "core/numbers.h"
 #include "core/resource_ids.h"
 #include "core/state.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/file_dialog.h"
 #include "platform/kernel/files.h"
 #include "ui/cancel_confirm_dlg.h"
 #include "ui/dialog_texts.h"

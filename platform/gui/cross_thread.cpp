@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/gui/detail/cross_thread.h"
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 
 namespace win::detail {
 namespace {

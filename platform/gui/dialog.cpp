@@ -2,7 +2,7 @@
 
 #include "platform/gui/app.h"
 #include "platform/gui/detail/cross_thread.h"
-#include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/dialog_builder.h"
 #include "platform/gui/detail/modal_loop.h"
 #include "platform/gui/detail/window_impl.h"
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/dialog_builder.h"
 #include "platform/gui/detail/gdi.h"
 #include "platform/gui/detail/window_impl.h"
 

@@ -1,4 +1,4 @@
-#include "platform/gui/filedialog.h"
+#include "platform/gui/file_dialog.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>

@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "platform/gui/app.h"
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 
 namespace win::detail {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/dialog_builder.h"
 #include "platform/gui/detail/window_impl.h"
 
 namespace win {

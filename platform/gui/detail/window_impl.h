@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/detail/registry.h"
+#include "platform/gui/detail/window_registry.h"
 #include "platform/gui/window.h"
 
 namespace win {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/gui/filedialog.h"
+#include "platform/gui/file_dialog.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform_run.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 #include "platform_run.h"
 #include "res/setup_resources.h"
 

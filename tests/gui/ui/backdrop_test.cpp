@@ -7,8 +7,8 @@
 
 #include "core/config.h"
 #include "core/state.h"
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 #include "platform/gui/window.h"
 #include "ui/backdrop_wnd.h"
 #include "ui_run.h"
