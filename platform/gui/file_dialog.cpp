@@ -70,8 +70,8 @@ struct OriginalControl {
     const char* objectName;
 };
 constexpr OriginalControl kControls[] = {
-    {1090, "fileNameLabel"}, {1152, "fileNameEdit"}, {1089, "fileTypeLabel"},
-    {1136, "fileTypeCombo"}, {1091, "lookInLabel"},  {1137, "lookInCombo"},
+    {stc3, "fileNameLabel"}, {edt1, "fileNameEdit"}, {stc2, "fileTypeLabel"},
+    {cmb1, "fileTypeCombo"}, {stc4, "lookInLabel"},  {cmb2, "lookInCombo"},
 };
 
 void AddControls(WindowImpl& platform, QFileDialog* dialog) {
