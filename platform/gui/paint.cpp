@@ -149,8 +149,7 @@ BOOL CFont::Attach(HFONT font) {
     return TRUE;
 }
 
-class PaintDevice {
-  public:
+struct PaintDevice {
     QPainter painter;
     CFont stockFont;
     CFont* selected = &stockFont;
