@@ -86,9 +86,9 @@ void AddControls(WindowImpl& platform, QFileDialog* dialog) {
     }
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Open)) {
         CWnd* object = platform.AddControl(ok, IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
-        object->Impl()->text = ok->text().toStdString();
+        object->Impl()->m_strText = ok->text().toStdString();
         // The dialog sets its button's text itself; the label it keeps to is the way in.
-        object->Impl()->textSetter = [dialog](const std::string& text) {
+        object->Impl()->m_textSetter = [dialog](const std::string& text) {
             dialog->setLabelText(QFileDialog::Accept, detail::ToDisplay(text));
         };
     }

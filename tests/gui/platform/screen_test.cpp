@@ -18,7 +18,7 @@ namespace {
 
 QWidget* WidgetOf(win::HWND window) {
     win::WindowImpl* impl = win::detail::WindowImplOf(window);
-    return impl != nullptr ? impl->widget.data() : nullptr;
+    return impl != nullptr ? impl->m_pWidget.data() : nullptr;
 }
 
 class ScreenTest : public testing::TestWithParam<int> {};
