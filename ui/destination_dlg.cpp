@@ -7,7 +7,7 @@
 #include "core/destination_rules.h"
 #include "core/resource_ids.h"
 #include "core/state.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/file_dialog.h"
 #include "platform/kernel/files.h"
 #include "ui/cancel_confirm_dlg.h"
 #include "ui/dialog_texts.h"

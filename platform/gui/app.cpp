@@ -10,7 +10,7 @@
 
 #include "platform/gui/detail/cross_thread.h"
 #include "platform/gui/detail/modal_loop.h"
-#include "platform/gui/detail/registry.h"
+#include "platform/gui/detail/window_registry.h"
 #include "platform/gui/resources.h"
 
 namespace win {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/gui/detail/cross_thread.h"
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 
 namespace win::detail {
 namespace {
@@ -25,9 +25,9 @@ std::atomic<bool> g_ended{false};
 class TaskEvent : public QEvent {
   public:
     TaskEvent(std::function<void()> task, bool afterTexts)
-        : QEvent(kTaskEvent), task(std::move(task)), afterTexts(afterTexts) {}
-    std::function<void()> task;
-    bool afterTexts;  // a call of another thread: the texts it handed over come first
+        : QEvent(kTaskEvent), m_task(std::move(task)), m_bAfterTexts(afterTexts) {}
+    std::function<void()> m_task;
+    bool m_bAfterTexts;  // a call of another thread: the texts it handed over come first
 };
 
 void ApplyHandedOver(bool takeOpenBatch);
@@ -47,8 +47,8 @@ class Dispatcher : public QObject {
             if (event->type() != kTaskEvent) {
                 return QObject::event(event);
             }
-            task = std::move(static_cast<TaskEvent*>(event)->task);
-            afterTexts = static_cast<TaskEvent*>(event)->afterTexts;
+            task = std::move(static_cast<TaskEvent*>(event)->m_task);
+            afterTexts = static_cast<TaskEvent*>(event)->m_bAfterTexts;
         }
         if (!g_ended.load()) {
             if (afterTexts) {

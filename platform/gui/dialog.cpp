@@ -2,7 +2,7 @@
 
 #include "platform/gui/app.h"
 #include "platform/gui/detail/cross_thread.h"
-#include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/dialog_builder.h"
 #include "platform/gui/detail/modal_loop.h"
 #include "platform/gui/detail/window_impl.h"
 
@@ -29,7 +29,7 @@ INT_PTR CDialog::DoModal() {
     if (!DialogRunner::CreateIndirect(*this, *dialogTemplate, owner, true)) {
         return -1;
     }
-    if (!m_pImpl->earlyEnd) {
+    if (!m_pImpl->m_earlyEnd) {
         ShowWindow(SW_SHOW);
     }
     const INT_PTR result = detail::RunModalLoop(*m_pImpl);
@@ -71,11 +71,11 @@ void CDialog::EndDialog(int result) {
     if (m_pImpl == nullptr) {
         return;
     }
-    if (m_pImpl->modalDialog) {
+    if (m_pImpl->m_bModalDialog) {
         detail::EndModalLoop(*m_pImpl, result);
-    } else if (m_pImpl->widget) {
+    } else if (m_pImpl->m_pWidget) {
         // A modeless dialog that ends is only hidden; DestroyWindow removes it.
-        m_pImpl->widget->hide();
+        m_pImpl->m_pWidget->hide();
     }
 }
 

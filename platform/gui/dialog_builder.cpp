@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/dialog_builder.h"
 #include "platform/gui/detail/gdi.h"
 #include "platform/gui/detail/window_impl.h"
 
@@ -140,16 +140,16 @@ BOOL DialogRunner::CreateIndirect(CDialog& dialog, const DialogTemplate& dialogT
     using detail::WindowKind;
     auto impl = std::make_unique<WindowImpl>(WindowKind::Dialog, nullptr, true);
     auto* widget = new detail::HostWidget(impl.get());
-    impl->widget = widget;
-    impl->style = dialogTemplate.style;
-    impl->modalDialog = modal;
-    impl->text = dialogTemplate.caption != nullptr ? dialogTemplate.caption : "";
+    impl->m_pWidget = widget;
+    impl->m_dwStyle = dialogTemplate.style;
+    impl->m_bModalDialog = modal;
+    impl->m_strText = dialogTemplate.caption != nullptr ? dialogTemplate.caption : "";
     WindowImpl* raw = impl.get();
     const HWND handle = WindowImpl::Attach(dialog, std::move(impl), owner, 0, dialogTemplate.id);
 
     widget->setWindowFlags(detail::TopLevelFlags(dialogTemplate.style, true));
     widget->setFont(detail::DialogFont());
-    widget->setWindowTitle(detail::ToDisplay(raw->text));
+    widget->setWindowTitle(detail::ToDisplay(raw->m_strText));
     const QRect client = detail::DialogUnitsToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy);
     widget->setFixedSize(client.size());
 
@@ -173,7 +173,7 @@ BOOL DialogRunner::CreateIndirect(CDialog& dialog, const DialogTemplate& dialogT
             previousStop = child;
         }
         CWnd* object = raw->AddControl(child, control.id, control.style);
-        object->Impl()->text = control.text != nullptr ? control.text : "";
+        object->Impl()->m_strText = control.text != nullptr ? control.text : "";
         if (auto* button = qobject_cast<QPushButton*>(child)) {
             const HWND buttonHandle = object->GetSafeHwnd();
             const int id = control.id;
@@ -206,9 +206,9 @@ void DialogRunner::FocusFirstTabStop(HWND dialog) {
     }
     for (auto& control : WindowImpl::Controls(*impl)) {
         WindowImpl* child = control->Impl();
-        if (child != nullptr && (child->style & WS_TABSTOP) != 0 && child->widget &&
-            child->widget->isEnabled() && !child->widget->isHidden()) {
-            child->widget->setFocus(Qt::TabFocusReason);
+        if (child != nullptr && (child->m_dwStyle & WS_TABSTOP) != 0 && child->m_pWidget &&
+            child->m_pWidget->isEnabled() && !child->m_pWidget->isHidden()) {
+            child->m_pWidget->setFocus(Qt::TabFocusReason);
             return;
         }
     }

@@ -26,16 +26,16 @@ QChar MnemonicOf(const std::string& text) {
 }
 
 bool Usable(const WindowImpl* control) {
-    return control != nullptr && control->widget && control->widget->isVisible() &&
-           control->widget->isEnabled();
+    return control != nullptr && control->m_pWidget && control->m_pWidget->isVisible() &&
+           control->m_pWidget->isEnabled();
 }
 
 }  // namespace
 
 void HostWidget::SendCommand(int id) {
-    const HWND control = FindControl(m_impl->hwnd, id);
-    m_impl->wnd->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                            reinterpret_cast<LPARAM>(control));
+    const HWND control = FindControl(m_pImpl->m_hWnd, id);
+    m_pImpl->m_pWnd->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                                reinterpret_cast<LPARAM>(control));
 }
 
 void HostWidget::DialogKey(QKeyEvent* event) {
@@ -46,12 +46,12 @@ void HostWidget::DialogKey(QKeyEvent* event) {
             focused->click();
             return;
         }
-        for (auto& control : WindowImpl::Controls(*m_impl)) {
+        for (auto& control : WindowImpl::Controls(*m_pImpl)) {
             WindowImpl* impl = control->Impl();
-            if (impl != nullptr && qobject_cast<QPushButton*>(impl->widget.data()) != nullptr &&
-                (impl->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            if (impl != nullptr && qobject_cast<QPushButton*>(impl->m_pWidget.data()) != nullptr &&
+                (impl->m_dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
                 if (Usable(impl)) {
-                    static_cast<QPushButton*>(impl->widget.data())->click();
+                    static_cast<QPushButton*>(impl->m_pWidget.data())->click();
                 }
                 return;
             }
@@ -75,18 +75,18 @@ void HostWidget::DialogKey(QKeyEvent* event) {
 }
 
 bool HostWidget::PressMnemonic(QChar letter) {
-    auto& controls = WindowImpl::Controls(*m_impl);
+    auto& controls = WindowImpl::Controls(*m_pImpl);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         WindowImpl* impl = controls[i]->Impl();
-        if (impl == nullptr || MnemonicOf(impl->text) != letter || !Usable(impl)) {
+        if (impl == nullptr || MnemonicOf(impl->m_strText) != letter || !Usable(impl)) {
             continue;
         }
-        if (auto* button = qobject_cast<QPushButton*>(impl->widget.data())) {
+        if (auto* button = qobject_cast<QPushButton*>(impl->m_pWidget.data())) {
             button->setFocus(Qt::ShortcutFocusReason);
             button->click();
             return true;
         }
-        if (auto* label = qobject_cast<QLabel*>(impl->widget.data()); label && label->buddy()) {
+        if (auto* label = qobject_cast<QLabel*>(impl->m_pWidget.data()); label && label->buddy()) {
             label->buddy()->setFocus(Qt::ShortcutFocusReason);
             return true;
         }

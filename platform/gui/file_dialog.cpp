@@ -1,4 +1,4 @@
-#include "platform/gui/filedialog.h"
+#include "platform/gui/file_dialog.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
@@ -70,8 +70,8 @@ struct OriginalControl {
     const char* objectName;
 };
 constexpr OriginalControl kControls[] = {
-    {1090, "fileNameLabel"}, {1152, "fileNameEdit"}, {1089, "fileTypeLabel"},
-    {1136, "fileTypeCombo"}, {1091, "lookInLabel"},  {1137, "lookInCombo"},
+    {stc3, "fileNameLabel"}, {edt1, "fileNameEdit"}, {stc2, "fileTypeLabel"},
+    {cmb1, "fileTypeCombo"}, {stc4, "lookInLabel"},  {cmb2, "lookInCombo"},
 };
 
 void AddControls(WindowImpl& platform, QFileDialog* dialog) {
@@ -86,9 +86,9 @@ void AddControls(WindowImpl& platform, QFileDialog* dialog) {
     }
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Open)) {
         CWnd* object = platform.AddControl(ok, IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
-        object->Impl()->text = ok->text().toStdString();
+        object->Impl()->m_strText = ok->text().toStdString();
         // The dialog sets its button's text itself; the label it keeps to is the way in.
-        object->Impl()->textSetter = [dialog](const std::string& text) {
+        object->Impl()->m_textSetter = [dialog](const std::string& text) {
             dialog->setLabelText(QFileDialog::Accept, detail::ToDisplay(text));
         };
     }

@@ -1,7 +1,7 @@
 // Calls on window handles, from any thread.
 #include "platform/gui/detail/cross_thread.h"
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 
 namespace win {
 

@@ -6,7 +6,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionButton>
 
-#include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/dialog_builder.h"
 #include "platform/gui/detail/look.h"
 
 namespace win::detail {

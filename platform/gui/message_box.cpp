@@ -122,7 +122,7 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 
     CWnd boxWindow;
     auto impl = std::make_unique<WindowImpl>(WindowKind::MessageBox, box, true);
-    impl->text = title;
+    impl->m_strText = title;
     const HWND handle = WindowImpl::Attach(boxWindow, std::move(impl), owner);
     // Every way the box ends (a button, Escape, its close box) finishes it.
     QObject::connect(box, &QMessageBox::finished, [handle, box] {
@@ -154,7 +154,8 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 
 bool PressMessageBoxButton(HWND box, int button) {
     WindowImpl* impl = WindowImplOf(box);
-    auto* messageBox = impl != nullptr ? qobject_cast<QMessageBox*>(impl->widget.data()) : nullptr;
+    auto* messageBox =
+        impl != nullptr ? qobject_cast<QMessageBox*>(impl->m_pWidget.data()) : nullptr;
     QAbstractButton* target =
         messageBox != nullptr ? messageBox->button(ButtonOfResult(button)) : nullptr;
     if (target == nullptr) {

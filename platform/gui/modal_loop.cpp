@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "platform/gui/app.h"
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 
 namespace win::detail {
 namespace {
@@ -15,26 +15,26 @@ bool g_programEnded = false;
 }  // namespace
 
 INT_PTR RunModalLoop(WindowImpl& impl) {
-    if (impl.earlyEnd) {
-        return *impl.earlyEnd;
+    if (impl.m_earlyEnd) {
+        return *impl.m_earlyEnd;
     }
     ModalState state;
-    impl.modal = &state;
+    impl.m_pModal = &state;
     state.loop.exec(QEventLoop::DialogExec);
     if (!state.ended) {
         // Only a quitting Qt application returns here without an end; the window still exists.
-        impl.modal = nullptr;
+        impl.m_pModal = nullptr;
     }
     return state.result;
 }
 
 void EndModalLoop(WindowImpl& impl, INT_PTR result) {
-    ModalState* state = impl.modal;
+    ModalState* state = impl.m_pModal;
     if (state == nullptr) {
-        impl.earlyEnd = result;
+        impl.m_earlyEnd = result;
         return;
     }
-    impl.modal = nullptr;
+    impl.m_pModal = nullptr;
     state->result = result;
     state->ended = true;
     state->loop.exit();
@@ -50,8 +50,8 @@ HWND DefaultModalOwner() {
 
 OwnerDisabled::OwnerDisabled(HWND owner) : m_hOwner(owner) {
     WindowImpl* impl = WindowImplOf(owner);
-    if (impl != nullptr && impl->widget && impl->widget->isEnabled()) {
-        impl->widget->setEnabled(false);
+    if (impl != nullptr && impl->m_pWidget && impl->m_pWidget->isEnabled()) {
+        impl->m_pWidget->setEnabled(false);
         m_bDisabled = true;
     }
 }
@@ -66,10 +66,10 @@ void OwnerDisabled::Restore() {
     }
     m_bDisabled = false;
     WindowImpl* impl = WindowImplOf(m_hOwner);
-    if (impl != nullptr && impl->widget) {
-        impl->widget->setEnabled(true);
-        if (impl->widget->isVisible()) {
-            impl->widget->activateWindow();
+    if (impl != nullptr && impl->m_pWidget) {
+        impl->m_pWidget->setEnabled(true);
+        if (impl->m_pWidget->isVisible()) {
+            impl->m_pWidget->activateWindow();
             MarkActive(m_hOwner);
         }
     }

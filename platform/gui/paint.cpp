@@ -149,8 +149,7 @@ BOOL CFont::Attach(HFONT font) {
     return TRUE;
 }
 
-class PaintDevice {
-  public:
+struct PaintDevice {
     QPainter painter;
     CFont stockFont;
     CFont* selected = &stockFont;
@@ -162,10 +161,10 @@ class PaintDevice {
 CPaintDC::CPaintDC(CWnd* window) : m_pDevice(std::make_unique<PaintDevice>()) {
     WindowImpl* impl = window != nullptr ? window->Impl() : nullptr;
     // Painting happens only inside the window's paint event; elsewhere nothing is drawn.
-    if (impl != nullptr && impl->inPaint && impl->widget) {
-        m_pDevice->painter.begin(impl->widget.data());
-        m_pDevice->stockFont.Attach(new HFONT__{impl->widget->font()});
-        m_pDevice->painter.setFont(impl->widget->font());
+    if (impl != nullptr && impl->m_bInPaint && impl->m_pWidget) {
+        m_pDevice->painter.begin(impl->m_pWidget.data());
+        m_pDevice->stockFont.Attach(new HFONT__{impl->m_pWidget->font()});
+        m_pDevice->painter.setFont(impl->m_pWidget->font());
     }
 }
 

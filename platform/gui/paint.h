@@ -73,7 +73,7 @@ class CFont {
     HFONT m_hFont = nullptr;
 };
 
-class PaintDevice;  // the Qt side of a device context
+struct PaintDevice;  // the Qt side of a device context
 
 class CPaintDC {
   public:

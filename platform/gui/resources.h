@@ -7,10 +7,13 @@
 
 namespace win {
 
+// The id of a control that no code asks for: an icon, a group box.
+inline constexpr int IDC_STATIC = -1;
+
 enum class ControlKind { DefaultButton, Button, Label, Icon, GroupBox, ProgressBar };
 
 struct ControlTemplate {
-    int id;  // -1 for icons
+    int id;  // IDC_STATIC for icons
     ControlKind kind;
     const char* text;  // for an icon: empty; the icon is iconId
     int x, y, cx, cy;  // dialog units

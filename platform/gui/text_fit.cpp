@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/gui/detail/dialog_runner.h"
+#include "platform/gui/detail/dialog_builder.h"
 #include "platform/gui/detail/window_impl.h"
 
 namespace win {
@@ -36,12 +36,12 @@ QRect ButtonContents(const QRect& rect) {
 
 std::optional<TextOverflow> ButtonOverflow(const QFontMetricsF& metrics, const QRect& rect,
                                            const QString& text, double scale) {
-    const int nAvailable = Device(ButtonContents(rect).width(), scale);
-    const int nNeeded = Needed(metrics.size(kMnemonic, text).width(), scale);
-    if (nNeeded <= nAvailable) {
+    const int available = Device(ButtonContents(rect).width(), scale);
+    const int needed = Needed(metrics.size(kMnemonic, text).width(), scale);
+    if (needed <= available) {
         return std::nullopt;
     }
-    return TextOverflow{0, 0, {}, nNeeded, nAvailable};
+    return TextOverflow{0, 0, {}, needed, available};
 }
 
 // A label wraps at word boundaries as QLabel draws it; a label less than two lines tall can
@@ -49,12 +49,12 @@ std::optional<TextOverflow> ButtonOverflow(const QFontMetricsF& metrics, const Q
 std::optional<TextOverflow> LabelOverflow(const QFontMetricsF& metrics, const QRect& rect,
                                           const QString& text, double scale) {
     if (rect.height() < 2 * metrics.lineSpacing()) {
-        const int nWidth = Device(rect.width(), scale);
-        const int nNeeded = Needed(metrics.size(kMnemonic, text).width(), scale);
-        if (nNeeded <= nWidth) {
+        const int width = Device(rect.width(), scale);
+        const int needed = Needed(metrics.size(kMnemonic, text).width(), scale);
+        if (needed <= width) {
             return std::nullopt;
         }
-        return TextOverflow{0, 0, {}, nNeeded, nWidth};
+        return TextOverflow{0, 0, {}, needed, width};
     }
     const QRectF bounds =
         metrics.boundingRect(QRectF(0, 0, rect.width(), 1e6),
@@ -78,8 +78,8 @@ std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
         if (control.kind == ControlKind::Icon || control.kind == ControlKind::GroupBox) {
             continue;
         }
-        const std::string strText = textOf(control.id, control.text != nullptr ? control.text : "");
-        const QString text = detail::ToDisplay(strText);
+        const std::string shown = textOf(control.id, control.text != nullptr ? control.text : "");
+        const QString text = detail::ToDisplay(shown);
         const QRect rect =
             detail::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
         std::optional<TextOverflow> overflow;
@@ -91,7 +91,7 @@ std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
         if (overflow) {
             overflow->nDialogId = dialog.id;
             overflow->nControlId = control.id;
-            overflow->strText = strText;
+            overflow->strText = shown;
             overflows.push_back(std::move(*overflow));
         }
     }

@@ -21,8 +21,7 @@ struct TextOverflow {
 
 // The text a control shows, given its id and its template text (in the configuration's code
 // page, '&' marking a mnemonic).
-using ControlTextOf =
-    std::function<std::string(int nControlId, const std::string& strTemplateText)>;
+using ControlTextOf = std::function<std::string(int controlId, const std::string& templateText)>;
 
 // Every button and label of the template whose text from textOf does not fit at the given
 // scale factor (1, 1.5, 2, ...).

@@ -60,10 +60,10 @@ BOOL CWnd::CreateEx(DWORD, const std::string& className, const std::string& capt
     }
     auto impl = std::make_unique<WindowImpl>(detail::WindowKind::Frame, nullptr, true);
     auto* widget = new detail::HostWidget(impl.get());
-    impl->widget = widget;
-    impl->style = style;
-    impl->text = caption;
-    impl->background = detail::BrushColour(windowClass->background);
+    impl->m_pWidget = widget;
+    impl->m_dwStyle = style;
+    impl->m_strText = caption;
+    impl->m_background = detail::BrushColour(windowClass->background);
     WindowImpl* raw = impl.get();
     WindowImpl::Attach(*this, std::move(impl), parent);
 
@@ -73,7 +73,7 @@ BOOL CWnd::CreateEx(DWORD, const std::string& className, const std::string& capt
         widget->setWindowIcon(detail::IconOf(windowClass->icon));
     }
     widget->setCursor(Qt::ArrowCursor);
-    widget->setAttribute(Qt::WA_OpaquePaintEvent, raw->background.has_value());
+    widget->setAttribute(Qt::WA_OpaquePaintEvent, raw->m_background.has_value());
     raw->SetFrameRect(DefaultFrame(x, y, width, height));
     detail::SetTransientOwner(widget, parent);
     if ((style & WS_VISIBLE) != 0) {
@@ -86,10 +86,10 @@ BOOL CWnd::ShowWindow(int showCommand) {
     if (!OnInterfaceThread()) {
         return CallFor<BOOL>(FALSE, [&] { return ShowWindow(showCommand); });
     }
-    if (m_pImpl == nullptr || !m_pImpl->widget) {
+    if (m_pImpl == nullptr || !m_pImpl->m_pWidget) {
         return FALSE;
     }
-    QWidget* widget = m_pImpl->widget;
+    QWidget* widget = m_pImpl->m_pWidget;
     const BOOL wasVisible = widget->isVisible() ? TRUE : FALSE;
     switch (showCommand) {
         case SW_HIDE:
@@ -97,7 +97,7 @@ BOOL CWnd::ShowWindow(int showCommand) {
             break;
         case SW_SHOWMINIMIZED:
         case SW_MINIMIZE:
-            m_pImpl->minimizedByProgram = true;
+            m_pImpl->m_bMinimizedByProgram = true;
             widget->showMinimized();
             break;
         case SW_SHOWMAXIMIZED:
@@ -122,8 +122,8 @@ void CWnd::UpdateWindow() {
         Call([this] { UpdateWindow(); });
         return;
     }
-    if (m_pImpl != nullptr && m_pImpl->widget && m_pImpl->widget->isVisible()) {
-        m_pImpl->widget->repaint();
+    if (m_pImpl != nullptr && m_pImpl->m_pWidget && m_pImpl->m_pWidget->isVisible()) {
+        m_pImpl->m_pWidget->repaint();
     }
 }
 
@@ -131,11 +131,11 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     if (!OnInterfaceThread()) {
         return CallFor<BOOL>(FALSE, [&] { return EnableWindow(enable); });
     }
-    if (m_pImpl == nullptr || !m_pImpl->widget) {
+    if (m_pImpl == nullptr || !m_pImpl->m_pWidget) {
         return FALSE;
     }
-    const BOOL wasDisabled = m_pImpl->widget->isEnabled() ? FALSE : TRUE;
-    m_pImpl->widget->setEnabled(enable != FALSE);
+    const BOOL wasDisabled = m_pImpl->m_pWidget->isEnabled() ? FALSE : TRUE;
+    m_pImpl->m_pWidget->setEnabled(enable != FALSE);
     return wasDisabled;
 }
 
@@ -166,7 +166,7 @@ void CWnd::SetWindowText(const std::string& text) {
 
 std::string CWnd::GetWindowText() const {
     return CallFor<std::string>(
-        {}, [this] { return m_pImpl != nullptr ? m_pImpl->text : std::string(); });
+        {}, [this] { return m_pImpl != nullptr ? m_pImpl->m_strText : std::string(); });
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
@@ -182,10 +182,10 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         Call([&] { CenterWindow(alternateOwner); });
         return;
     }
-    if (m_pImpl == nullptr || !m_pImpl->widget) {
+    if (m_pImpl == nullptr || !m_pImpl->m_pWidget) {
         return;
     }
-    QWidget* widget = m_pImpl->widget;
+    QWidget* widget = m_pImpl->m_pWidget;
     const QRect frame = m_pImpl->FrameRect();
     QRect area;
     QRect bounds;
@@ -193,7 +193,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         bounds = area = widget->parentWidget()->rect();
     } else {
         bounds = WorkArea();
-        const HWND over = alternateOwner != nullptr ? alternateOwner->m_hWnd : m_pImpl->owner;
+        const HWND over = alternateOwner != nullptr ? alternateOwner->m_hWnd : m_pImpl->m_hOwner;
         WindowImpl* owner = detail::WindowImplOf(over);
         const bool useOwner =
             owner != nullptr && owner->IsVisible() && !owner->TopWidget()->isMinimized();
@@ -204,7 +204,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     // Kept on the screen, as the platform does.
     left = std::max(bounds.left(), std::min(left, bounds.right() + 1 - frame.width()));
     top = std::max(bounds.top(), std::min(top, bounds.bottom() + 1 - frame.height()));
-    m_pImpl->pendingFrame.reset();
+    m_pImpl->m_pendingFrame.reset();
     widget->move(left, top);
 }
 
@@ -217,10 +217,10 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
     if (!OnInterfaceThread()) {
         return CallFor<BOOL>(FALSE, [&] { return GetWindowPlacement(placement); });
     }
-    if (m_pImpl == nullptr || !m_pImpl->widget || placement == nullptr) {
+    if (m_pImpl == nullptr || !m_pImpl->m_pWidget || placement == nullptr) {
         return FALSE;
     }
-    const QWidget* widget = m_pImpl->widget;
+    const QWidget* widget = m_pImpl->m_pWidget;
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->flags = 0;
     placement->showCmd = widget->isHidden()      ? SW_HIDE
@@ -231,7 +231,7 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
     placement->ptMaxPosition = {-1, -1};
     // Workspace coordinates: relative to the screen's working area.
     const QRect frame =
-        m_pImpl->pendingFrame.value_or(m_pImpl->FrameRect()).translated(-WorkArea().topLeft());
+        m_pImpl->m_pendingFrame.value_or(m_pImpl->FrameRect()).translated(-WorkArea().topLeft());
     placement->rcNormalPosition = {frame.left(), frame.top(), frame.left() + frame.width(),
                                    frame.top() + frame.height()};
     return TRUE;
@@ -241,13 +241,13 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
     if (!OnInterfaceThread()) {
         return CallFor<BOOL>(FALSE, [&] { return SetWindowPlacement(placement); });
     }
-    if (m_pImpl == nullptr || !m_pImpl->widget || placement == nullptr) {
+    if (m_pImpl == nullptr || !m_pImpl->m_pWidget || placement == nullptr) {
         return FALSE;
     }
     const RECT& rect = placement->rcNormalPosition;
     m_pImpl->SetFrameRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
                               .translated(WorkArea().topLeft()));
-    if (placement->showCmd != SW_HIDE || m_pImpl->widget->isVisible()) {
+    if (placement->showCmd != SW_HIDE || m_pImpl->m_pWidget->isVisible()) {
         ShowWindow(static_cast<int>(placement->showCmd));
     }
     return TRUE;
@@ -258,10 +258,10 @@ void CWnd::GetClientRect(RECT* rect) const {
         return;
     }
     *rect = CallFor<RECT>({}, [this] {
-        if (m_pImpl == nullptr || !m_pImpl->widget) {
+        if (m_pImpl == nullptr || !m_pImpl->m_pWidget) {
             return RECT{};
         }
-        return RECT{0, 0, m_pImpl->widget->width(), m_pImpl->widget->height()};
+        return RECT{0, 0, m_pImpl->m_pWidget->width(), m_pImpl->m_pWidget->height()};
     });
 }
 
@@ -304,7 +304,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CLOSE:
             // A dialog's close means Cancel; any other window goes.
-            if (m_pImpl != nullptr && m_pImpl->kind == detail::WindowKind::Dialog) {
+            if (m_pImpl != nullptr && m_pImpl->m_kind == detail::WindowKind::Dialog) {
                 OnCommand(MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             } else {
                 DestroyWindow();

@@ -23,24 +23,24 @@ namespace win {
 using detail::WindowKind;
 
 WindowImpl::WindowImpl(WindowKind kind, QWidget* widget, bool ownsWidget)
-    : kind(kind), widget(widget), ownsWidget(ownsWidget) {}
+    : m_kind(kind), m_pWidget(widget), m_bOwnsWidget(ownsWidget) {}
 
 WindowImpl::~WindowImpl() {
     m_controls.clear();
-    if (ownsWidget && widget) {
-        delete widget.data();
+    if (m_bOwnsWidget && m_pWidget) {
+        delete m_pWidget.data();
     }
 }
 
 HWND WindowImpl::Attach(CWnd& wnd, std::unique_ptr<WindowImpl> impl, HWND owner, int controlId,
                         UINT templateId) {
-    impl->wnd = &wnd;
-    impl->owner = owner;
-    impl->controlId = controlId;
-    impl->templateId = templateId;
-    detail::WindowRecord record{&wnd, impl.get(), impl->kind, owner, controlId, templateId};
+    impl->m_pWnd = &wnd;
+    impl->m_hOwner = owner;
+    impl->m_nControlId = controlId;
+    impl->m_nTemplateId = templateId;
+    detail::WindowRecord record{&wnd, impl.get(), impl->m_kind, owner, controlId, templateId};
     HWND handle = detail::RegisterWindow(record);
-    impl->hwnd = handle;
+    impl->m_hWnd = handle;
     wnd.m_hWnd = handle;
     wnd.m_pImpl = std::move(impl);
     return handle;
@@ -48,10 +48,10 @@ HWND WindowImpl::Attach(CWnd& wnd, std::unique_ptr<WindowImpl> impl, HWND owner,
 
 BOOL WindowImpl::Destroy(CWnd& wnd) {
     WindowImpl* impl = wnd.m_pImpl.get();
-    if (impl == nullptr || impl->destroying) {
+    if (impl == nullptr || impl->m_bDestroying) {
         return FALSE;
     }
-    impl->destroying = true;
+    impl->m_bDestroying = true;
     HWND handle = wnd.m_hWnd;
     for (HWND owned : detail::OwnedWindows(handle)) {
         auto record = detail::FindWindowRecord(owned);
@@ -59,25 +59,25 @@ BOOL WindowImpl::Destroy(CWnd& wnd) {
             record->wnd->DestroyWindow();
         }
     }
-    if (impl->modal != nullptr) {
-        detail::EndModalLoop(*impl, impl->modal->result);
+    if (impl->m_pModal != nullptr) {
+        detail::EndModalLoop(*impl, impl->m_pModal->result);
     }
-    if (impl->widget && detail::IsTopLevel(impl->kind)) {
-        impl->widget->hide();
+    if (impl->m_pWidget && detail::IsTopLevel(impl->m_kind)) {
+        impl->m_pWidget->hide();
     }
     wnd.WindowProc(WM_DESTROY, 0, 0);
     for (auto& control : impl->m_controls) {
         detail::UnregisterWindow(control->m_hWnd);
         control->m_hWnd = nullptr;
         if (control->m_pImpl) {
-            control->m_pImpl->wnd = nullptr;
+            control->m_pImpl->m_pWnd = nullptr;
         }
     }
     wnd.WindowProc(WM_NCDESTROY, 0, 0);
     detail::UnregisterWindow(handle);
     CWinApp* app = AfxGetApp();
     const bool isMain = app != nullptr && app->m_pMainWnd == &wnd;
-    impl->wnd = nullptr;
+    impl->m_pWnd = nullptr;
     wnd.m_hWnd = nullptr;
     // The widget may be in the middle of delivering the event that led here.
     wnd.m_pImpl.release()->deleteLater();
@@ -92,39 +92,39 @@ BOOL WindowImpl::Destroy(CWnd& wnd) {
 CWnd* WindowImpl::AddControl(QWidget* control, int id, DWORD controlStyle, WindowKind controlKind) {
     auto object = std::make_unique<CWnd>();
     auto impl = std::make_unique<WindowImpl>(controlKind, control, false);
-    impl->style = controlStyle;
-    Attach(*object, std::move(impl), hwnd, id);
+    impl->m_dwStyle = controlStyle;
+    Attach(*object, std::move(impl), m_hWnd, id);
     m_controls.push_back(std::move(object));
     return m_controls.back().get();
 }
 
 void WindowImpl::SetText(const std::string& newText) {
-    text = newText;
-    if (textSetter) {
-        textSetter(newText);
+    m_strText = newText;
+    if (m_textSetter) {
+        m_textSetter(newText);
         return;
     }
-    if (!widget) {
+    if (!m_pWidget) {
         return;
     }
     const QString shown = detail::ToDisplay(newText);
-    if (detail::IsTopLevel(kind)) {
-        widget->setWindowTitle(shown);
-    } else if (auto* label = qobject_cast<QLabel*>(widget.data())) {
+    if (detail::IsTopLevel(m_kind)) {
+        m_pWidget->setWindowTitle(shown);
+    } else if (auto* label = qobject_cast<QLabel*>(m_pWidget.data())) {
         label->setText(shown);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget.data())) {
+    } else if (auto* button = qobject_cast<QAbstractButton*>(m_pWidget.data())) {
         button->setText(shown);
-    } else if (auto* group = qobject_cast<QGroupBox*>(widget.data())) {
+    } else if (auto* group = qobject_cast<QGroupBox*>(m_pWidget.data())) {
         group->setTitle(shown);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget.data())) {
+    } else if (auto* edit = qobject_cast<QLineEdit*>(m_pWidget.data())) {
         edit->setText(shown);
     } else {
-        widget->setWindowTitle(shown);
+        m_pWidget->setWindowTitle(shown);
     }
 }
 
 LRESULT WindowImpl::ProgressMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* bar = qobject_cast<QProgressBar*>(widget.data());
+    auto* bar = qobject_cast<QProgressBar*>(m_pWidget.data());
     if (bar == nullptr) {
         return 0;
     }
@@ -146,46 +146,46 @@ LRESULT WindowImpl::ProgressMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 bool WindowImpl::IsVisible() const {
-    return widget && widget->isVisible();
+    return m_pWidget && m_pWidget->isVisible();
 }
 
 bool WindowImpl::IsEnabled() const {
-    return widget && widget->isEnabled();
+    return m_pWidget && m_pWidget->isEnabled();
 }
 
 QWidget* WindowImpl::TopWidget() const {
-    return widget ? widget->window() : nullptr;
+    return m_pWidget ? m_pWidget->window() : nullptr;
 }
 
 void WindowImpl::SetFrameRect(const QRect& frame) {
-    pendingFrame = frame;
+    m_pendingFrame = frame;
     ApplyPendingFrame();
 }
 
 void WindowImpl::ApplyPendingFrame() {
-    if (!widget || !pendingFrame) {
+    if (!m_pWidget || !m_pendingFrame) {
         return;
     }
     QMargins margins;
-    if (widget->isWindow() && widget->windowHandle() != nullptr) {
-        margins = widget->windowHandle()->frameMargins();
+    if (m_pWidget->isWindow() && m_pWidget->windowHandle() != nullptr) {
+        margins = m_pWidget->windowHandle()->frameMargins();
     }
-    appliedMargins = margins;
-    const QSize client(pendingFrame->width() - margins.left() - margins.right(),
-                       pendingFrame->height() - margins.top() - margins.bottom());
-    if ((style & WS_THICKFRAME) == 0 && widget->isWindow()) {
-        widget->setFixedSize(client.expandedTo(QSize(0, 0)));
+    m_appliedMargins = margins;
+    const QSize client(m_pendingFrame->width() - margins.left() - margins.right(),
+                       m_pendingFrame->height() - margins.top() - margins.bottom());
+    if ((m_dwStyle & WS_THICKFRAME) == 0 && m_pWidget->isWindow()) {
+        m_pWidget->setFixedSize(client.expandedTo(QSize(0, 0)));
     } else {
-        widget->resize(client);
+        m_pWidget->resize(client);
     }
-    widget->move(pendingFrame->topLeft());
+    m_pWidget->move(m_pendingFrame->topLeft());
 }
 
 QRect WindowImpl::FrameRect() const {
-    if (!widget) {
+    if (!m_pWidget) {
         return {};
     }
-    return widget->isWindow() ? widget->frameGeometry() : widget->geometry();
+    return m_pWidget->isWindow() ? m_pWidget->frameGeometry() : m_pWidget->geometry();
 }
 
 namespace detail {
@@ -227,19 +227,19 @@ void SetTransientOwner(QWidget* widget, HWND owner) {
     }
 }
 
-HostWidget::HostWidget(WindowImpl* impl) : m_impl(impl) {}
+HostWidget::HostWidget(WindowImpl* impl) : m_pImpl(impl) {}
 
 void HostWidget::paintEvent(QPaintEvent*) {
-    if (m_impl->background) {
+    if (m_pImpl->m_background) {
         QPainter painter(this);
-        painter.fillRect(rect(), *m_impl->background);
+        painter.fillRect(rect(), *m_pImpl->m_background);
     }
-    if (m_impl->wnd == nullptr) {
+    if (m_pImpl->m_pWnd == nullptr) {
         return;
     }
-    m_impl->inPaint = true;
-    m_impl->wnd->WindowProc(WM_PAINT, 0, 0);
-    m_impl->inPaint = false;
+    m_pImpl->m_bInPaint = true;
+    m_pImpl->m_pWnd->WindowProc(WM_PAINT, 0, 0);
+    m_pImpl->m_bInPaint = false;
 }
 
 void HostWidget::closeEvent(QCloseEvent* event) {
@@ -248,14 +248,14 @@ void HostWidget::closeEvent(QCloseEvent* event) {
     // some window managers offer close whatever the hints say.
     event->ignore();
     const bool fromWindowManager = event->spontaneous();
-    if (m_impl->wnd != nullptr && isEnabled() &&
-        (!fromWindowManager || (m_impl->style & WS_SYSMENU) != 0)) {
-        m_impl->wnd->WindowProc(WM_CLOSE, 0, 0);
+    if (m_pImpl->m_pWnd != nullptr && isEnabled() &&
+        (!fromWindowManager || (m_pImpl->m_dwStyle & WS_SYSMENU) != 0)) {
+        m_pImpl->m_pWnd->WindowProc(WM_CLOSE, 0, 0);
     }
 }
 
 void HostWidget::keyPressEvent(QKeyEvent* event) {
-    if (m_impl->kind == WindowKind::Dialog && m_impl->wnd != nullptr) {
+    if (m_pImpl->m_kind == WindowKind::Dialog && m_pImpl->m_pWnd != nullptr) {
         DialogKey(event);
         return;
     }
@@ -263,9 +263,9 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void HostWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_impl->hwnd) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_pImpl->m_hWnd) {
         if (isEnabled()) {
-            MarkActive(m_impl->hwnd);
+            MarkActive(m_pImpl->m_hWnd);
         } else {
             PassActivationOn();
         }
@@ -277,8 +277,8 @@ void HostWidget::changeEvent(QEvent* event) {
 }
 
 void HostWidget::PassActivationOn() {
-    const HWND popup = LastActivePopup(m_impl->hwnd);
-    WindowImpl* target = popup != m_impl->hwnd ? WindowImplOf(popup) : nullptr;
+    const HWND popup = LastActivePopup(m_pImpl->m_hWnd);
+    WindowImpl* target = popup != m_pImpl->m_hWnd ? WindowImplOf(popup) : nullptr;
     if (target == nullptr || target->TopWidget() == nullptr) {
         return;
     }
@@ -293,21 +293,21 @@ void HostWidget::PassActivationOn() {
 
 void HostWidget::UndoForbiddenMinimize() {
     if (!isMinimized()) {
-        m_impl->minimizedByProgram = false;
+        m_pImpl->m_bMinimizedByProgram = false;
         return;
     }
     // Without a minimise box only the program minimises; some window managers offer it anyway.
-    if ((m_impl->style & WS_MINIMIZEBOX) == 0 && !m_impl->minimizedByProgram) {
+    if ((m_pImpl->m_dwStyle & WS_MINIMIZEBOX) == 0 && !m_pImpl->m_bMinimizedByProgram) {
         QTimer::singleShot(0, this, [this] { showNormal(); });
     }
 }
 
 void HostWidget::FollowFrameMargins() {
-    if (!m_impl->pendingFrame || !isWindow() || windowHandle() == nullptr || !isVisible()) {
+    if (!m_pImpl->m_pendingFrame || !isWindow() || windowHandle() == nullptr || !isVisible()) {
         return;
     }
-    if (windowHandle()->frameMargins() != m_impl->appliedMargins) {
-        m_impl->ApplyPendingFrame();
+    if (windowHandle()->frameMargins() != m_pImpl->m_appliedMargins) {
+        m_pImpl->ApplyPendingFrame();
     }
 }
 
@@ -322,9 +322,9 @@ void HostWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void HostWidget::showEvent(QShowEvent* event) {
-    if (m_impl->wnd != nullptr) {
-        MarkActive(m_impl->hwnd);
-        m_impl->ApplyPendingFrame();
+    if (m_pImpl->m_pWnd != nullptr) {
+        MarkActive(m_pImpl->m_hWnd);
+        m_pImpl->ApplyPendingFrame();
     }
     QWidget::showEvent(event);
 }

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 
 namespace win::detail {
 namespace {

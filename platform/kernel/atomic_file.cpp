@@ -1,35 +1,24 @@
 #include "platform/kernel/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdio>
-#include <mutex>
 #include <random>
-#include <set>
-#include <string_view>
+#include <string>
 #include <utility>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/held_folder.h"
 #include "platform/kernel/name_lookup.h"
+#include "platform/kernel/stale_temp_sweep.h"
 
 namespace win {
 namespace {
 
-// Temporary files are named ".<name>.setup-partial-<pid>-XXXXXX", so that a later run can tell
-// whose they were and how old they are.
-constexpr std::string_view kTempMarker = ".setup-partial-";
-// A temporary file untouched this long is stale even when its pid runs (reused, or a pid of
-// another host or namespace); a live writer touches its file with every write.
-constexpr time_t kStaleSeconds = 10 * 60;
-// Keeps the temporary name within NAME_MAX whatever the target's name.
-constexpr std::size_t kMaxNameInTemp = 128;
 // Write-back starts for every this many bytes of a file; smaller files are left to the final
 // sync, which writes many of them in one go.
 constexpr off_t kWriteBackChunk = off_t{8} << 20;
@@ -37,81 +26,6 @@ constexpr off_t kWriteBackChunk = off_t{8} << 20;
 BOOL Fail(DWORD code) {
     SetLastError(code);
     return FALSE;
-}
-
-// The pid in a name of our pattern, or 0 when the name is not one of ours.
-pid_t PidOfTempName(std::string_view name) {
-    if (name.size() < 2 || name[0] != '.') {
-        return 0;
-    }
-    std::size_t marker = name.rfind(kTempMarker);
-    if (marker == std::string_view::npos || marker == 0) {
-        return 0;
-    }
-    std::string_view rest = name.substr(marker + kTempMarker.size());  // "<pid>-XXXXXX"
-    std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos || dash == 0 || rest.size() - dash - 1 != 6) {
-        return 0;
-    }
-    pid_t pid = 0;
-    for (char c : rest.substr(0, dash)) {
-        if (c < '0' || c > '9' || pid > 99999999) {
-            return 0;
-        }
-        pid = pid * 10 + (c - '0');
-    }
-    return pid;
-}
-
-bool IsStale(pid_t pid, const struct stat& st) {
-    if (pid == getpid()) {
-        return false;  // one of this run's own files, perhaps being written by another thread
-    }
-    if (kill(pid, 0) != 0 && errno == ESRCH) {
-        return true;
-    }
-    return time(nullptr) - st.st_mtime > kStaleSeconds;
-}
-
-// Removes the stale temporary files that a killed run left in folder. Each folder is swept
-// once per process: a folder of many files is then not listed again for every file.
-void SweepStaleTemps(const std::string& folder) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
-    std::string key = folder;
-    if (key[0] != '/') {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == nullptr) {
-            return;
-        }
-        key = std::string(cwd) + "/" + key;
-    }
-    {
-        std::lock_guard lock(mutex);
-        if (!swept.insert(std::move(key)).second) {
-            return;
-        }
-    }
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        return;
-    }
-    DIR* dir = fdopendir(dirFd);
-    if (dir == nullptr) {
-        close(dirFd);
-        return;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        pid_t pid = PidOfTempName(entry->d_name);
-        struct stat st;
-        if (pid <= 0 || fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && IsStale(pid, st)) {
-            unlinkat(dirFd, entry->d_name, 0);
-        }
-    }
-    closedir(dir);
 }
 
 // Six characters of the temporary name's alphabet, as mkostemp would pick them.
@@ -155,14 +69,13 @@ bool ModeNotHeld(int err) {
     return err == EPERM || err == ENOSYS || err == EOPNOTSUPP;
 }
 
-// Kernels before 6.10 let only privileged callers link a descriptor by itself; the link through
-// /proc then serves, at the cost of a longer lookup.
-std::atomic<bool> s_bLinkByDescriptorRefused{false};
-
 // Gives the open, unnamed file fd the name target, relative to folder (AT_FDCWD or an open
 // folder); errno on failure.
 int LinkDescriptor(int fd, int folder, const std::string& target) {
-    if (!s_bLinkByDescriptorRefused.load(std::memory_order_relaxed)) {
+    // Kernels before 6.10 let only privileged callers link a descriptor by itself; the link
+    // through /proc then serves, at the cost of a longer lookup.
+    static std::atomic<bool> linkByDescriptorRefused{false};
+    if (!linkByDescriptorRefused.load(std::memory_order_relaxed)) {
         if (linkat(fd, "", folder, target.c_str(), AT_EMPTY_PATH) == 0) {
             return 0;
         }
@@ -174,39 +87,8 @@ int LinkDescriptor(int fd, int folder, const std::string& target) {
     if (linkat(AT_FDCWD, self.c_str(), folder, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         return errno;
     }
-    s_bLinkByDescriptorRefused.store(true, std::memory_order_relaxed);
+    linkByDescriptorRefused.store(true, std::memory_order_relaxed);
     return 0;
-}
-
-// The folder that this thread last wrote into, held open: a copy writes many files into one
-// folder, and each would otherwise look up the folder's whole path three times.
-struct HeldFolder {
-    std::string host;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::shared_ptr<const FileDescriptor> fd;
-};
-thread_local HeldFolder t_heldFolder;
-
-// The open folder at host, when it is the one that the caller's stamp describes.
-std::shared_ptr<const FileDescriptor> HoldFolder(const std::string& host,
-                                                 const detail::FolderStamp& stamp) {
-    HeldFolder& held = t_heldFolder;
-    if (!stamp.valid) {
-        return nullptr;
-    }
-    if (held.fd && held.host == host && held.device == stamp.device && held.inode == stamp.inode) {
-        return held.fd;
-    }
-    auto fd =
-        std::make_shared<FileDescriptor>(open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat st;
-    if (!fd->IsOpen() || fstat(fd->Get(), &st) != 0 || st.st_dev != stamp.device ||
-        st.st_ino != stamp.inode) {
-        return nullptr;  // changed since the stamp: the paths serve
-    }
-    held = {host, st.st_dev, st.st_ino, fd};
-    return fd;
 }
 
 }  // namespace
@@ -235,15 +117,15 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
     if (!targetKnownMissing && lstat(hostTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         return Fail(ERROR_ACCESS_DENIED);  // a folder in the target's place is never replaced
     }
-    SweepStaleTemps(folder);
+    detail::SweepStaleTemps(folder);
 
     // An unnamed file costs the folder one entry, not two, and a killed run leaves nothing.
     std::shared_ptr<const FileDescriptor> held =
-        folderStamp != nullptr ? HoldFolder(folder, *folderStamp) : nullptr;
+        folderStamp != nullptr ? detail::HoldFolder(folder, *folderStamp) : nullptr;
     int anonymous = held ? openat(held->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
                          : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
-        m_fd = anonymous;
+        m_hFile = anonymous;
         m_pFolder = std::move(held);
         m_strTarget = hostTarget;
         m_strFolder = std::move(folder);
@@ -251,34 +133,33 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
         return TRUE;
     }
     if (held) {
-        t_heldFolder = {};  // a file system without unnamed files gains nothing from it
+        detail::ReleaseHeldFolder();  // a file system without unnamed files gains nothing from it
     }
     return OpenNamed(folder, name, hostTarget);
 }
 
 BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
                            const std::string& hostTarget) {
-    std::string temp = folder + "/." + name.substr(0, kMaxNameInTemp) + std::string(kTempMarker) +
-                       std::to_string(getpid()) + "-XXXXXX";
+    std::string temp = detail::TempNameStem(folder, name) + "XXXXXX";
     // mkostemp creates exclusively (O_EXCL) with mode 0600.
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
         return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     }
-    m_fd = fd;
+    m_hFile = fd;
     m_strTarget = hostTarget;
     m_strTemp = std::move(temp);
     return TRUE;
 }
 
 BOOL AtomicFile::Write(const void* data, std::size_t size) {
-    if (m_fd < 0) {
+    if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
     }
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = write(m_fd, p, size);
+        ssize_t n = write(m_hFile, p, size);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -296,38 +177,39 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
 }
 
 void AtomicFile::Wrote(std::size_t size) {
-    m_written += static_cast<off_t>(size);
-    if (m_written - m_writeBackStart >= kWriteBackChunk) {
+    m_nWritten += static_cast<off_t>(size);
+    if (m_nWritten - m_nWriteBackStart >= kWriteBackChunk) {
         StartWriteBack();
     }
 }
 
 void AtomicFile::StartWriteBack() {
     // Only a hint: what it does not start, the final sync writes.
-    sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
-    m_writeBackStart = m_written;
+    sync_file_range(m_hFile, m_nWriteBackStart, m_nWritten - m_nWriteBackStart,
+                    SYNC_FILE_RANGE_WRITE);
+    m_nWriteBackStart = m_nWritten;
 }
 
 BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
-    if (m_fd < 0) {
+    if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
     }
     DWORD error = ERROR_SUCCESS;
     if (lastWrite != nullptr) {
         const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
-        if (futimens(m_fd, times) != 0) {
+        if (futimens(m_hFile, times) != 0) {
             error = ErrorFromErrno(errno);
         }
     }
-    if (error == ERROR_SUCCESS && fchmod(m_fd, mode & 0777) != 0 && !ModeNotHeld(errno)) {
+    if (error == ERROR_SUCCESS && fchmod(m_hFile, mode & 0777) != 0 && !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
     }
     if (error == ERROR_SUCCESS && m_strTemp.empty()) {
         return CommitAnonymous();
     }
     // A failed close can be the first report of a failed write (NFS, quota).
-    int fd = m_fd;
-    m_fd = -1;
+    int fd = m_hFile;
+    m_hFile = -1;
     if (close(fd) != 0 && error == ERROR_SUCCESS) {
         error = ErrorFromErrno(errno);
     }
@@ -355,8 +237,8 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
 // temporary name that is then renamed over whatever holds the target's name.
 BOOL AtomicFile::CommitAnonymous() {
     // Named relative to the folder held open, where it is; its last component is the name.
-    const int err = m_pFolder ? LinkDescriptor(m_fd, m_pFolder->Get(), m_strName)
-                              : LinkDescriptor(m_fd, AT_FDCWD, m_strTarget);
+    const int err = m_pFolder ? LinkDescriptor(m_hFile, m_pFolder->Get(), m_strName)
+                              : LinkDescriptor(m_hFile, AT_FDCWD, m_strTarget);
     if (err != 0) {
         if (err != EEXIST) {
             DWORD error = ErrorFromErrno(err);
@@ -369,8 +251,8 @@ BOOL AtomicFile::CommitAnonymous() {
             return Fail(error);
         }
     }
-    int fd = m_fd;
-    m_fd = -1;
+    int fd = m_hFile;
+    m_hFile = -1;
     // The file is in place already; on the local file systems that offer unnamed files a close
     // reports nothing that the writes did not.
     close(fd);
@@ -388,10 +270,8 @@ BOOL AtomicFile::CommitAnonymous() {
 
 BOOL AtomicFile::LinkUnderTemporaryName() {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string temp = m_strFolder + "/." + m_strName.substr(0, kMaxNameInTemp) +
-                           std::string(kTempMarker) + std::to_string(getpid()) + "-" +
-                           RandomSuffix();
-        const int err = LinkDescriptor(m_fd, AT_FDCWD, temp);
+        std::string temp = detail::TempNameStem(m_strFolder, m_strName) + RandomSuffix();
+        const int err = LinkDescriptor(m_hFile, AT_FDCWD, temp);
         if (err == 0) {
             m_strTemp = std::move(temp);
             return TRUE;
@@ -404,9 +284,9 @@ BOOL AtomicFile::LinkUnderTemporaryName() {
 }
 
 void AtomicFile::Abort() {
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
+    if (m_hFile >= 0) {
+        close(m_hFile);
+        m_hFile = -1;
     }
     if (!m_strTemp.empty()) {
         unlink(m_strTemp.c_str());
@@ -416,8 +296,8 @@ void AtomicFile::Abort() {
     m_pFolder.reset();
     m_strFolder.clear();
     m_strName.clear();
-    m_written = 0;
-    m_writeBackStart = 0;
+    m_nWritten = 0;
+    m_nWriteBackStart = 0;
 }
 
 detail::FolderStamp AtomicFile::FolderStampAfterCommit() const {

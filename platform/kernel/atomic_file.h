@@ -35,8 +35,8 @@ class AtomicFile {
     // A caller that has just taken the stamp of the target's folder by its path gives it: the
     // file is then made and named relative to that folder, opened once for many files.
     BOOL Open(const std::string& hostTarget, bool targetKnownMissing = false,
-              const detail::FolderStamp* folder = nullptr);
-    int Descriptor() const { return m_fd; }
+              const detail::FolderStamp* folderStamp = nullptr);
+    int Descriptor() const { return m_hFile; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);
     // Counts bytes that the caller wrote through Descriptor() at the end of the file.
@@ -60,9 +60,9 @@ class AtomicFile {
     // final sync of the installation finds little left to write.
     void StartWriteBack();
 
-    int m_fd = -1;
-    off_t m_written = 0;
-    off_t m_writeBackStart = 0;
+    int m_hFile = -1;
+    off_t m_nWritten = 0;
+    off_t m_nWriteBackStart = 0;
     std::shared_ptr<const FileDescriptor> m_pFolder;  // the target's folder, when held open
     std::string m_strFolder;                          // for an unnamed file: where it gets its name
     std::string m_strName;

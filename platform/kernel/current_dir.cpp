@@ -53,9 +53,9 @@ std::optional<std::string> CurrentHostFolder() {
     // The kernel's name of the current directory, when it is the one remembered, proves it
     // without two lookups; a name reached through links is checked by the lookups.
     char real[PATH_MAX];
-    const bool bReal = getcwd(real, sizeof real) != nullptr;
-    const int realError = bReal ? 0 : errno;
-    if (bReal && !folders.logical.empty() && folders.logical == real) {
+    const bool gotReal = getcwd(real, sizeof real) != nullptr;
+    const int realError = gotReal ? 0 : errno;
+    if (gotReal && !folders.logical.empty() && folders.logical == real) {
         return folders.logical;
     }
     struct stat dot;
@@ -73,7 +73,7 @@ std::optional<std::string> CurrentHostFolder() {
         folders.logical = NormalizeHost(pwd);
         return folders.logical;
     }
-    if (!bReal) {
+    if (!gotReal) {
         SetLastError(ErrorFromErrno(realError));
         return std::nullopt;
     }

@@ -13,25 +13,25 @@ namespace win {
 
 class FileDescriptor {
   public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    explicit FileDescriptor(int fd = -1) : m_hFile(fd) {}
     ~FileDescriptor() {
-        if (m_fd >= 0) {
-            close(m_fd);
+        if (m_hFile >= 0) {
+            close(m_hFile);
         }
     }
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_hFile(std::exchange(other.m_hFile, -1)) {}
     FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
+        std::swap(m_hFile, other.m_hFile);
         return *this;
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
+    int Get() const { return m_hFile; }
+    bool IsOpen() const { return m_hFile >= 0; }
 
   private:
-    int m_fd;
+    int m_hFile;
 };
 
 // Opens a regular file for reading, and its status, without blocking, so that a pipe in a

@@ -32,10 +32,10 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 // What one handle stands for: a source opened for reading, or a target being written.
 struct LzFile {
-    bool bSource = true;
-    bool bUsed = false;  // a source is read and a target filled by one LZCopy only
+    bool isSource = true;
+    bool used = false;  // a source is read and a target filled by one LZCopy only
     int fd = -1;
-    bool bCompressed = false;
+    bool compressed = false;
     szdd::Decoder decoder;
     std::vector<std::uint8_t> prefix;  // bytes of a plain source read while looking for a header
     struct timespec lastWrite = {};
@@ -138,8 +138,8 @@ INT OpenSource(const char* fileName, std::optional<std::string>& hostPath) {
         return LZERROR_READ;
     }
     std::span<const std::uint8_t> head(header, std::size_t(n));
-    file->bCompressed = szdd::HasMagic(head);
-    if (!file->bCompressed) {
+    file->compressed = szdd::HasMagic(head);
+    if (!file->compressed) {
         file->prefix.assign(head.begin(), head.end());  // any other file is copied as it is
     } else if (szdd::Result r = file->decoder.ReadHeader(head); r != szdd::Result::Ok) {
         bool unknownMode = r == szdd::Result::UnknownMode;
@@ -152,7 +152,7 @@ INT OpenSource(const char* fileName, std::optional<std::string>& hostPath) {
 INT OpenTarget(const detail::ResolvedPath& resolved) {
     const std::string& hostPath = resolved.host;
     auto file = std::make_shared<LzFile>();
-    file->bSource = false;
+    file->isSource = false;
     // As for a plain copy: a name that its lookup just found missing brings the folder's stamp.
     file->folder = detail::HostParent(hostPath);
     file->name = detail::HostBaseName(hostPath);
@@ -177,25 +177,25 @@ INT OpenTarget(const detail::ResolvedPath& resolved) {
 class SourceProgress {
   public:
     SourceProgress(LPPROGRESS_ROUTINE routine, void* data, std::int64_t total)
-        : m_routine(routine), m_data(data), m_total(total) {}
+        : m_pfnRoutine(routine), m_pData(data), m_nTotal(total) {}
 
     // False when the routine asks to stop.
     bool Read(std::int64_t bytes) {
-        m_read += bytes;
-        if (m_routine == nullptr || m_read - m_told < kReportEvery) {
+        m_nRead += bytes;
+        if (m_pfnRoutine == nullptr || m_nRead - m_nTold < kReportEvery) {
             return true;
         }
-        m_told = m_read;
-        return m_routine(m_total, m_read, m_data) != PROGRESS_CANCEL;
+        m_nTold = m_nRead;
+        return m_pfnRoutine(m_nTotal, m_nRead, m_pData) != PROGRESS_CANCEL;
     }
 
   private:
     static constexpr std::int64_t kReportEvery = std::int64_t{4} << 20;
-    LPPROGRESS_ROUTINE m_routine;
-    void* m_data;
-    std::int64_t m_total;
-    std::int64_t m_read = szdd::kHeaderSize;
-    std::int64_t m_told = 0;
+    LPPROGRESS_ROUTINE m_pfnRoutine;
+    void* m_pData;
+    std::int64_t m_nTotal;
+    std::int64_t m_nRead = szdd::kHeaderSize;
+    std::int64_t m_nTold = 0;
 };
 
 // Ends an expansion or copy that the progress routine stopped.
@@ -262,23 +262,23 @@ std::int64_t CopyInto(LzFile& source, AtomicFile& target, SourceProgress& progre
 LONG Copy(INT sourceHandle, INT targetHandle, LPPROGRESS_ROUTINE routine, void* data) {
     std::shared_ptr<LzFile> source = Handles().Get(sourceHandle);
     std::shared_ptr<LzFile> target = Handles().Get(targetHandle);
-    if (!source || !source->bSource) {
+    if (!source || !source->isSource) {
         SetLastError(ERROR_INVALID_HANDLE);
         return LZERROR_BADINHANDLE;
     }
-    if (!target || target->bSource) {
+    if (!target || target->isSource) {
         SetLastError(ERROR_INVALID_HANDLE);
         return LZERROR_BADOUTHANDLE;
     }
     std::scoped_lock lock(source->mutex, target->mutex);
-    if (source->bUsed || target->bUsed) {
+    if (source->used || target->used) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return source->bUsed ? LZERROR_BADINHANDLE : LZERROR_BADOUTHANDLE;
+        return source->used ? LZERROR_BADINHANDLE : LZERROR_BADOUTHANDLE;
     }
-    source->bUsed = target->bUsed = true;
+    source->used = target->used = true;
     SourceProgress progress(routine, data, source->sourceSize);
-    std::int64_t result = source->bCompressed ? ExpandInto(*source, target->target, progress)
-                                              : CopyInto(*source, target->target, progress);
+    std::int64_t result = source->compressed ? ExpandInto(*source, target->target, progress)
+                                             : CopyInto(*source, target->target, progress);
     if (result < 0) {
         target->target.Abort();
         return LONG(result);
@@ -328,7 +328,7 @@ LONG LZCopyEx(INT source, INT destination, LPPROGRESS_ROUTINE progress, void* da
     try {
         return Copy(source, destination, progress, data);
     } catch (const std::bad_alloc&) {
-        if (auto target = Handles().Get(destination); target && !target->bSource) {
+        if (auto target = Handles().Get(destination); target && !target->isSource) {
             target->target.Abort();
         }
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

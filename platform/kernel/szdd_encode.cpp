@@ -187,17 +187,17 @@ constexpr std::uint32_t kMatchItem = 1u << 31;
 // a literal.
 class GroupWriter {
   public:
-    explicit GroupWriter(std::uint8_t* out) : m_out(out) {}
+    explicit GroupWriter(std::uint8_t* out) : m_pOut(out) {}
     void Literal(std::uint8_t byte) {
         StartItem();
-        *m_control |= std::uint8_t(1u << m_nBit++);
-        *m_out++ = byte;
+        *m_pControl |= std::uint8_t(1u << m_nBit++);
+        *m_pOut++ = byte;
     }
     void Match(unsigned position, unsigned length) {
         StartItem();
         ++m_nBit;
-        *m_out++ = std::uint8_t(position);
-        *m_out++ = std::uint8_t((position >> 4 & 0xF0) | (length - kMinMatch));
+        *m_pOut++ = std::uint8_t(position);
+        *m_pOut++ = std::uint8_t((position >> 4 & 0xF0) | (length - kMinMatch));
     }
     void Item(std::uint32_t item) {
         if (item & kMatchItem) {
@@ -206,18 +206,18 @@ class GroupWriter {
             Literal(std::uint8_t(item));
         }
     }
-    std::uint8_t* End() const { return m_out; }
+    std::uint8_t* End() const { return m_pOut; }
 
   private:
     void StartItem() {
         if (m_nBit == 8) {
-            m_control = m_out++;
-            *m_control = 0;
+            m_pControl = m_pOut++;
+            *m_pControl = 0;
             m_nBit = 0;
         }
     }
-    std::uint8_t* m_out;
-    std::uint8_t* m_control = nullptr;
+    std::uint8_t* m_pOut;
+    std::uint8_t* m_pControl = nullptr;
     unsigned m_nBit = 8;
 };
 

@@ -167,7 +167,7 @@ std::string Describe(HWND window) {
             out << "window";
             break;
     }
-    out << " \"" << impl->text << "\"" << (impl->IsVisible() ? "" : " (hidden)")
+    out << " \"" << impl->m_strText << "\"" << (impl->IsVisible() ? "" : " (hidden)")
         << (impl->IsEnabled() ? "" : " (disabled)");
     return out.str();
 }
@@ -282,7 +282,7 @@ HWND Robot::WaitForCaption(const std::string& caption, int timeoutMs) {
         found = LookFor<HWND>("waiting for \"" + caption + "\"", [&]() -> HWND {
             for (HWND window : win::detail::TopLevelWindows()) {
                 WindowImpl* impl = win::detail::WindowImplOf(window);
-                if (impl != nullptr && impl->IsVisible() && impl->text == caption) {
+                if (impl != nullptr && impl->IsVisible() && impl->m_strText == caption) {
                     return window;
                 }
             }
@@ -361,16 +361,17 @@ std::vector<MessageBoxRecord> Robot::MessageBoxLog() const {
 }
 
 std::string Robot::Caption(HWND window) const {
-    return LookFor<std::string>("Caption", [&] { return Window(window, "Caption").text; });
+    return LookFor<std::string>("Caption", [&] { return Window(window, "Caption").m_strText; });
 }
 
 std::string Robot::Text(HWND dialog, int controlId) const {
-    return LookFor<std::string>("Text", [&] { return Control(dialog, controlId, "Text").text; });
+    return LookFor<std::string>("Text",
+                                [&] { return Control(dialog, controlId, "Text").m_strText; });
 }
 
 std::string Robot::ShownText(HWND dialog, int controlId) const {
     return LookFor<std::string>("ShownText", [&] {
-        return win::DisplayText(Control(dialog, controlId, "ShownText").text);
+        return win::DisplayText(Control(dialog, controlId, "ShownText").m_strText);
     });
 }
 
@@ -384,14 +385,14 @@ RECT Robot::FrameRect(HWND window) const {
 
 RECT Robot::ClientRect(HWND window) const {
     return LookFor<RECT>("ClientRect", [&] {
-        const QWidget* widget = Window(window, "ClientRect").widget;
+        const QWidget* widget = Window(window, "ClientRect").m_pWidget;
         return RECT{0, 0, widget->width(), widget->height()};
     });
 }
 
 ControlKind Robot::Kind(HWND dialog, int controlId) const {
     return LookFor<ControlKind>("Kind", [&] {
-        QWidget* widget = Control(dialog, controlId, "Kind").widget;
+        QWidget* widget = Control(dialog, controlId, "Kind").m_pWidget;
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             return button->isDefault() ? ControlKind::DefaultButton : ControlKind::Button;
         }
@@ -419,7 +420,7 @@ ControlKind Robot::Kind(HWND dialog, int controlId) const {
 
 Robot::BarPosition Robot::ProgressOf(HWND dialog, int controlId) const {
     return LookFor<BarPosition>("ProgressOf", [&] {
-        auto* bar = qobject_cast<QProgressBar*>(Control(dialog, controlId, "ProgressOf").widget);
+        auto* bar = qobject_cast<QProgressBar*>(Control(dialog, controlId, "ProgressOf").m_pWidget);
         if (bar == nullptr) {
             Fail("ProgressOf: control " + std::to_string(controlId) + " is no progress bar");
         }
@@ -440,7 +441,7 @@ std::vector<int> Robot::ControlIds(HWND dialog) const {
     return LookFor<std::vector<int>>("ControlIds", [&] {
         std::vector<int> ids;
         for (auto& control : WindowImpl::Controls(Window(dialog, "ControlIds"))) {
-            ids.push_back(control->Impl()->controlId);
+            ids.push_back(control->Impl()->m_nControlId);
         }
         return ids;
     });
@@ -458,13 +459,13 @@ bool Robot::IsEnabled(HWND window) const {
 bool Robot::HasFocus(HWND dialog, int controlId) const {
     return LookFor<bool>("HasFocus", [&] {
         WindowImpl& control = Control(dialog, controlId, "HasFocus");
-        return control.widget && control.widget->window()->focusWidget() == control.widget;
+        return control.m_pWidget && control.m_pWidget->window()->focusWidget() == control.m_pWidget;
     });
 }
 
 int Robot::OwnerTemplate(HWND window) const {
     return LookFor<int>("OwnerTemplate", [&] {
-        const HWND owner = Window(window, "OwnerTemplate").owner;
+        const HWND owner = Window(window, "OwnerTemplate").m_hOwner;
         auto record = win::detail::FindWindowRecord(owner);
         if (!record) {
             return -1;

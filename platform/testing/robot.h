@@ -85,7 +85,8 @@ class Robot {
     // the widget's object name), and the entry current in its folder list.
     std::string FileDialogFocus() const;
     std::string FileDialogCurrentEntry() const;
-    // Visible controls of the open file dialog by their original ids (1090, 1152, 1089, 1136, 1).
+    // Visible controls of the open file dialog by their original ids (stc3, edt1, stc2, cmb1,
+    // IDOK).
     bool FileDialogControlVisible(int controlId) const;
     std::string FileDialogTitle() const;
     std::string FileDialogOkText() const;

@@ -22,7 +22,7 @@ QFileDialog* OpenFileDialog(HWND* handle) {
             if (handle != nullptr) {
                 *handle = *it;
             }
-            return qobject_cast<QFileDialog*>(record->impl->widget.data());
+            return qobject_cast<QFileDialog*>(record->impl->m_pWidget.data());
         }
     }
     return nullptr;
@@ -60,15 +60,15 @@ void Robot::Press(HWND dialog, int controlId) {
     const std::string what = "Press " + std::to_string(controlId);
     QPointer<QWidget> button = LookFor<QPointer<QWidget>>(what, [&] {
         WindowImpl& control = Control(dialog, controlId, what);
-        if (qobject_cast<QPushButton*>(control.widget.data()) == nullptr) {
+        if (qobject_cast<QPushButton*>(control.m_pWidget.data()) == nullptr) {
             Fail(what + ": control " + std::to_string(controlId) + " of " + Describe(dialog) +
                  " is not a button");
         }
         if (!control.IsVisible() || !control.IsEnabled()) {
-            Fail(what + ": the button \"" + control.text + "\" of " + Describe(dialog) +
+            Fail(what + ": the button \"" + control.m_strText + "\" of " + Describe(dialog) +
                  " is hidden or disabled");
         }
-        return QPointer<QWidget>(control.widget.data());
+        return QPointer<QWidget>(control.m_pWidget.data());
     });
     ClickLater(button);
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/detail/registry.h"
+#include "platform/gui/detail/window_registry.h"
 #include "platform/gui/window.h"
 
 namespace win {
@@ -51,28 +51,28 @@ class WindowImpl : public QObject {
     QRect FrameRect() const;
     void ApplyPendingFrame();
 
-    CWnd* wnd = nullptr;  // null once the window is destroyed
-    HWND hwnd = nullptr;
-    detail::WindowKind kind;
-    QPointer<QWidget> widget;
-    bool ownsWidget;
-    DWORD style = 0;
-    HWND owner = nullptr;
-    int controlId = 0;
-    UINT templateId = 0;
-    std::string text;
-    bool destroying = false;
-    bool inPaint = false;
-    detail::ModalState* modal = nullptr;
-    bool modalDialog = false;         // a dialog run by DoModal
-    std::optional<INT_PTR> earlyEnd;  // EndDialog before its modal loop started
+    CWnd* m_pWnd = nullptr;  // null once the window is destroyed
+    HWND m_hWnd = nullptr;
+    detail::WindowKind m_kind;
+    QPointer<QWidget> m_pWidget;
+    bool m_bOwnsWidget;
+    DWORD m_dwStyle = 0;
+    HWND m_hOwner = nullptr;
+    int m_nControlId = 0;
+    UINT m_nTemplateId = 0;
+    std::string m_strText;
+    bool m_bDestroying = false;
+    bool m_bInPaint = false;
+    detail::ModalState* m_pModal = nullptr;
+    bool m_bModalDialog = false;        // a dialog run by DoModal
+    std::optional<INT_PTR> m_earlyEnd;  // EndDialog before its modal loop started
     // The frame last placed, applied again once the frame's margins are known.
-    std::optional<QRect> pendingFrame;
-    QMargins appliedMargins;           // the frame margins pendingFrame was applied with
-    bool minimizedByProgram = false;   // ShowWindow may minimise what the user may not
-    std::optional<QColor> background;  // the window class's background, erased before painting
+    std::optional<QRect> m_pendingFrame;
+    QMargins m_appliedMargins;           // the frame margins m_pendingFrame was applied with
+    bool m_bMinimizedByProgram = false;  // ShowWindow may minimise what the user may not
+    std::optional<QColor> m_background;  // the window class's background, erased before painting
     // Replaces the widget's own text setting (the file dialog's OK button).
-    std::function<void(const std::string&)> textSetter;
+    std::function<void(const std::string&)> m_textSetter;
 
   private:
     std::vector<std::unique_ptr<CWnd>> m_controls;
@@ -84,7 +84,7 @@ namespace detail {
 class HostWidget : public QWidget {
   public:
     explicit HostWidget(WindowImpl* impl);
-    detail::WindowKind Kind() const { return m_impl->kind; }
+    detail::WindowKind Kind() const { return m_pImpl->m_kind; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -106,7 +106,7 @@ class HostWidget : public QWidget {
     void UndoForbiddenMinimize();
     bool PressMnemonic(QChar letter);
     void SendCommand(int id);
-    WindowImpl* m_impl;  // owns this widget, so it outlives it
+    WindowImpl* m_pImpl;  // owns this widget, so it outlives it
 };
 
 // Qt window flags for a top-level window of the given styles.

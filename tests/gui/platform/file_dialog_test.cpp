@@ -9,7 +9,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/gui/filedialog.h"
+#include "platform/gui/file_dialog.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform_run.h"
@@ -43,7 +43,7 @@ class PickerDialog : public win::CFileDialog {
     win::BOOL OnInitDialog() override {
         const win::BOOL result = CFileDialog::OnInitDialog();
         win::CWnd* platform = GetParent();
-        for (int id : {1090, 1152, 1089, 1136, 1089}) {
+        for (int id : {win::stc3, win::edt1, win::stc2, win::cmb1, win::stc2}) {
             platform->GetDlgItem(id)->ShowWindow(win::SW_HIDE);
         }
         platform->GetDlgItem(win::IDOK)->SetWindowText("&Choose");
@@ -125,7 +125,7 @@ TEST_P(FileDialogTest, CurrentDirectoryFollowsTheFolderShown) {
         robot.WaitForFileDialog();
         EXPECT_EQ(robot.FileDialogTitle(), "Pick a folder");
         EXPECT_EQ(robot.FileDialogOkText(), "&Choose");
-        for (int id : {1090, 1152, 1089, 1136}) {
+        for (int id : {win::stc3, win::edt1, win::stc2, win::cmb1}) {
             EXPECT_FALSE(robot.FileDialogControlVisible(id)) << id;
         }
         EXPECT_TRUE(robot.FileDialogControlVisible(win::IDOK));

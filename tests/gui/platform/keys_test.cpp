@@ -7,6 +7,9 @@
 
 namespace {
 
+// What this test's OnCancel ends the OK-only dialog with: neither IDOK nor IDCANCEL.
+constexpr int kOnCancelResult = 77;
+
 struct KeyCase {
     const char* name;
     win::UINT templateId;
@@ -25,14 +28,19 @@ const KeyCase kCases[] = {
     {"ReturnPressesTheDefaultButton", kQuestion, win::IDOK, {"Return"}, win::IDOK, 0},
     {"EnterOnTheKeypadToo", kQuestion, win::IDOK, {"Enter"}, win::IDOK, 0},
     {"EscapeSendsCancel", kQuestion, win::IDOK, {"Escape"}, win::IDCANCEL, 1},
-    {"EscapeWithoutACancelButtonCallsOnCancel", kOkOnly, win::IDOK, {"Escape"}, 77, 1},
+    {"EscapeWithoutACancelButtonCallsOnCancel", kOkOnly, win::IDOK, {"Escape"}, kOnCancelResult, 1},
     {"AltAndTheMnemonicPressItsButton", kQuestion, win::IDOK, {"Alt+A"}, kAgain, 0},
     {"TheMnemonicAloneOnAButtonPressesItsButton", kQuestion, win::IDOK, {"A"}, kAgain, 0},
     {"TabThenReturnPressesTheNextStop", kQuestion, win::IDOK, {"Tab", "Return"}, win::IDCANCEL, 1},
     {"TwoTabsReachTheThirdStop", kQuestion, win::IDOK, {"Tab", "Tab", "Return"}, kAgain, 0},
     {"TabWrapsToTheFirstStop", kQuestion, win::IDOK, {"Tab", "Tab", "Tab", "Return"}, win::IDOK, 0},
     {"ShiftTabGoesBack", kQuestion, win::IDOK, {"Shift+Tab", "Return"}, kAgain, 0},
-    {"ALabelsMnemonicMovesToTheNextStop", kGrouped, 1002, {"Tab", "Alt+N", "Return"}, 1002, 0},
+    {"ALabelsMnemonicMovesToTheNextStop",
+     kGrouped,
+     kChange,
+     {"Tab", "Alt+N", "Return"},
+     kChange,
+     0},
     {"WithoutDefaultButtonReturnPressesTheFocusedOne",
      kProgress,
      win::IDCANCEL,
@@ -50,9 +58,9 @@ TEST_P(KeysTest, KeyDoesWhatThePlatformDoes) {
     app.start = [&] {
         ScriptedDialog dialog(c.templateId);
         dialog.OnButton(kAgain, [&] { dialog.EndDialog(kAgain); });
-        dialog.OnButton(1002, [&] { dialog.EndDialog(1002); });
+        dialog.OnButton(kChange, [&] { dialog.EndDialog(kChange); });
         if (c.templateId == kOkOnly) {
-            dialog.cancel = [&] { dialog.EndDialog(77); };
+            dialog.cancel = [&] { dialog.EndDialog(kOnCancelResult); };
         }
         app.exitStatus = static_cast<int>(dialog.DoModal());
         cancelCalls = dialog.cancelCalls;

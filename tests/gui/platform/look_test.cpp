@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <thread>
 
-#include "platform/gui/filedialog.h"
+#include "platform/gui/file_dialog.h"
 #include "platform_run.h"
 
 namespace {

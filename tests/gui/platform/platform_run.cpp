@@ -64,7 +64,7 @@ const std::vector<win::DialogTemplate> kDialogs = {
       {win::IDCANCEL, ControlKind::Button, "Cancel", 115, 74, 50, 14, kButton},
       {1000, ControlKind::Label, "A question long enough to wrap onto a second line of its label.",
        31, 14, 141, 42, kLabel},
-      {-1, ControlKind::Icon, "", 5, 14, 18, 20, kIconStyle, kIcon},
+      {win::IDC_STATIC, ControlKind::Icon, "", 5, 14, 18, 20, kIconStyle, kIcon},
       {kAgain, ControlKind::Button, "&Again", 70, 56, 50, 14, kButton}}},
     {kProgress,
      kPopup,
@@ -90,7 +90,7 @@ const std::vector<win::DialogTemplate> kDialogs = {
      "Grouped",
      {{1119, ControlKind::GroupBox, "Box", 7, 7, 186, 60, kGroup},
       {1000, ControlKind::Label, "&Name", 14, 20, 60, 8, kLabel},
-      {1002, ControlKind::Button, "Change", 14, 40, 50, 14, kButton},
+      {kChange, ControlKind::Button, "Change", 14, 40, 50, 14, kButton},
       {win::IDOK, ControlKind::DefaultButton, "OK", 75, 78, 50, 14, kDefault}}},
 };
 

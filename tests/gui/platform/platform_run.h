@@ -19,6 +19,7 @@ inline constexpr win::UINT kProgress = 202;  // Cancel, two labels, a bar; no OK
 inline constexpr win::UINT kOkOnly = 203;    // one default OK button, no Cancel
 inline constexpr win::UINT kGrouped = 204;   // a group box, a label with a mnemonic, two buttons
 inline constexpr int kAgain = 1001;
+inline constexpr int kChange = 1002;  // kGrouped's button beside OK
 inline constexpr int kFileLabel = 1007;
 inline constexpr int kPathLabel = 1009;
 inline constexpr int kBar = 1020;

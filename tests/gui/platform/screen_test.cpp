@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gui/detail/registry.h"
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
 #include "platform_run.h"
 #include "res/setup_resources.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 QWidget* WidgetOf(win::HWND window) {
     win::WindowImpl* impl = win::detail::WindowImplOf(window);
-    return impl != nullptr ? impl->widget.data() : nullptr;
+    return impl != nullptr ? impl->m_pWidget.data() : nullptr;
 }
 
 class ScreenTest : public testing::TestWithParam<int> {};

@@ -32,7 +32,8 @@ void ExpectBuiltAsTemplate(Robot& robot, win::HWND dialog, const win::DialogTemp
     EXPECT_LT(scale.x, 3.0);
     EXPECT_GT(scale.y, scale.x * 0.9);
     for (const win::ControlTemplate& control : t.controls) {
-        if (control.id == -1 && std::count(ids.begin(), ids.end(), -1) > 1) {
+        if (control.id == win::IDC_STATIC &&
+            std::count(ids.begin(), ids.end(), win::IDC_STATIC) > 1) {
             continue;  // several controls share the id: GetDlgItem finds the first only
         }
         SCOPED_TRACE("control " + std::to_string(control.id));

@@ -3,6 +3,8 @@
 // carried to the interface thread; calls on a gone window and after the end return at once.
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <string>
 #include <thread>
 
 #include "platform_run.h"
@@ -87,6 +89,51 @@ TEST(ThreadsTest, TextsGivenInARowByOneThreadAreShownTogether) {
             [&] { return robot.Text(dialog, kFileLabel) == "file " + std::to_string(kFiles); },
             "the last file's name");
         EXPECT_EQ(robot.Text(dialog, kPathLabel), "C:\\to\\file " + std::to_string(kFiles));
+        robot.OnInterfaceThread([] { win::AfxGetApp()->m_pMainWnd->DestroyWindow(); });
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A second text for a label of the open batch closes that batch at once: the next call of
+// another thread (which closes no batch of the worker's) finds the first pair ready and applies
+// it whole, while the second text waits in a batch of its own. The interface thread is held
+// while the texts are given and the call is posted, so no frame's flush can come between.
+TEST(ThreadsTest, ASecondTextForALabelOfTheOpenBatchClosesTheBatch) {
+    ScriptedApp app;
+    ScriptedDialog progress(kProgress);
+    app.start = [&] { progress.Create(kProgress); };
+    const int status = RunPlatform(app, [&](Robot& robot) {
+        const win::HWND dialog = robot.WaitForDialog(kProgress);
+        bool answered = false;
+        std::string fileShown;
+        std::string pathShown;
+        robot.OnInterfaceThread([&] {
+            progress.OnPrivate(WM_TEST_DONE, [&] {
+                answered = true;
+                fileShown = robot.Text(dialog, kFileLabel);
+                pathShown = robot.Text(dialog, kPathLabel);
+            });
+            // Both threads live at once: a thread that has ended may leave its id to the next.
+            std::promise<void> textsGiven;
+            std::thread other([dialog, given = textsGiven.get_future()] {
+                given.wait();
+                EXPECT_TRUE(win::PostMessage(dialog, WM_TEST_DONE, 0, 0));
+            });
+            std::thread worker([dialog, &textsGiven] {
+                win::SetDlgItemText(dialog, kFileLabel, "file 1");
+                win::SetDlgItemText(dialog, kPathLabel, "C:\\to\\file 1");
+                win::SetDlgItemText(dialog, kFileLabel, "file 2");
+                textsGiven.set_value();
+            });
+            worker.join();
+            other.join();
+        });
+        robot.WaitUntil([&] { return answered; }, "the other thread's message");
+        EXPECT_EQ(fileShown, "file 1");
+        EXPECT_EQ(pathShown, "C:\\to\\file 1");
+        robot.WaitUntil([&] { return robot.Text(dialog, kFileLabel) == "file 2"; },
+                        "the second text, in the batch it opened");
+        EXPECT_EQ(robot.Text(dialog, kPathLabel), "C:\\to\\file 1");
         robot.OnInterfaceThread([] { win::AfxGetApp()->m_pMainWnd->DestroyWindow(); });
     });
     EXPECT_EQ(status, 0);

@@ -1,7 +1,7 @@
 #include "ui_run.h"
 
 #include "core/state.h"
-#include "platform/gui/detail/registry.h"
+#include "platform/gui/detail/window_registry.h"
 #include "platform/kernel/files.h"
 #include "tests/support/valid_settings.h"
 

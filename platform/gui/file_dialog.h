@@ -1,7 +1,7 @@
 #pragma once
 // The open-file dialog over Qt's own file dialog, configured through a record like the
-// original's. OnInitDialog may reach the dialog's controls by their original ids (1090 name
-// label, 1152 name box, 1089 type label, 1136 type list, 1 OK) through GetParent(). The
+// original's. OnInitDialog may reach the dialog's controls by their original ids (stc3 name
+// label, edt1 name box, stc2 type label, cmb1 type list, IDOK) through GetParent(). The
 // process's current directory follows the folder shown and is put back on close
 // (OFN_NOCHANGEDIR).
 #include <string>
@@ -9,6 +9,14 @@
 #include "platform/gui/dialog.h"
 
 namespace win {
+
+// The original ids of the dialog's controls.
+inline constexpr int stc2 = 0x0441;  // the type list's label
+inline constexpr int stc3 = 0x0442;  // the name box's label
+inline constexpr int stc4 = 0x0443;  // the folder list's label
+inline constexpr int cmb1 = 0x0470;  // the type list
+inline constexpr int cmb2 = 0x0471;  // the folder list
+inline constexpr int edt1 = 0x0480;  // the name box
 
 inline constexpr DWORD OFN_READONLY = 0x00000001;
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
