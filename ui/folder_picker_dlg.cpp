@@ -13,7 +13,7 @@ namespace {
 constexpr char kFolderFilter[] = "No Files\0hqojodjJust show directories.qwz\0\0";
 constexpr char kTitleFallback[] = "Choose the folder for the book's files";
 // The platform's name label, name box, type label and type list; the type label twice.
-constexpr int kHiddenControls[] = {1090, 1152, 1089, 1136, 1089};
+constexpr int kHiddenControls[] = {win::stc3, win::edt1, win::stc2, win::cmb1, win::stc2};
 
 }  // namespace
 

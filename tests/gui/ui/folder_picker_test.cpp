@@ -4,13 +4,14 @@
 #include <filesystem>
 
 #include "core/resource_ids.h"
+#include "platform/gui/file_dialog.h"
 #include "ui_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kNameAndTypeControls[] = {1090, 1152, 1089, 1136};
+constexpr int kNameAndTypeControls[] = {win::stc3, win::edt1, win::stc2, win::cmb1};
 
 struct PickerCase {
     const char* name;
