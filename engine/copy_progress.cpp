@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/directory_iterator.h"
 #include "core/state.h"
 #include "core/tree_rules.h"
-#include "engine/tree_walk.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -18,22 +18,21 @@ namespace {
 std::int64_t MeasureFolder(const std::string& strFolder, const std::string& strTarget,
                            const win::FILE_ID* destination) {
     std::int64_t nTotal = 0;
-    win::WIN32_FIND_DATA data;
-    DirectorySearch search((strFolder + "*.*").c_str(), &data);
-    if (!search.Started()) {
-        return 0;
-    }
-    do {
+    DirectoryIterator entries(strFolder + "*.*");
+    const win::WIN32_FIND_DATA* entry = nullptr;
+    while (!g_bCancelled && (entry = entries.Next()) != nullptr) {
+        const win::WIN32_FIND_DATA& data = *entry;
         const std::string strPath = strFolder + data.cFileName;
         const EntryRule rule = RuleFor(data);
         if (rule == EntryRule::File) {
             nTotal += win::FileSizeOf(data);
         } else if (rule == EntryRule::Folder && !IsDestination(strPath.c_str(), destination)) {
-            if (const auto subTarget = SubfolderTarget(strTarget, data.cFileName)) {
-                nTotal += MeasureFolder(strPath + "\\", *subTarget, destination);
+            const std::string strSubTarget = TargetPath(strTarget, data.cFileName);
+            if (FitsInAPath(strSubTarget)) {
+                nTotal += MeasureFolder(strPath + "\\", strSubTarget, destination);
             }
         }
-    } while (!g_bCancelled && search.Next(&data));
+    }
     return nTotal;
 }
 

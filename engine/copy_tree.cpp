@@ -1,15 +1,14 @@
 #include "engine/copy_tree.h"
 
 #include <cstdint>
-#include <optional>
 
+#include "core/directory_iterator.h"
 #include "core/resource_ids.h"
 #include "core/state.h"
 #include "core/tree_rules.h"
 #include "engine/copy_progress.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
-#include "engine/tree_walk.h"
 #include "platform/gui/window.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
@@ -104,12 +103,12 @@ void CopyCompressed(const char* name, const std::string& strTarget, CopyProgress
 void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data,
                  CopyProgress* pProgress) {
     win::BOOL bCopy = win::TRUE;
-    const std::string strTarget = strDest + "\\" + data.cFileName;
+    const std::string strTarget = TargetPath(strDest, data.cFileName);
 
     win::SetDlgItemText(g_hProgressDlg, IDC_PROGRESS_FILE_NAME, data.cFileName);
     win::SetDlgItemText(g_hProgressDlg, IDC_PROGRESS_TARGET_PATH, strTarget.c_str());
 
-    if (strTarget.size() >= win::MAX_PATH) {
+    if (!FitsInAPath(strTarget)) {
         g_bCopyFailed = win::TRUE;  // too long for a path: not copied
         return;
     }
@@ -133,12 +132,11 @@ CopyEnd CopySubfolder(const std::string& strDest, const char* name, const win::F
     if (IsDestination(name, destination)) {
         return CopyEnd::Finished;
     }
-    const std::optional<std::string> target = SubfolderTarget(strDest, name);
-    if (!target) {
+    const std::string strSubDest = TargetPath(strDest, name);
+    if (!FitsInAPath(strSubDest)) {
         g_bCopyFailed = win::TRUE;  // too long for a path: nothing below it is copied
         return CopyEnd::Finished;
     }
-    const std::string& strSubDest = *target;
     win::CreateDirectory(strSubDest.c_str(), nullptr);
 
     const std::string strHere = CurrentDirectory();
@@ -162,12 +160,9 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
     if (g_bCancelled) {
         return CopyEnd::Stopped;
     }
-    win::WIN32_FIND_DATA data;
-    DirectorySearch search("*.*", &data);
-    if (!search.Started()) {
-        return CopyEnd::Finished;
-    }
-    do {
+    DirectoryIterator entries("*.*");
+    while (const win::WIN32_FIND_DATA* entry = entries.Next()) {
+        const win::WIN32_FIND_DATA& data = *entry;
         switch (RuleFor(data)) {
             case EntryRule::LeftBehind:
                 break;
@@ -190,7 +185,7 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
         if (win::WaitForSingleObject(g_evCancel, 0) == win::WAIT_OBJECT_0) {
             return CopyEnd::Stopped;
         }
-    } while (search.Next(&data));
+    }
     return CopyEnd::Finished;
 }
 

@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/resource_ids.h"
 #include "core/state.h"
+#include "core/tree_rules.h"
 #include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine/destination_path.h"
@@ -74,7 +75,7 @@ win::UINT InstallThreadProc(void* pParam) {
     } else if (!win::IsWritableFolder(g_strDest.c_str())) {
         // Else every file would be asked about as if it were there, and then fail.
         Abandon(hProgressDlg, UnreachableDestinationText(g_strDest));
-    } else if (strSource.size() >= win::MAX_PATH || !win::SetCurrentDirectory(strSource.c_str())) {
+    } else if (!FitsInAPath(strSource) || !win::SetCurrentDirectory(strSource.c_str())) {
         // Never copy the start directory in place of the source folder.
         Abandon(hProgressDlg, UnreachableSourceText(strSource));
     } else {
