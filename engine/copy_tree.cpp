@@ -186,6 +186,9 @@ CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
             return CopyEnd::Stopped;
         }
     }
+    if (entries.HasError()) {
+        g_bCopyFailed = win::TRUE;  // a folder that cannot be listed is not copied
+    }
     return CopyEnd::Finished;
 }
 

@@ -10,5 +10,6 @@ enum class CopyEnd { Finished, Stopped };
 
 // Copies every file and every folder whose name does not begin with a dot, in the order of
 // the directory search. On return the current directory is the one it was on entry. A progress,
-// when given, is told of the bytes of every file, copied or not.
+// when given, is told of the bytes of every file, copied or not. A folder that cannot be entered
+// or listed counts as a failed copy, never as an empty one.
 CopyEnd CopyTree(std::string strDest, CopyProgress* pProgress = nullptr);

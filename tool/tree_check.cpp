@@ -30,7 +30,8 @@ class TreeChecker {
     void Folder(const std::string& host, const std::string& relative, const std::string& target) {
         std::vector<TreeEntry> entries;
         if (!ListFolder(host, entries)) {
-            Report(Severity::Error, relative, "the folder cannot be read: Setup skips it");
+            Report(Severity::Error, relative,
+                   "the folder cannot be listed: Setup's copy of it fails");
             return;
         }
         m_result.nEntries += entries.size();

@@ -212,6 +212,44 @@ TEST_F(CopyTreeTest, PathsOf260CharactersOrMoreAreRefusedAndTheCopyGoesOn) {
     EXPECT_TRUE(g_bCopyFailed);
 }
 
+// A target path of 259 characters is copied, one of 260 is refused and counts as failed, for a
+// file and for a folder alike.
+TEST_F(CopyTreeTest, TargetPathsOf259CharactersAreCopiedAndOf260Refused) {
+    // C:\, 240 characters and a backslash: a name of 15 makes 259 characters, one of 16 makes 260.
+    const std::string strFolder(240, 'd');
+    const struct {
+        std::string name;
+        bool bFolder;
+        bool bCopied;
+    } kCases[] = {
+        {std::string(15, 'f'), false, true},
+        {std::string(16, 'f'), false, false},
+        {std::string(15, 'g'), true, true},
+        {std::string(16, 'g'), true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.name.size()) + (c.bFolder ? " folder" : " file"));
+        fs::current_path(Home());
+        fs::remove_all(Home() / "src");
+        fs::remove_all(Home() / strFolder);
+        g_bCopyFailed = win::FALSE;
+        if (c.bFolder) {
+            fs::create_directories(Home() / "src" / c.name);
+        } else {
+            Write("src/" + c.name, "bytes");
+        }
+        EnterFolder("src");
+        fs::create_directories(Home() / strFolder);
+
+        EXPECT_EQ(CopyTree("C:\\" + strFolder), CopyEnd::Finished);
+
+        const std::string entry = c.bFolder ? c.name + "/" : c.name;
+        EXPECT_EQ(Tree(strFolder),
+                  c.bCopied ? std::set<std::string>{entry} : std::set<std::string>{});
+        EXPECT_EQ(g_bCopyFailed, c.bCopied ? win::FALSE : win::TRUE);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
 #include "tests/support/run_unprivileged.h"
@@ -34,6 +35,7 @@ struct FaultCase {
 
 class FaultSuite : public EngineTest {
   public:
+    using EngineTest::EnterFolder;
     using EngineTest::Home;
     using EngineTest::Read;
     using EngineTest::Tree;
@@ -249,6 +251,22 @@ const std::vector<FaultCase>& Cases() {
              EXPECT_EQ(FaultSuite::Read("dest/z.txt"), "z");
              EXPECT_FALSE(fs::exists(FaultSuite::Home() / "dest/Locked/f.txt"));
              EXPECT_TRUE(g_bCopyFailed);
+         }},
+        {"FolderThatCanBeEnteredButNotListedCountsAsFailed", true,
+         [] {
+             FaultSuite::Write("src/Unlisted/f.txt", "f");
+             ASSERT_EQ(chmod((FaultSuite::Home() / "src/Unlisted").c_str(), 0311), 0);
+             FaultSuite::Write("src/z.txt", "z");
+         },
+         nullptr,
+         [] {
+             // Never taken for an empty folder: the failure message, not "finished".
+             EXPECT_EQ(FaultSuite::Tree("dest"), (std::set<std::string>{"Unlisted/", "z.txt"}));
+             EXPECT_TRUE(g_bCopyFailed);
+             // The bar's total is what the copy went through.
+             FaultSuite::EnterFolder("src");
+             EXPECT_EQ(MeasureTree("C:\\dest"), 1);
+             fs::current_path(FaultSuite::Home());
          }},
         {"UnwritableTargetFolderCountsAsFailed", true,
          [] {
