@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "core/resource_ids.h"
-#include "core/state.h"
-#include "engine/overwrite_question.h"
 #include "platform/kernel/times.h"
 #include "ui/dialog_texts.h"
 
@@ -91,19 +89,4 @@ std::vector<std::string> WidestOverwriteArguments(const std::string& strFileName
     arguments[kExistingSizeArgument] = arguments[kNewSizeArgument] = FormatFileSize(1023);
     arguments[kExistingDateArgument] = arguments[kNewDateArgument] = FormatFileDate(widest);
     return arguments;
-}
-
-OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) {
-    OverwriteAnswer answer;
-    // Once the progress dialog is gone (the backdrop is being closed), nobody waits for the
-    // answer any more: the existing file is kept and no box appears over the backdrop.
-    if (!win::IsWindow(g_hProgressDlg)) {
-        answer.nResult = win::IDCANCEL;
-        return answer;
-    }
-    COverwriteDlg dlg(question.strFileName, question.nSize1, question.nSize2, question.ftTime1,
-                      question.ftTime2);
-    answer.nResult = dlg.DoModal();
-    answer.bYesToAll = dlg.m_bYesToAll;
-    return answer;
 }
