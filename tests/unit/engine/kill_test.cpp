@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,9 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr int kKillsPerRound = 10;  // 50 kills in all
+// A round whose kills all fell before the first file or after the last (its run slower or faster
+// than the timed one, under the load of the rounds beside it) goes on, up to this many.
+constexpr int kMostKillsPerRound = 40;
 constexpr int kFiles = 3;
 constexpr std::size_t kNewSize = 6 << 20;
 constexpr std::size_t kOldSize = 4 << 20;
@@ -91,16 +95,23 @@ TEST_P(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
             Write("dest/" + names[i], oldBytes[i]);
         }
     };
-    writeOldInstall();
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t first = StartInstall(false);
-    ASSERT_GT(first, 0);
-    ASSERT_EQ(Wait(first), 0);
-    const auto whole = std::chrono::steady_clock::now() - started;
-    const long wholeUs = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    // The shorter of two whole runs: one slowed by the load of the rounds beside it would spread
+    // the kills past the end of the others.
+    long wholeUs = 0;
+    for (int run = 0; run < 2; ++run) {
+        writeOldInstall();
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t pid = StartInstall(false);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(Wait(pid), 0);
+        const auto whole = std::chrono::steady_clock::now() - started;
+        const long us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+        wholeUs = run == 0 ? us : std::min(wholeUs, us);
+    }
 
     int nMixed = 0;
-    for (int kill = 0; kill < kKillsPerRound; ++kill) {
+    for (int kill = 0; kill < kKillsPerRound || (nMixed == 0 && kill < kMostKillsPerRound);
+         ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         writeOldInstall();
         const pid_t pid = StartInstall(kill % 2 == 1);
@@ -109,7 +120,7 @@ TEST_P(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
         // spread over the whole run, from its start to its end.
         const long sliceUs = wholeUs / kKillsPerRound + 1;
         std::this_thread::sleep_for(
-            std::chrono::microseconds(kill * sliceUs + long(random() % sliceUs)));
+            std::chrono::microseconds(kill % kKillsPerRound * sliceUs + long(random() % sliceUs)));
         ::kill(pid, SIGKILL);
         Wait(pid);
         int nNew = 0;
@@ -123,7 +134,7 @@ TEST_P(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
         nMixed += nNew > 0 && nNew < kFiles;
     }
     // Some kills came between the first file and the last, so not all at the edges.
-    EXPECT_GT(nMixed, 0);
+    EXPECT_GT(nMixed, 0) << "a whole run took " << wholeUs << " us";
 
     writeOldInstall();
     const pid_t last = StartInstall(true);
