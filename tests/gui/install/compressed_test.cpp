@@ -16,6 +16,11 @@ struct BrokenCase {
     const char* message;
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CompressedRunTest : public InstallRunTest,
                           public ::testing::WithParamInterface<BrokenCase> {};
 

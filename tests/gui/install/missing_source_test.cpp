@@ -15,6 +15,11 @@ struct MissingCase {
     const char* message;
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const MissingCase kMissingCases[] = {
     {"WithTheConfiguration", "Books", 0,
      "The book's files are supposed to be in a directory named 'Books'. Setup can't find this "
