@@ -13,6 +13,14 @@ EntryRule RuleFor(const win::WIN32_FIND_DATA& data) {
     return bFolder ? EntryRule::Folder : EntryRule::File;
 }
 
+std::string TargetPath(const std::string& strDest, const char* name) {
+    return strDest + "\\" + name;
+}
+
+bool FitsInAPath(std::string_view path) {
+    return path.size() < win::MAX_PATH;
+}
+
 bool IsDestination(const char* path, const win::FILE_ID* destination) {
     win::FILE_ID id;
     return destination != nullptr && win::GetFileId(path, &id) && id == *destination;

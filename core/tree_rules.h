@@ -2,6 +2,9 @@
 // What the copy does with an entry of the source tree: the one set of rules that the copy, the
 // measure before it (so that the bar's total is what the copy goes through) and the publisher's
 // tool all follow.
+#include <string>
+#include <string_view>
+
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 
@@ -14,6 +17,27 @@ enum class EntryRule {
 
 EntryRule RuleFor(const win::WIN32_FIND_DATA& data);
 
+// The target of an entry of a level copied into strDest: strDest, a backslash and the name, the
+// backslash added even after one that strDest ends in.
+std::string TargetPath(const std::string& strDest, const char* name);
+
+// A path of 259 characters fits a path buffer with its terminator; one of 260 does not, and the
+// copy refuses it (for a folder, with everything in it).
+bool FitsInAPath(std::string_view path);
+
 // True when the folder at path is the destination folder itself (a destination inside the
 // source tree), which holds the copy's own output and is never entered.
 bool IsDestination(const char* path, const win::FILE_ID* destination);
+
+// The destination folder's identity, looked up once for the whole walk.
+class DestinationId {
+  public:
+    explicit DestinationId(const std::string& strDest)
+        : m_bKnown(win::GetFileId(strDest.c_str(), &m_id) != 0) {}
+    // Null when the destination could not be looked up: then no folder counts as it.
+    const win::FILE_ID* Get() const { return m_bKnown ? &m_id : nullptr; }
+
+  private:
+    win::FILE_ID m_id;
+    bool m_bKnown;
+};

@@ -20,12 +20,12 @@ void SyncDestination() {
 
 }  // namespace
 
-void CompleteInstallation() {
+void CompleteInstallation(const FinalDialogs& dialogs) {
     if (InstallationAbandoned()) {
         // Its message has been shown already: no shortcut to a folder without the files.
     } else if (g_bCancelled) {
         SyncDestination();
-        ShowCancelledDialog();
+        dialogs.showCancelled();
     } else {
         CreateDestinationShortcut();
         SyncDestination();
@@ -33,7 +33,7 @@ void CompleteInstallation() {
             win::AfxMessageBox(TextLineOr(26, kCopyFailedFallback),
                                win::MB_OK | win::MB_ICONEXCLAMATION, 0);
         } else {
-            ShowFinishedDialog();
+            dialogs.showFinished();
         }
     }
     win::CoUninitialize();

@@ -1,11 +1,13 @@
 #pragma once
 // The end of an installation, run on the interface thread when the worker's notice arrives:
 // the shortcut, the final dialog or message, COM shut down, the backdrop destroyed.
-#include "platform/gui/window.h"
+#include <functional>
 
-// Provided by the interface layer: the two final dialogs, shown modally.
-void ShowCancelledDialog();
-void ShowFinishedDialog();
+// The two final dialogs, shown modally; the interface layer gives them.
+struct FinalDialogs {
+    std::function<void()> showCancelled;
+    std::function<void()> showFinished;
+};
 
 // Called by the progress dialog's handler of the notice, after it has destroyed its window.
-void CompleteInstallation();
+void CompleteInstallation(const FinalDialogs& dialogs);

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "core/state.h"
+#include "core/directory_iterator.h"
 #include "core/tree_rules.h"
-#include "engine/tree_walk.h"
+#include "engine/copy_observer.h"
+#include "engine/copy_tree.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -16,37 +17,37 @@ namespace {
 // names that are no single name, the destination folder inside the source tree, and folders
 // whose target path would be too long.
 std::int64_t MeasureFolder(const std::string& strFolder, const std::string& strTarget,
-                           const win::FILE_ID* destination) {
+                           const win::FILE_ID* destination,
+                           const std::atomic<win::BOOL>& bCancelled) {
     std::int64_t nTotal = 0;
-    win::WIN32_FIND_DATA data;
-    DirectorySearch search((strFolder + "*.*").c_str(), &data);
-    if (!search.Started()) {
-        return 0;
-    }
-    do {
+    DirectoryIterator entries(strFolder + "*.*");
+    const win::WIN32_FIND_DATA* entry = nullptr;
+    while (!bCancelled && (entry = entries.Next()) != nullptr) {
+        const win::WIN32_FIND_DATA& data = *entry;
         const std::string strPath = strFolder + data.cFileName;
         const EntryRule rule = RuleFor(data);
         if (rule == EntryRule::File) {
             nTotal += win::FileSizeOf(data);
         } else if (rule == EntryRule::Folder && !IsDestination(strPath.c_str(), destination)) {
-            if (const auto subTarget = SubfolderTarget(strTarget, data.cFileName)) {
-                nTotal += MeasureFolder(strPath + "\\", *subTarget, destination);
+            const std::string strSubTarget = TargetPath(strTarget, data.cFileName);
+            if (FitsInAPath(strSubTarget)) {
+                nTotal += MeasureFolder(strPath + "\\", strSubTarget, destination, bCancelled);
             }
         }
-    } while (!g_bCancelled && search.Next(&data));
+    }
     return nTotal;
 }
 
 }  // namespace
 
-std::int64_t MeasureTree(const std::string& strDest) {
-    const DestinationId destination(strDest);
-    return MeasureFolder("", strDest, destination.Get());
+std::int64_t MeasureTree(const CopyOptions& options) {
+    const DestinationId destination(options.strDest);
+    return MeasureFolder("", options.strDest, destination.Get(), options.bCancelled);
 }
 
-CopyProgress::CopyProgress(win::HWND hBar, std::int64_t nTotal) : m_hBar(hBar), m_nTotal(nTotal) {
-    win::SendMessage(m_hBar, win::PBM_SETRANGE32, 0, kProgressRange);
-    win::PostMessage(m_hBar, win::PBM_SETPOS, 0, 0);
+CopyProgress::CopyProgress(CopyObserver& observer, std::int64_t nTotal)
+    : m_observer(observer), m_nTotal(nTotal) {
+    m_observer.ShowPosition(0);
 }
 
 void CopyProgress::Written(std::int64_t nBytes) {
@@ -60,7 +61,7 @@ void CopyProgress::EndFile(std::int64_t nSize) {
 
 void CopyProgress::Finish() {
     m_nShown = kProgressRange;
-    win::PostMessage(m_hBar, win::PBM_SETPOS, kProgressRange, 0);
+    m_observer.ShowPosition(kProgressRange);
 }
 
 void CopyProgress::Show(std::int64_t nDone) {
@@ -75,6 +76,16 @@ void CopyProgress::Show(std::int64_t nDone) {
     }
     if (nPosition != m_nShown) {
         m_nShown = nPosition;
-        win::PostMessage(m_hBar, win::PBM_SETPOS, static_cast<win::WPARAM>(nPosition), 0);
+        m_observer.ShowPosition(nPosition);
     }
+}
+
+CopyOutcome CopyWithProgress(const CopyOptions& options, CopyObserver& observer) {
+    // A cancel stops the measure too.
+    CopyProgress progress(observer, MeasureTree(options));
+    const CopyOutcome outcome = CopyTree(options, observer, &progress);
+    if (!outcome.bStopped) {
+        progress.Finish();
+    }
+    return outcome;
 }

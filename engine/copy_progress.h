@@ -1,25 +1,26 @@
 #pragma once
 // How far the copy has come, in bytes of the source tree, shown by the progress dialog's bar.
 #include <cstdint>
-#include <string>
 
-#include "platform/gui/window.h"
+#include "engine/copy_options.h"
+
+class CopyObserver;
 
 inline constexpr int kProgressRange = 1000;  // the bar's steps
 
-// The sizes of the files that CopyTree copies from the current directory into strDest, found
-// in the same order by the same rules (folders whose names begin with a dot, names that are no
-// single name, the destination inside the source and folders whose target path would be too
-// long are left out). Stops early once a cancel is published; the current directory is not
-// changed.
-std::int64_t MeasureTree(const std::string& strDest);
+// The sizes of the files that CopyTree copies from the current directory into options.strDest,
+// found in the same order by the same rules (folders whose names begin with a dot, names that
+// are no single name, the destination inside the source, folders whose target path would be too
+// long and folders that cannot be listed give nothing). Stops early once the cancel flag is set;
+// the current directory is not changed.
+std::int64_t MeasureTree(const CopyOptions& options);
 
 // Moves the bar by the bytes written. The bar shows the end only after Finish; positions are
-// posted only when they change, so a copy of many small files posts about kProgressRange times.
+// told only when they change, so a copy of many small files tells about kProgressRange of them.
 class CopyProgress {
   public:
-    // hBar may be null or gone: nothing is shown then. Sets the bar's range and position 0.
-    CopyProgress(win::HWND hBar, std::int64_t nTotal);
+    // Tells position 0.
+    CopyProgress(CopyObserver& observer, std::int64_t nTotal);
 
     // Bytes of the current file written so far.
     void Written(std::int64_t nBytes);
@@ -31,8 +32,12 @@ class CopyProgress {
   private:
     void Show(std::int64_t nDone);
 
-    win::HWND m_hBar;
+    CopyObserver& m_observer;
     std::int64_t m_nTotal;
     std::int64_t m_nDone = 0;  // the files before the current one
     int m_nShown = 0;
 };
+
+// The worker's copy of the source tree (the current directory): measured first, so that the bar
+// moves by bytes, then copied; the bar shows the end only when the copy was not stopped.
+CopyOutcome CopyWithProgress(const CopyOptions& options, CopyObserver& observer);

@@ -1,16 +1,13 @@
 #include "engine/copy_tree.h"
 
 #include <cstdint>
-#include <optional>
 
-#include "core/resource_ids.h"
-#include "core/state.h"
+#include "core/directory_iterator.h"
 #include "core/tree_rules.h"
+#include "engine/copy_observer.h"
 #include "engine/copy_progress.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
-#include "engine/tree_walk.h"
-#include "platform/gui/window.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/lz.h"
@@ -49,154 +46,172 @@ std::string CurrentDirectory() {
     return strDir;
 }
 
-// FALSE: keep the existing target.
-win::BOOL AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string& strTarget) {
-    OverwriteQuestion question;
-    question.strFileName = data.cFileName;
-    // The first pair sits under "replace the existing file", the second under "with this one".
-    question.nSize1 = QueryFileSize(strTarget.c_str());
-    question.nSize2 = win::FileSizeOf(data);
-    question.ftTime1 = QueryFileWriteTime(strTarget.c_str());
-    question.ftTime2 = data.ftLastWriteTime;
-    const OverwriteAnswer answer = AskOverwrite(question);
-    if (answer.nResult != win::IDOK) {
-        // Only a given OK replaces a file; a question that could not be shown is no consent.
-        if (answer.nResult == -1) {
-            g_bCopyFailed = win::TRUE;
-        }
-        return win::FALSE;
-    }
-    if (answer.bYesToAll) {
-        g_bYesToAll = win::TRUE;
-    }
-    return win::TRUE;
-}
+// How a level ended. Stopped is carried to every enclosing level: the cancel event is consumed
+// by the poll that sees it, so the levels above learn of it only from here.
+enum class CopyEnd { Finished, Stopped };
 
 win::DWORD ReportWritten(std::int64_t /*nTotal*/, std::int64_t nWritten, void* pData) {
     static_cast<CopyProgress*>(pData)->Written(nWritten);
     return win::PROGRESS_CONTINUE;
 }
 
-void CopyPlain(const char* name, const std::string& strTarget, CopyProgress* pProgress) {
-    if (!win::CopyFileEx(name, strTarget.c_str(), pProgress != nullptr ? ReportWritten : nullptr,
-                         pProgress, 0)) {
-        g_bCopyFailed = win::TRUE;
-        return;
+// One run of the copy: its policy, whom it tells, and what it has come to so far.
+class TreeCopy {
+  public:
+    TreeCopy(const CopyOptions& options, CopyObserver& observer, CopyProgress* pProgress)
+        : m_options(options),
+          m_observer(observer),
+          m_pProgress(pProgress),
+          m_destination(options.strDest) {
+        m_outcome.bYesToAll = options.bYesToAll;
     }
-    win::SetFileAttributes(strTarget.c_str(), 0);
-}
 
-void CopyCompressed(const char* name, const std::string& strTarget, CopyProgress* pProgress) {
-    const LzFile source(name, win::OF_READ);
-    const LzFile target(strTarget.c_str(), win::OF_CREATE | win::OF_WRITE);
-    win::LONG nResult = 0;
-    if (source.Opened() && target.Opened()) {
-        // The bar counts source bytes: those read here, which for an SZDD file are fewer than
-        // those written.
-        nResult = win::LZCopyEx(source.Handle(), target.Handle(),
-                                pProgress != nullptr ? ReportWritten : nullptr, pProgress);
+    CopyOutcome Run() {
+        m_outcome.bStopped = CopyLevel(m_options.strDest) == CopyEnd::Stopped;
+        return m_outcome;
     }
-    if (!source.Opened() || !target.Opened() || nResult < 0) {
-        g_bCopyFailed = win::TRUE;
-    }
-}
 
-void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data,
-                 CopyProgress* pProgress) {
-    win::BOOL bCopy = win::TRUE;
-    const std::string strTarget = strDest + "\\" + data.cFileName;
-
-    win::SetDlgItemText(g_hProgressDlg, IDC_PROGRESS_FILE_NAME, data.cFileName);
-    win::SetDlgItemText(g_hProgressDlg, IDC_PROGRESS_TARGET_PATH, strTarget.c_str());
-
-    if (strTarget.size() >= win::MAX_PATH) {
-        g_bCopyFailed = win::TRUE;  // too long for a path: not copied
-        return;
-    }
-    if (PathExists(strTarget.c_str()) && !g_bYesToAll) {
-        bCopy = AskBeforeReplacing(data, strTarget);
-    }
-    if (bCopy) {
-        if (!g_bCompressed) {
-            CopyPlain(data.cFileName, strTarget, pProgress);
-        } else {
-            CopyCompressed(data.cFileName, strTarget, pProgress);
-        }
-    }
-}
-
-CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
-                  CopyProgress* pProgress);
-
-CopyEnd CopySubfolder(const std::string& strDest, const char* name, const win::FILE_ID* destination,
-                      CopyProgress* pProgress) {
-    if (IsDestination(name, destination)) {
-        return CopyEnd::Finished;
-    }
-    const std::optional<std::string> target = SubfolderTarget(strDest, name);
-    if (!target) {
-        g_bCopyFailed = win::TRUE;  // too long for a path: nothing below it is copied
-        return CopyEnd::Finished;
-    }
-    const std::string& strSubDest = *target;
-    win::CreateDirectory(strSubDest.c_str(), nullptr);
-
-    const std::string strHere = CurrentDirectory();
-    if (!win::SetCurrentDirectory(name)) {
-        g_bCopyFailed = win::TRUE;  // the nested level must list the subfolder, nothing else
-        return CopyEnd::Finished;
-    }
-    const CopyEnd end = CopyLevel(strSubDest, destination, pProgress);
-    win::SetCurrentDirectory("..");
-    // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
-    if (!strHere.empty() && CurrentDirectory() != strHere &&
-        !win::SetCurrentDirectory(strHere.c_str())) {
-        g_bCopyFailed = win::TRUE;
-        return CopyEnd::Stopped;
-    }
-    return end;
-}
-
-CopyEnd CopyLevel(const std::string& strDest, const win::FILE_ID* destination,
-                  CopyProgress* pProgress) {
-    if (g_bCancelled) {
-        return CopyEnd::Stopped;
-    }
-    win::WIN32_FIND_DATA data;
-    DirectorySearch search("*.*", &data);
-    if (!search.Started()) {
-        return CopyEnd::Finished;
-    }
-    do {
-        switch (RuleFor(data)) {
-            case EntryRule::LeftBehind:
-                break;
-            case EntryRule::Refused:
-                g_bCopyFailed = win::TRUE;
-                break;
-            case EntryRule::Folder:
-                if (CopySubfolder(strDest, data.cFileName, destination, pProgress) ==
-                    CopyEnd::Stopped) {
-                    return CopyEnd::Stopped;
-                }
-                break;
-            case EntryRule::File:
-                CopyOneFile(strDest, data, pProgress);
-                if (pProgress != nullptr) {
-                    pProgress->EndFile(win::FileSizeOf(data));
-                }
-                break;
-        }
-        if (win::WaitForSingleObject(g_evCancel, 0) == win::WAIT_OBJECT_0) {
+  private:
+    CopyEnd CopyLevel(const std::string& strDest) {
+        if (m_options.bCancelled) {
             return CopyEnd::Stopped;
         }
-    } while (search.Next(&data));
-    return CopyEnd::Finished;
-}
+        DirectoryIterator entries("*.*");
+        while (const win::WIN32_FIND_DATA* entry = entries.Next()) {
+            const win::WIN32_FIND_DATA& data = *entry;
+            switch (RuleFor(data)) {
+                case EntryRule::LeftBehind:
+                    break;
+                case EntryRule::Refused:
+                    m_outcome.bFailed = true;
+                    break;
+                case EntryRule::Folder:
+                    if (CopySubfolder(strDest, data.cFileName) == CopyEnd::Stopped) {
+                        return CopyEnd::Stopped;
+                    }
+                    break;
+                case EntryRule::File:
+                    CopyOneFile(strDest, data);
+                    if (m_pProgress != nullptr) {
+                        m_pProgress->EndFile(win::FileSizeOf(data));
+                    }
+                    break;
+            }
+            if (win::WaitForSingleObject(m_options.evCancel, 0) == win::WAIT_OBJECT_0) {
+                return CopyEnd::Stopped;
+            }
+        }
+        if (entries.HasError()) {
+            m_outcome.bFailed = true;  // a folder that cannot be listed is not copied
+        }
+        return CopyEnd::Finished;
+    }
+
+    CopyEnd CopySubfolder(const std::string& strDest, const char* name) {
+        if (IsDestination(name, m_destination.Get())) {
+            return CopyEnd::Finished;
+        }
+        const std::string strSubDest = TargetPath(strDest, name);
+        if (!FitsInAPath(strSubDest)) {
+            m_outcome.bFailed = true;  // too long for a path: nothing below it is copied
+            return CopyEnd::Finished;
+        }
+        win::CreateDirectory(strSubDest.c_str(), nullptr);
+
+        const std::string strHere = CurrentDirectory();
+        if (!win::SetCurrentDirectory(name)) {
+            m_outcome.bFailed = true;  // the nested level must list the subfolder, nothing else
+            return CopyEnd::Finished;
+        }
+        const CopyEnd end = CopyLevel(strSubDest);
+        win::SetCurrentDirectory("..");
+        // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
+        if (!strHere.empty() && CurrentDirectory() != strHere &&
+            !win::SetCurrentDirectory(strHere.c_str())) {
+            m_outcome.bFailed = true;
+            return CopyEnd::Stopped;
+        }
+        return end;
+    }
+
+    void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
+        bool bCopy = true;
+        const std::string strTarget = TargetPath(strDest, data.cFileName);
+
+        m_observer.ShowFile(data.cFileName, strTarget);
+
+        if (!FitsInAPath(strTarget)) {
+            m_outcome.bFailed = true;  // too long for a path: not copied
+            return;
+        }
+        if (PathExists(strTarget.c_str()) && !m_outcome.bYesToAll) {
+            bCopy = AskBeforeReplacing(data, strTarget);
+        }
+        if (bCopy) {
+            if (!m_options.bCompressed) {
+                CopyPlain(data.cFileName, strTarget);
+            } else {
+                CopyCompressed(data.cFileName, strTarget);
+            }
+        }
+    }
+
+    // False: keep the existing target.
+    bool AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string& strTarget) {
+        OverwriteQuestion question;
+        question.strFileName = data.cFileName;
+        // The first pair sits under "replace the existing file", the second under "with this one".
+        question.nSize1 = QueryFileSize(strTarget.c_str());
+        question.nSize2 = win::FileSizeOf(data);
+        question.ftTime1 = QueryFileWriteTime(strTarget.c_str());
+        question.ftTime2 = data.ftLastWriteTime;
+        const OverwriteAnswer answer = m_observer.AskOverwrite(question);
+        if (answer.result != DialogResult::Ok) {
+            // Only a given OK replaces a file; a question that could not be shown is no consent.
+            if (answer.result == DialogResult::NotShown) {
+                m_outcome.bFailed = true;
+            }
+            return false;
+        }
+        if (answer.bYesToAll) {
+            m_outcome.bYesToAll = true;
+        }
+        return true;
+    }
+
+    void CopyPlain(const char* name, const std::string& strTarget) {
+        if (!win::CopyFileEx(name, strTarget.c_str(),
+                             m_pProgress != nullptr ? ReportWritten : nullptr, m_pProgress, 0)) {
+            m_outcome.bFailed = true;
+            return;
+        }
+        win::SetFileAttributes(strTarget.c_str(), 0);
+    }
+
+    void CopyCompressed(const char* name, const std::string& strTarget) {
+        const LzFile source(name, win::OF_READ);
+        const LzFile target(strTarget.c_str(), win::OF_CREATE | win::OF_WRITE);
+        win::LONG nResult = 0;
+        if (source.Opened() && target.Opened()) {
+            // The bar counts source bytes: those read here, which for an SZDD file are fewer
+            // than those written.
+            nResult = win::LZCopyEx(source.Handle(), target.Handle(),
+                                    m_pProgress != nullptr ? ReportWritten : nullptr, m_pProgress);
+        }
+        if (!source.Opened() || !target.Opened() || nResult < 0) {
+            m_outcome.bFailed = true;
+        }
+    }
+
+    const CopyOptions& m_options;
+    CopyObserver& m_observer;
+    CopyProgress* m_pProgress;
+    const DestinationId m_destination;
+    CopyOutcome m_outcome;
+};
 
 }  // namespace
 
-CopyEnd CopyTree(std::string strDest, CopyProgress* pProgress) {
-    const DestinationId destination(strDest);
-    return CopyLevel(strDest, destination.Get(), pProgress);
+CopyOutcome CopyTree(const CopyOptions& options, CopyObserver& observer, CopyProgress* pProgress) {
+    return TreeCopy(options, observer, pProgress).Run();
 }

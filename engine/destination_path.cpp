@@ -1,11 +1,12 @@
 #include "engine/destination_path.h"
 
+#include "core/tree_rules.h"
 #include "platform/kernel/files.h"
 
 int CreateDestinationPath(std::string strPath) {
     const std::string& s = strPath;
     // A path that does not fit a path buffer names no folder that could be created.
-    if (s.size() >= win::MAX_PATH) {
+    if (!FitsInAPath(s)) {
         return 0;
     }
     if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {

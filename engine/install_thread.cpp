@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/config.h"
-#include "core/resource_ids.h"
 #include "core/state.h"
+#include "core/tree_rules.h"
+#include "engine/copy_observer.h"
 #include "engine/copy_progress.h"
-#include "engine/copy_tree.h"
 #include "engine/destination_path.h"
 #include "engine/path_queries.h"
 #include "platform/gui/app.h"
@@ -19,8 +19,8 @@ namespace {
 // Written by the worker before its notice, read by the completion after it.
 std::atomic<bool> s_bAbandoned{false};
 
-std::string MissingSourceText(const std::string& strSource) {
-    if (g_bConfigLoaded) {
+std::string MissingSourceText(const std::string& strSource, bool bConfigLoaded) {
+    if (bConfigLoaded) {
         return "The book's files are supposed to be in a directory named '" + strSource +
                "'. Setup can't find this directory so it's exiting.";
     }
@@ -50,6 +50,29 @@ void Abandon(win::HWND hProgressDlg, const std::string& strText) {
     RecordInstallationAbandoned();
 }
 
+// The worker's steps once it may begin, on what it has read of the shared state.
+CopyOutcome Install(const CopyOptions& options, bool bConfigLoaded, CopyObserver& observer) {
+    const win::HWND hWnd = observer.Window();
+    CreateDestinationPath(options.strDest);
+    if (!PathExists(options.strSource.c_str())) {
+        Abandon(hWnd, MissingSourceText(options.strSource, bConfigLoaded));
+    } else if (options.strDest.empty()) {
+        Abandon(hWnd, kNoDestinationText);
+    } else if (!win::IsWritableFolder(options.strDest.c_str())) {
+        // Else every file would be asked about as if it were there, and then fail.
+        Abandon(hWnd, UnreachableDestinationText(options.strDest));
+    } else if (!FitsInAPath(options.strSource) ||
+               !win::SetCurrentDirectory(options.strSource.c_str())) {
+        // Never copy the start directory in place of the source folder.
+        Abandon(hWnd, UnreachableSourceText(options.strSource));
+    } else {
+        // The completion's sync then finds the files mostly written already.
+        const win::BackgroundWriteBack writeBack(options.strDest.c_str());
+        return CopyWithProgress(options, observer);
+    }
+    return CopyOutcome{};
+}
+
 }  // namespace
 
 void RecordInstallationAbandoned() {
@@ -61,33 +84,26 @@ win::BOOL InstallationAbandoned() {
 }
 
 win::UINT InstallThreadProc(void* pParam) {
-    const auto hProgressDlg = static_cast<win::HWND>(pParam);
+    CopyObserver& observer = *static_cast<CopyObserver*>(pParam);
 
     win::WaitForSingleObject(g_evStart, win::INFINITE);
-    CreateDestinationPath(g_strDest);
-
-    const std::string strSource = g_bConfigLoaded ? Setting(0) : std::string("Code");
-    if (!PathExists(strSource.c_str())) {
-        Abandon(hProgressDlg, MissingSourceText(strSource));
-    } else if (g_strDest.empty()) {
-        Abandon(hProgressDlg, kNoDestinationText);
-    } else if (!win::IsWritableFolder(g_strDest.c_str())) {
-        // Else every file would be asked about as if it were there, and then fail.
-        Abandon(hProgressDlg, UnreachableDestinationText(g_strDest));
-    } else if (strSource.size() >= win::MAX_PATH || !win::SetCurrentDirectory(strSource.c_str())) {
-        // Never copy the start directory in place of the source folder.
-        Abandon(hProgressDlg, UnreachableSourceText(strSource));
-    } else {
-        // The completion's sync then finds the files mostly written already.
-        const win::BackgroundWriteBack writeBack(g_strDest.c_str());
-        // Measured first, so that the bar moves by bytes; a cancel stops the measure too.
-        const std::int64_t nTotal = MeasureTree(g_strDest);
-        CopyProgress progress(win::GetDlgItem(hProgressDlg, IDC_PROGRESS_BAR), nTotal);
-        if (CopyTree(g_strDest, &progress) == CopyEnd::Finished) {
-            progress.Finish();
-        }
+    // The shared state is read here and written back here, once: the steps below read none.
+    const CopyOptions options{
+        .strSource = g_bConfigLoaded ? Setting(0) : std::string("Code"),
+        .strDest = g_strDest,
+        .bCompressed = g_bCompressed != win::FALSE,
+        .bYesToAll = g_bYesToAll != win::FALSE,
+        .evCancel = g_evCancel,
+        .bCancelled = g_bCancelled,
+    };
+    const CopyOutcome outcome = Install(options, g_bConfigLoaded != win::FALSE, observer);
+    if (outcome.bFailed) {
+        g_bCopyFailed = win::TRUE;
+    }
+    if (outcome.bYesToAll) {
+        g_bYesToAll = win::TRUE;
     }
 
-    win::PostMessage(hProgressDlg, WM_INSTALL_DONE, 0, 0);
+    win::PostMessage(observer.Window(), WM_INSTALL_DONE, 0, 0);
     return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The worker thread: prepares the destination, finds the source folder, runs the tree copy and
-// posts WM_INSTALL_DONE to the progress dialog (its parameter) as its last act.
+// posts WM_INSTALL_DONE to the observer's window as its last act.
 #include "platform/kernel/types.h"
 
+// pParam: the CopyObserver of the progress dialog, which names its window.
 win::UINT InstallThreadProc(void* pParam);
 
 // A run that stopped before copying, once its message was shown (the source folder missing or

@@ -1,6 +1,5 @@
 #pragma once
-// The question the copy asks before it replaces an existing file. The interface layer provides
-// AskOverwrite (with its overwrite dialog); the engine only declares what it needs.
+// The question the copy asks before it replaces an existing file, and its answer.
 #include <cstdint>
 #include <string>
 
@@ -14,9 +13,14 @@ struct OverwriteQuestion {
     win::FILETIME ftTime2;
 };
 
-struct OverwriteAnswer {
-    win::INT_PTR nResult = 0;  // the dialog's DoModal result
-    win::BOOL bYesToAll = 0;
+// How the question's dialog ended.
+enum class DialogResult {
+    Ok,        // replace the file (with Yes To All too)
+    Cancel,    // keep it
+    NotShown,  // the dialog could not be shown: no consent, and the file counts as failed
 };
 
-OverwriteAnswer AskOverwrite(const OverwriteQuestion& question);
+struct OverwriteAnswer {
+    DialogResult result = DialogResult::Cancel;
+    win::BOOL bYesToAll = win::FALSE;
+};

@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/state.h"
+#include "core/tree_rules.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
@@ -50,7 +51,7 @@ std::string ShortcutFilePath() {
         strPath += '\\';
     }
     strPath += strFolder + "\\" + strName + ".Lnk";
-    return strPath.size() < win::MAX_PATH ? strPath : std::string();
+    return FitsInAPath(strPath) ? strPath : std::string();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include "core/tree_rules.h"
 #include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/types.h"
@@ -29,13 +30,14 @@ class TreeChecker {
     void Folder(const std::string& host, const std::string& relative, const std::string& target) {
         std::vector<TreeEntry> entries;
         if (!ListFolder(host, entries)) {
-            Report(Severity::Error, relative, "the folder cannot be read: Setup skips it");
+            Report(Severity::Error, relative,
+                   "the folder cannot be listed: Setup's copy of it fails");
             return;
         }
         m_result.nEntries += entries.size();
         for (const TreeEntry& entry : entries) {
             Entry(entry, relative.empty() ? entry.strName : relative + "/" + entry.strName,
-                  target + "\\" + entry.strName);
+                  TargetPath(target, entry.strName.c_str()));
         }
     }
 
@@ -59,7 +61,7 @@ class TreeChecker {
                    "change the meaning of a Windows-form path: Setup cannot copy it");
             return;
         }
-        if (!m_options.strDestination.empty() && target.size() >= win::MAX_PATH) {
+        if (!m_options.strDestination.empty() && !FitsInAPath(target)) {
             Report(Severity::Error, relative,
                    "under the default destination its path is " + std::to_string(target.size()) +
                        " characters, more than 259: Setup does not copy it" +

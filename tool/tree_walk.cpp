@@ -1,17 +1,12 @@
 #include "tool/tree_walk.h"
 
 #include <cstring>
-#include <memory>
 
+#include "core/directory_iterator.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 
 namespace {
-
-struct SearchCloser {
-    void operator()(win::FindSearch* search) const { win::FindClose(search); }
-};
-using Search = std::unique_ptr<win::FindSearch, SearchCloser>;
 
 TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& data) {
     TreeEntry entry;
@@ -35,15 +30,11 @@ TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& da
 bool ListFolder(const std::string& hostFolder, std::vector<TreeEntry>& entries) {
     entries.clear();
     const std::string pattern = win::WindowsPath(hostFolder) + "\\*.*";
-    win::WIN32_FIND_DATA data;
-    Search search(win::FindFirstFile(pattern.c_str(), &data));
-    if (!search) {
-        return false;
-    }
-    do {
-        if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0) {
-            entries.push_back(Describe(hostFolder, data));
+    DirectoryIterator search(pattern);
+    while (const win::WIN32_FIND_DATA* data = search.Next()) {
+        if (std::strcmp(data->cFileName, ".") != 0 && std::strcmp(data->cFileName, "..") != 0) {
+            entries.push_back(Describe(hostFolder, *data));
         }
-    } while (win::FindNextFile(search.get(), &data));
-    return true;
+    }
+    return !search.HasError();
 }

@@ -24,5 +24,6 @@ struct TreeEntry {
     struct stat target {};   // what a link points to, or the entry itself; zero when unreached
 };
 
-// The entries of a host folder without "." and "..". False when the folder cannot be searched.
+// The entries of a host folder without "." and "..". False when the folder cannot be listed (an
+// empty folder is no failure).
 bool ListFolder(const std::string& hostFolder, std::vector<TreeEntry>& entries);

@@ -1,7 +1,6 @@
 #include "ui/final_dlgs.h"
 
 #include "core/resource_ids.h"
-#include "engine/completion.h"
 #include "ui/dialog_texts.h"
 
 CFinishedDlg::CFinishedDlg() : win::CDialog(IDD_FINISHED) {}

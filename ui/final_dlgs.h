@@ -17,3 +17,7 @@ class CCancelledDlg : public win::CDialog {
   protected:
     win::BOOL OnInitDialog() override;
 };
+
+// Each shown modally, with no parent: the completion's two final dialogs.
+void ShowCancelledDialog();
+void ShowFinishedDialog();

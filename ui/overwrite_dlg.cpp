@@ -4,8 +4,6 @@
 
 #include "core/overwrite_texts.h"
 #include "core/resource_ids.h"
-#include "core/state.h"
-#include "engine/overwrite_question.h"
 #include "ui/dialog_texts.h"
 
 COverwriteDlg::COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::int64_t nSize2,
@@ -33,19 +31,4 @@ win::BOOL COverwriteDlg::OnInitDialog() {
 void COverwriteDlg::OnYesToAll() {
     m_bYesToAll = win::TRUE;
     SendMessage(win::WM_COMMAND, win::IDOK, 0);
-}
-
-OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) {
-    OverwriteAnswer answer;
-    // Once the progress dialog is gone (the backdrop is being closed), nobody waits for the
-    // answer any more: the existing file is kept and no box appears over the backdrop.
-    if (!win::IsWindow(g_hProgressDlg)) {
-        answer.nResult = win::IDCANCEL;
-        return answer;
-    }
-    COverwriteDlg dlg(question.strFileName, question.nSize1, question.nSize2, question.ftTime1,
-                      question.ftTime2);
-    answer.nResult = dlg.DoModal();
-    answer.bYesToAll = dlg.m_bYesToAll;
-    return answer;
 }

@@ -8,6 +8,7 @@
 #include "platform/kernel/threads.h"
 #include "ui/cancel_confirm_dlg.h"
 #include "ui/dialog_texts.h"
+#include "ui/final_dlgs.h"
 
 CProgressDlg g_dlgProgress;
 
@@ -29,8 +30,9 @@ win::BOOL CProgressDlg::OnInitDialog() {
     g_hProgressDlg = hWnd;
     g_bCancelled = win::FALSE;
     g_bCopyFailed = win::FALSE;
-    if (win::AfxBeginThread(InstallThreadProc, hWnd, win::THREAD_PRIORITY_NORMAL, 0, 0, nullptr) ==
-        nullptr) {
+    CopyObserver* pObserver = &m_observer.emplace(hWnd);
+    if (win::AfxBeginThread(InstallThreadProc, pObserver, win::THREAD_PRIORITY_NORMAL, 0, 0,
+                            nullptr) == nullptr) {
         // No worker would ever post the notice that ends the run.
         win::AfxMessageBox("Setup can't start copying the book's files so it's exiting.",
                            win::MB_OK | win::MB_ICONSTOP, 0);
@@ -51,6 +53,6 @@ void CProgressDlg::OnCancel() {
 
 win::LRESULT CProgressDlg::OnInstallDone(win::WPARAM /*wParam*/, win::LPARAM /*lParam*/) {
     DestroyWindow();
-    CompleteInstallation();
+    CompleteInstallation({ShowCancelledDialog, ShowFinishedDialog});
     return 0;
 }

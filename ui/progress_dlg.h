@@ -1,7 +1,10 @@
 #pragma once
 // Dialog 108: names each file while it is copied. Opening it starts the worker; the worker's
 // completion notice comes back to it and ends the installation.
+#include <optional>
+
 #include "platform/gui/dialog.h"
+#include "ui/progress_observer.h"
 
 class CProgressDlg : public win::CDialog {
   public:
@@ -14,6 +17,11 @@ class CProgressDlg : public win::CDialog {
     win::BOOL OnInitDialog() override;
     void OnCancel() override;
     win::LRESULT OnInstallDone(win::WPARAM wParam, win::LPARAM lParam);
+
+  private:
+    // The worker's parameter: made for the window before the worker starts, kept until the end
+    // of the program, since the worker may outlive the window.
+    std::optional<ProgressDlgObserver> m_observer;
 };
 
 extern CProgressDlg g_dlgProgress;

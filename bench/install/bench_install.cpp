@@ -13,6 +13,7 @@
 // run did not end in the finished dialog, or a copy failed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,8 @@
 #include <string>
 
 #include "core/resource_ids.h"
-#include "core/state.h"
+#include "engine/copy_observer.h"
 #include "engine/copy_progress.h"
-#include "engine/copy_tree.h"
 #include "engine/destination_path.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
@@ -55,6 +55,17 @@ long PeakKib() {
     return -1;
 }
 
+// The engine alone has no window: nothing is shown, and an existing file is replaced.
+class NoScreen : public CopyObserver {
+  public:
+    win::HWND Window() const override { return nullptr; }
+    void ShowFile(const std::string&, const std::string&) override {}
+    void ShowPosition(int) override {}
+    OverwriteAnswer AskOverwrite(const OverwriteQuestion&) override {
+        return {DialogResult::Ok, win::FALSE};
+    }
+};
+
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -82,21 +93,26 @@ TEST(BenchInstall, EngineAlone) {
     if (s_options.mode != "engine") {
         GTEST_SKIP() << "whole program";
     }
-    g_bConfigLoaded = win::TRUE;
-    g_bCompressed = s_options.compressed ? win::TRUE : win::FALSE;
-    g_strDest = s_options.destination;
+    win::CEvent evCancel;
+    const std::atomic<win::BOOL> bCancelled{win::FALSE};
+    const CopyOptions options{.strSource = "Code",
+                              .strDest = s_options.destination,
+                              .bCompressed = s_options.compressed,
+                              .evCancel = evCancel,
+                              .bCancelled = bCancelled};
+    NoScreen observer;
     const Clock::time_point start = Clock::now();
-    CreateDestinationPath(g_strDest);
-    ASSERT_TRUE(win::SetCurrentDirectory("Code"));
-    // As the worker does, with no bar to show the progress on.
+    CreateDestinationPath(options.strDest);
+    ASSERT_TRUE(win::SetCurrentDirectory(options.strSource.c_str()));
+    // As the worker does, with no window to show the progress in.
+    CopyOutcome outcome;
     {
-        const win::BackgroundWriteBack writeBack(g_strDest.c_str());
-        CopyProgress progress(nullptr, MeasureTree(g_strDest));
-        CopyTree(g_strDest, &progress);
+        const win::BackgroundWriteBack writeBack(options.strDest.c_str());
+        outcome = CopyWithProgress(options, observer);
     }
-    win::SyncFileSystem(g_strDest.c_str());
+    win::SyncFileSystem(options.strDest.c_str());
     s_seconds = Since(start);
-    EXPECT_FALSE(g_bCopyFailed);
+    EXPECT_FALSE(outcome.bFailed);
 }
 
 }  // namespace

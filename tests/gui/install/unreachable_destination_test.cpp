@@ -28,6 +28,8 @@ void PrintTo(const UnreachableCase& c, std::ostream* os) {
 
 const UnreachableCase kCases[] = {
     {"ParentIsAFile", "C:\\Notes\\Book", std::nullopt},
+    // A program file passes every test of a folder's permission bits, yet is no folder.
+    {"IsAnExecutableFile", "C:\\Tool", std::nullopt},
     {"OnADriveThatDoesNotExist", "D:\\Books", std::nullopt},
     {"EmptyHome", "C:\\Book", std::string()},
     {"RelativeHome", "C:\\Book", std::string("relative/home")},
@@ -45,6 +47,8 @@ TEST_P(UnreachableDestinationTest, MessageThenTheEnd) {
     }
     fs::create_directories(m_home / "Desktop");
     WriteHome("Notes", "a file where a folder should be");
+    WriteHome("Tool", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((m_home / "Tool").c_str(), 0755), 0);
     WriteHome("Locked/a.txt", "the reader's own");
     ASSERT_EQ(chmod((m_home / "Locked").c_str(), 0555), 0);
     WriteSettings(InstallSettings(c.destination, "Desktop"));
@@ -67,6 +71,7 @@ TEST_P(UnreachableDestinationTest, MessageThenTheEnd) {
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(fs::is_empty(m_home / "Desktop"));
     EXPECT_EQ(ReadHome("Notes"), "a file where a folder should be");
+    EXPECT_EQ(ReadHome("Tool"), "#!/bin/sh\n");
     EXPECT_EQ(ReadHome("Locked/a.txt"), "the reader's own");
     EXPECT_FALSE(fs::exists(m_home / "Book"));
     EXPECT_FALSE(fs::exists(m_start / "relative"));

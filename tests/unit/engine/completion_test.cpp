@@ -18,12 +18,20 @@ class CompletionTest : public EngineTest {
         EngineTest::SetUp();
         fs::create_directories(Home() / "Desktop");
         fs::create_directories(Home() / "Book");
+        // What the completion reads of the shared state.
         g_strDest = "C:\\Book";
+        g_bCancelled = win::FALSE;
+        g_bCopyFailed = win::FALSE;
         ASSERT_TRUE(win::SUCCEEDED(win::CoInitialize(nullptr)));
     }
     void TearDown() override {
         g_settings.clear();
         EngineTest::TearDown();
+    }
+
+    // The two final dialogs, counted.
+    FinalDialogs Dialogs() {
+        return {[this] { ++m_nCancelledShown; }, [this] { ++m_nFinishedShown; }};
     }
 
     static void UseSettings(const std::string& strFolder, const std::string& strName) {
@@ -33,18 +41,21 @@ class CompletionTest : public EngineTest {
             g_settings.push_back(std::make_unique<CTextLine>(line));
         }
     }
+
+    int m_nCancelledShown = 0;
+    int m_nFinishedShown = 0;
 };
 
 TEST_F(CompletionTest, DesktopGetsALinkToTheDestinationThenTheFinishedDialog) {
     UseSettings("Desktop", "Book Files");
 
-    CompleteInstallation();
+    CompleteInstallation(Dialogs());
 
     const fs::path link = Home() / "Desktop/Book Files.Lnk";
     ASSERT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::canonical(link), Home() / "Book");
-    EXPECT_EQ(g_fake.nFinishedShown, 1);
-    EXPECT_EQ(g_fake.nCancelledShown, 0);
+    EXPECT_EQ(m_nFinishedShown, 1);
+    EXPECT_EQ(m_nCancelledShown, 0);
 }
 
 TEST_F(CompletionTest, ShortcutSettingsThatMakeNoShortcut) {
@@ -55,12 +66,12 @@ TEST_F(CompletionTest, ShortcutSettingsThatMakeNoShortcut) {
         const std::set<std::string> before = Tree("");
         UseSettings(strFolder, "Book Files");
         ASSERT_TRUE(win::SUCCEEDED(win::CoInitialize(nullptr)));
-        g_fake.nFinishedShown = 0;
+        m_nFinishedShown = 0;
 
-        CompleteInstallation();
+        CompleteInstallation(Dialogs());
 
         EXPECT_EQ(Tree(""), before);
-        EXPECT_EQ(g_fake.nFinishedShown, 1);
+        EXPECT_EQ(m_nFinishedShown, 1);
     }
 }
 
@@ -69,11 +80,11 @@ TEST_F(CompletionTest, CancelledShowsOnlyTheCancelledDialogAndMakesNoShortcut) {
     g_bCancelled = win::TRUE;
     g_bCopyFailed = win::TRUE;  // no failure message either
 
-    CompleteInstallation();
+    CompleteInstallation(Dialogs());
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(Home() / "Desktop/Book Files.Lnk")));
-    EXPECT_EQ(g_fake.nCancelledShown, 1);
-    EXPECT_EQ(g_fake.nFinishedShown, 0);
+    EXPECT_EQ(m_nCancelledShown, 1);
+    EXPECT_EQ(m_nFinishedShown, 0);
 }
 
 // Settings 3 and 4 are one name each: a value that a path would take apart makes no shortcut,
@@ -100,12 +111,12 @@ TEST_F(CompletionTest, ShortcutSettingsThatAreNotOneNameMakeNoShortcut) {
         const std::set<std::string> before = Tree("");
         UseSettings(c.folder, c.name);
         ASSERT_TRUE(win::SUCCEEDED(win::CoInitialize(nullptr)));
-        g_fake.nFinishedShown = 0;
+        m_nFinishedShown = 0;
 
-        CompleteInstallation();
+        CompleteInstallation(Dialogs());
 
         EXPECT_EQ(Tree(""), before);
-        EXPECT_EQ(g_fake.nFinishedShown, 1);
+        EXPECT_EQ(m_nFinishedShown, 1);
     }
 }
 
@@ -114,10 +125,10 @@ TEST_F(CompletionTest, NullMakesNoShortcutBesideAFolderNamedNull) {
     fs::create_directories(Home() / "NULL");
     UseSettings("NULL", "Book Files");
 
-    CompleteInstallation();
+    CompleteInstallation(Dialogs());
 
     EXPECT_TRUE(fs::is_empty(Home() / "NULL"));
-    EXPECT_EQ(g_fake.nFinishedShown, 1);
+    EXPECT_EQ(m_nFinishedShown, 1);
 }
 
 }  // namespace

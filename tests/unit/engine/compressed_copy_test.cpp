@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <string>
 
-#include "core/state.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
 #include "tests/support/mscompress.h"
@@ -27,11 +26,12 @@ class CompressedCopyTest : public EngineTest {
         return text;
     }
 
-    static void CopySource() {
-        g_bCompressed = win::TRUE;
+    CopyOutcome CopySource() {
+        CopyOptions options = Options();
+        options.bCompressed = true;
         EnterFolder("src");
         fs::create_directories(Home() / "dest");
-        CopyTree("C:\\dest");
+        return CopyTree(options, m_observer);
     }
 };
 
@@ -40,12 +40,12 @@ TEST_F(CompressedCopyTest, ExpandsEveryFileAndCopiesOthersAsTheyAre) {
     WriteCompressed("Sub/two.c", Sample('b'));
     Write("src/readme.txt", "not compressed");
 
-    CopySource();
+    const CopyOutcome outcome = CopySource();
 
     EXPECT_EQ(Read("dest/one.txt"), Sample('a'));
     EXPECT_EQ(Read("dest/Sub/two.c"), Sample('b'));
     EXPECT_EQ(Read("dest/readme.txt"), "not compressed");
-    EXPECT_FALSE(g_bCopyFailed);
+    EXPECT_FALSE(outcome.bFailed);
 }
 
 TEST_F(CompressedCopyTest, BrokenFileSetsTheFailureAndLaterFilesAreStillCopied) {
@@ -54,9 +54,9 @@ TEST_F(CompressedCopyTest, BrokenFileSetsTheFailureAndLaterFilesAreStillCopied) 
     WriteCompressed("b.txt", Sample('b'));
     WriteCompressed("Sub/c.txt", Sample('c'));
 
-    CopySource();
+    const CopyOutcome outcome = CopySource();
 
-    EXPECT_TRUE(g_bCopyFailed);
+    EXPECT_TRUE(outcome.bFailed);
     EXPECT_FALSE(fs::exists(Home() / "dest/a-cut-inside.txt"));
     EXPECT_EQ(Read("dest/b.txt"), Sample('b'));
     EXPECT_EQ(Read("dest/Sub/c.txt"), Sample('c'));

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 
-#include "core/state.h"
 #include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
@@ -17,17 +16,17 @@ class CopyTreeTest : public EngineTest {
   protected:
     // Copies C:\src into the destination, as the worker does, and checks that the current
     // directory is the source folder again afterwards.
-    CopyEnd CopySource(const std::string& strDest = "C:\\dest") {
+    CopyOutcome CopySource(const std::string& strDest = "C:\\dest") {
         EnterFolder("src");
         fs::create_directories(Home() / "dest");
-        const CopyEnd end = CopyTree(strDest);
+        const CopyOutcome outcome = CopyTree(Options(strDest), m_observer);
         EXPECT_EQ(fs::current_path(), Home() / "src");
-        return end;
+        return outcome;
     }
 
-    static std::vector<std::string> QuestionNames() {
+    std::vector<std::string> QuestionNames() const {
         std::vector<std::string> names;
-        for (const FakeInterface::Question& asked : g_fake.questions) {
+        for (const FakeObserver::Question& asked : m_observer.questions) {
             names.push_back(asked.question.strFileName);
         }
         return names;
@@ -41,14 +40,15 @@ TEST_F(CopyTreeTest, CopiesFilesAndFoldersButNoFolderWhoseNameBeginsWithADot) {
     Write("src/.d", "delta");
     fs::create_directories(Home() / "src/Empty");
 
-    EXPECT_EQ(CopySource(), CopyEnd::Finished);
+    const CopyOutcome outcome = CopySource();
 
     EXPECT_EQ(Tree("dest"), (std::set<std::string>{".d", "Empty/", "Sub/", "Sub/b.txt", "a.txt"}));
     EXPECT_EQ(Read("dest/a.txt"), "alpha");
     EXPECT_EQ(Read("dest/Sub/b.txt"), "beta");
     EXPECT_EQ(Read("dest/.d"), "delta");
-    EXPECT_TRUE(g_fake.questions.empty());
-    EXPECT_FALSE(g_bCopyFailed);
+    EXPECT_TRUE(m_observer.questions.empty());
+    EXPECT_FALSE(outcome.bStopped);
+    EXPECT_FALSE(outcome.bFailed);
 }
 
 TEST_F(CopyTreeTest, HandlesEntriesInSearchOrderAndASubfolderBeforeWhatFollowsIt) {
@@ -60,8 +60,8 @@ TEST_F(CopyTreeTest, HandlesEntriesInSearchOrderAndASubfolderBeforeWhatFollowsIt
     CopySource();
 
     EXPECT_EQ(QuestionNames(), (std::vector<std::string>{"y.txt", "z.txt", "b.txt", "C.txt"}));
-    EXPECT_EQ(g_fake.questions[0].strCurrentDir, (Home() / "src/A").string());
-    EXPECT_EQ(g_fake.questions[2].strCurrentDir, (Home() / "src").string());
+    EXPECT_EQ(m_observer.questions[0].strCurrentDir, (Home() / "src/A").string());
+    EXPECT_EQ(m_observer.questions[2].strCurrentDir, (Home() / "src").string());
 }
 
 TEST_F(CopyTreeTest, ReadOnlySourceGivesAWritableCopy) {
@@ -80,10 +80,10 @@ TEST_F(CopyTreeTest, DestinationEndingInABackslashStillLandsInIt) {
     Write("src/a.txt", "alpha");
     Write("src/Sub/b.txt", "beta");
 
-    CopySource("C:\\dest\\");
+    const CopyOutcome outcome = CopySource("C:\\dest\\");
 
     EXPECT_EQ(Tree("dest"), (std::set<std::string>{"Sub/", "Sub/b.txt", "a.txt"}));
-    EXPECT_FALSE(g_bCopyFailed);
+    EXPECT_FALSE(outcome.bFailed);
 }
 
 TEST_F(CopyTreeTest, OverwriteAnswersCancelKeepsOkReplacesYesToAllReplacesAndAsksNoMore) {
@@ -93,14 +93,14 @@ TEST_F(CopyTreeTest, OverwriteAnswersCancelKeepsOkReplacesYesToAllReplacesAndAsk
     }
     SetWriteTime("src/a.txt", 1000000000);
     SetWriteTime("dest/a.txt", 900000000);
-    g_fake.answer = [](const OverwriteQuestion& question) {
+    m_observer.answer = [](const OverwriteQuestion& question) {
         if (question.strFileName == "a.txt") {
-            return Answer(win::IDCANCEL);
+            return Answer(DialogResult::Cancel);
         }
-        return Answer(win::IDOK, question.strFileName == "c.txt");
+        return Answer(DialogResult::Ok, question.strFileName == "c.txt");
     };
 
-    CopySource();
+    const CopyOutcome outcome = CopySource();
 
     EXPECT_EQ(QuestionNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(Read("dest/a.txt"), "old");
@@ -108,11 +108,11 @@ TEST_F(CopyTreeTest, OverwriteAnswersCancelKeepsOkReplacesYesToAllReplacesAndAsk
     EXPECT_EQ(Read("dest/c.txt"), "new c.txt");
     EXPECT_EQ(Read("dest/d.txt"), "new d.txt");
     EXPECT_EQ(Read("dest/Sub/e.txt"), "new Sub/e.txt");
-    EXPECT_TRUE(g_bYesToAll);
+    EXPECT_TRUE(outcome.bYesToAll);
 
     // The first pair is the file already there (under "replace the existing file"), the second
     // the file about to be copied (under "with this one").
-    const OverwriteQuestion& first = g_fake.questions[0].question;
+    const OverwriteQuestion& first = m_observer.questions[0].question;
     EXPECT_EQ(first.nSize1, 3);
     EXPECT_EQ(first.nSize2, 9);
     std::time_t seconds = 0;
@@ -128,24 +128,24 @@ TEST_F(CopyTreeTest, SizesOf2GiBAndMoreReachTheQuestionWhole) {
     Write("dest/big.bin", "");
     fs::resize_file(Home() / "src/big.bin", std::int64_t{5} << 30);  // sparse: no disk used
     fs::resize_file(Home() / "dest/big.bin", std::int64_t{3} << 30);
-    g_fake.answer = [](const OverwriteQuestion&) { return Answer(win::IDCANCEL); };
+    m_observer.answer = [](const OverwriteQuestion&) { return Answer(DialogResult::Cancel); };
 
     CopySource();
 
-    ASSERT_EQ(g_fake.questions.size(), 1u);
-    EXPECT_EQ(g_fake.questions[0].question.nSize1, std::int64_t{3} << 30);
-    EXPECT_EQ(g_fake.questions[0].question.nSize2, std::int64_t{5} << 30);
+    ASSERT_EQ(m_observer.questions.size(), 1u);
+    EXPECT_EQ(m_observer.questions[0].question.nSize1, std::int64_t{3} << 30);
+    EXPECT_EQ(m_observer.questions[0].question.nSize2, std::int64_t{5} << 30);
 }
 
 TEST_F(CopyTreeTest, QuestionThatCouldNotBeShownKeepsTheFile) {
     Write("src/a.txt", "new");
     Write("dest/a.txt", "old");
-    g_fake.answer = [](const OverwriteQuestion&) { return Answer(-1); };
+    m_observer.answer = [](const OverwriteQuestion&) { return Answer(DialogResult::NotShown); };
 
-    CopySource();
+    const CopyOutcome outcome = CopySource();
 
     EXPECT_EQ(Read("dest/a.txt"), "old");
-    EXPECT_TRUE(g_bCopyFailed);
+    EXPECT_TRUE(outcome.bFailed);
 }
 
 TEST_F(CopyTreeTest, CancelSeenInsideASubfolderStopsEveryLevel) {
@@ -158,12 +158,12 @@ TEST_F(CopyTreeTest, CancelSeenInsideASubfolderStopsEveryLevel) {
     Write("dest/B/x.txt", "old x");
     // The cancel arrives while x.txt is asked about; the flag is not set yet, as happens when
     // the interface has set only the event.
-    g_fake.answer = [](const OverwriteQuestion&) {
-        win::SetEvent(g_evCancel);
-        return Answer(win::IDOK);
+    m_observer.answer = [this](const OverwriteQuestion&) {
+        win::SetEvent(m_evCancel);
+        return Answer(DialogResult::Ok);
     };
 
-    EXPECT_EQ(CopySource(), CopyEnd::Stopped);
+    EXPECT_TRUE(CopySource().bStopped);
 
     EXPECT_EQ(Tree("dest"), (std::set<std::string>{"B/", "B/x.txt", "a.txt"}));
     EXPECT_EQ(Read("dest/B/x.txt"), "new x");  // the entry at hand is finished first
@@ -171,9 +171,9 @@ TEST_F(CopyTreeTest, CancelSeenInsideASubfolderStopsEveryLevel) {
 
 TEST_F(CopyTreeTest, CancelledFlagStopsALevelBeforeItListsAnything) {
     Write("src/a.txt", "a");
-    g_bCancelled = win::TRUE;
+    m_bCancelled = win::TRUE;
 
-    EXPECT_EQ(CopySource(), CopyEnd::Stopped);
+    EXPECT_TRUE(CopySource().bStopped);
 
     EXPECT_TRUE(Tree("dest").empty());
 }
@@ -184,16 +184,17 @@ TEST_F(CopyTreeTest, SubfolderThatCannotBeEnteredIsSkippedAndCountsAsFailed) {
     Write("src/Gone/x.txt", "x");
     Write("src/z.txt", "z");
     // Listed, then gone before the copy reaches it (permission bits would not stop root).
-    g_fake.answer = [](const OverwriteQuestion&) {
+    m_observer.answer = [](const OverwriteQuestion&) {
         fs::remove_all(Home() / "src/Gone");
-        return Answer(win::IDOK);
+        return Answer(DialogResult::Ok);
     };
 
-    EXPECT_EQ(CopySource(), CopyEnd::Finished);
+    const CopyOutcome outcome = CopySource();
 
+    EXPECT_FALSE(outcome.bStopped);
     // Never the parent listed again in its place.
     EXPECT_EQ(Tree("dest"), (std::set<std::string>{"Gone/", "a.txt", "z.txt"}));
-    EXPECT_TRUE(g_bCopyFailed);
+    EXPECT_TRUE(outcome.bFailed);
 }
 
 TEST_F(CopyTreeTest, PathsOf260CharactersOrMoreAreRefusedAndTheCopyGoesOn) {
@@ -206,10 +207,49 @@ TEST_F(CopyTreeTest, PathsOf260CharactersOrMoreAreRefusedAndTheCopyGoesOn) {
     EnterFolder("src");
     fs::create_directories(Home() / strFolder);
 
-    EXPECT_EQ(CopyTree("C:\\" + strFolder), CopyEnd::Finished);
+    const CopyOutcome outcome = CopyTree(Options("C:\\" + strFolder), m_observer);
 
+    EXPECT_FALSE(outcome.bStopped);
     EXPECT_EQ(Tree(strFolder), (std::set<std::string>{"b.txt"}));
-    EXPECT_TRUE(g_bCopyFailed);
+    EXPECT_TRUE(outcome.bFailed);
+}
+
+// A target path of 259 characters is copied, one of 260 is refused and counts as failed, for a
+// file and for a folder alike.
+TEST_F(CopyTreeTest, TargetPathsOf259CharactersAreCopiedAndOf260Refused) {
+    // C:\, 240 characters and a backslash: a name of 15 makes 259 characters, one of 16 makes 260.
+    const std::string strFolder(240, 'd');
+    const struct {
+        std::string name;
+        bool bFolder;
+        bool bCopied;
+    } kCases[] = {
+        {std::string(15, 'f'), false, true},
+        {std::string(16, 'f'), false, false},
+        {std::string(15, 'g'), true, true},
+        {std::string(16, 'g'), true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.name.size()) + (c.bFolder ? " folder" : " file"));
+        fs::current_path(Home());
+        fs::remove_all(Home() / "src");
+        fs::remove_all(Home() / strFolder);
+        if (c.bFolder) {
+            fs::create_directories(Home() / "src" / c.name);
+        } else {
+            Write("src/" + c.name, "bytes");
+        }
+        EnterFolder("src");
+        fs::create_directories(Home() / strFolder);
+
+        const CopyOutcome outcome = CopyTree(Options("C:\\" + strFolder), m_observer);
+
+        EXPECT_FALSE(outcome.bStopped);
+        const std::string entry = c.bFolder ? c.name + "/" : c.name;
+        EXPECT_EQ(Tree(strFolder),
+                  c.bCopied ? std::set<std::string>{entry} : std::set<std::string>{});
+        EXPECT_EQ(outcome.bFailed, !c.bCopied);
+    }
 }
 
 }  // namespace
@@ -228,12 +268,12 @@ TEST_F(CopyTreeTest, MeasureTreeCountsWhatTheCopyCopiesAndStopsOnCancel) {
     Write("src/z.txt", std::string(7000, 'z'));
     Write("src/Sub/Out/copied-before.txt", std::string(900, 'o'));  // the destination itself
     EnterFolder("src");
-    EXPECT_EQ(MeasureTree("C:\\src\\Sub\\Out"), 100 + 20 + 3 + 4 + 7000);
-    EXPECT_EQ(MeasureTree("C:\\dest"), 100 + 20 + 3 + 4 + 7000 + 900);
+    EXPECT_EQ(MeasureTree(Options("C:\\src\\Sub\\Out")), 100 + 20 + 3 + 4 + 7000);
+    EXPECT_EQ(MeasureTree(Options("C:\\dest")), 100 + 20 + 3 + 4 + 7000 + 900);
     EXPECT_EQ(fs::current_path(), Home() / "src");
-    g_bCancelled = win::TRUE;
-    const std::int64_t nCancelled = MeasureTree("C:\\dest");
-    g_bCancelled = win::FALSE;
+    m_bCancelled = win::TRUE;
+    const std::int64_t nCancelled = MeasureTree(Options("C:\\dest"));
+    m_bCancelled = win::FALSE;
     EXPECT_EQ(nCancelled, 0);  // a cancel published before the measure stops it at once
 }
 
@@ -248,12 +288,13 @@ TEST_F(CopyTreeTest, MeasureTreeLeavesOutTheSubfoldersWhoseTargetIsTooLong) {
     EnterFolder("src");
     fs::create_directories(Home() / strFolder);
 
-    EXPECT_EQ(MeasureTree("C:\\" + strFolder), 1 + 10);
+    EXPECT_EQ(MeasureTree(Options("C:\\" + strFolder)), 1 + 10);
 
     // What the copy went through: the folder of 15 made and its too long file counted as failed.
-    EXPECT_EQ(CopyTree("C:\\" + strFolder), CopyEnd::Finished);
+    const CopyOutcome outcome = CopyTree(Options("C:\\" + strFolder), m_observer);
+    EXPECT_FALSE(outcome.bStopped);
     EXPECT_EQ(Tree(strFolder), (std::set<std::string>{"b.txt", std::string(15, 'f') + "/"}));
-    EXPECT_TRUE(g_bCopyFailed);
+    EXPECT_TRUE(outcome.bFailed);
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ struct DestinationCase {
     std::set<std::string> created;  // below the home folder, C:\cur itself left out
 };
 
+// Cases are named in the test list by their name alone.
+void PrintTo(const DestinationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DestinationPathTest : public EngineTest,
                             public ::testing::WithParamInterface<DestinationCase> {};
 

@@ -4,30 +4,27 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "core/state.h"
-#include "engine/completion.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
-FakeInterface g_fake;
-
-OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) {
-    g_fake.questions.push_back({question, fs::current_path().string()});
-    return g_fake.answer ? g_fake.answer(question) : Answer(win::IDOK);
+void FakeObserver::ShowFile(const std::string& strFileName, const std::string& strTarget) {
+    files.push_back({strFileName, strTarget});
 }
 
-void ShowCancelledDialog() {
-    ++g_fake.nCancelledShown;
-}
-void ShowFinishedDialog() {
-    ++g_fake.nFinishedShown;
+void FakeObserver::ShowPosition(int nPosition) {
+    positions.push_back(nPosition);
 }
 
-OverwriteAnswer Answer(int nResult, bool bYesToAll) {
+OverwriteAnswer FakeObserver::AskOverwrite(const OverwriteQuestion& question) {
+    questions.push_back({question, fs::current_path().string()});
+    return answer ? answer(question) : Answer(DialogResult::Ok);
+}
+
+OverwriteAnswer Answer(DialogResult result, bool bYesToAll) {
     OverwriteAnswer answer;
-    answer.nResult = nResult;
+    answer.result = result;
     answer.bYesToAll = bYesToAll ? win::TRUE : win::FALSE;
     return answer;
 }
@@ -56,15 +53,11 @@ void EngineTest::SetUp() {
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(entry.path());
     }
-    g_fake = FakeInterface{};
-    g_bConfigLoaded = win::TRUE;
-    g_bCompressed = win::FALSE;
-    g_bCancelled = win::FALSE;
-    g_bCopyFailed = win::FALSE;
-    g_bYesToAll = win::FALSE;
-    g_strDest.clear();
-    while (win::WaitForSingleObject(g_evCancel, 0) == win::WAIT_OBJECT_0) {
-    }
+}
+
+CopyOptions EngineTest::Options(const std::string& strDest) {
+    return CopyOptions{
+        .strSource = "src", .strDest = strDest, .evCancel = m_evCancel, .bCancelled = m_bCancelled};
 }
 
 void EngineTest::TearDown() {

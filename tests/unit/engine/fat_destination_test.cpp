@@ -19,7 +19,6 @@
 #include <string>
 #include <tuple>
 
-#include "core/state.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
 #include "tests/support/mscompress.h"
@@ -121,6 +120,14 @@ const char* FatName(Fat fat) {
     }
 }
 
+// The parameters by name in the test list, not as byte dumps.
+void PrintTo(Fat fat, std::ostream* os) {
+    *os << FatName(fat);
+}
+void PrintTo(Install install, std::ostream* os) {
+    *os << (install == Install::Fresh ? "Fresh" : "OverAnOlderOne");
+}
+
 TEST_P(FatDestinationTest, RefusedModeChangeIsNoFailure) {
     const auto [fat, install, bCompressed] = GetParam();
     std::string reason;
@@ -136,12 +143,14 @@ TEST_P(FatDestinationTest, RefusedModeChangeIsNoFailure) {
     } else {
         fs::create_directories(Home() / "stick/Book");
     }
-    g_bCompressed = bCompressed ? win::TRUE : win::FALSE;
+    CopyOptions options = Options("C:\\stick\\Book");
+    options.bCompressed = bCompressed;
     EnterFolder("src");
 
-    EXPECT_EQ(CopyTree("C:\\stick\\Book"), CopyEnd::Finished);
+    const CopyOutcome outcome = CopyTree(options, m_observer);
 
-    EXPECT_FALSE(g_bCopyFailed);
+    EXPECT_FALSE(outcome.bStopped);
+    EXPECT_FALSE(outcome.bFailed);
     ExpectArrived("readme.txt", "the book's notes");
     ExpectArrived("Chapter 1/listing.c", std::string(70000, 'c'));
     EXPECT_EQ(Tree("stick/Book"),

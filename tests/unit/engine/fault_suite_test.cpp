@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
 #include "tests/support/run_unprivileged.h"
@@ -23,17 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+class FaultSuite;
+
 struct FaultCase {
     const char* name;
     bool bNeedsUnprivileged;
     std::function<void()> arrange;  // writes below $HOME; src is the source folder
     // The copy (CopyTree into C:\dest from src) when not set.
-    std::function<void()> run;
-    std::function<void()> check;
+    std::function<void(FaultSuite&)> run;
+    std::function<void(FaultSuite&)> check;
 };
 
 class FaultSuite : public EngineTest {
   public:
+    using EngineTest::EnterFolder;
     using EngineTest::Home;
     using EngineTest::Read;
     using EngineTest::Tree;
@@ -46,12 +49,27 @@ class FaultSuite : public EngineTest {
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
-    static void CopySource(const std::string& strDest = "C:\\dest") {
+    void CopySource(const std::string& strDest = "C:\\dest") {
+        CopyOptions options = Options(strDest);
+        options.bCompressed = m_bCompressed;
         EnterFolder("src");
         fs::create_directories(Home() / "dest");
-        CopyTree(strDest);
+        outcome = CopyTree(options, observer());
         fs::current_path(Home());
     }
+
+    // Measured from the source folder, as the worker measures before it copies.
+    std::int64_t MeasureSource(const std::string& strDest = "C:\\dest") {
+        EnterFolder("src");
+        const std::int64_t nTotal = MeasureTree(Options(strDest));
+        fs::current_path(Home());
+        return nTotal;
+    }
+
+    FakeObserver& observer() { return m_observer; }
+
+    CopyOutcome outcome;
+    bool m_bCompressed = false;
 
     static std::set<std::string> TopLevel() {
         std::set<std::string> names;
@@ -88,8 +106,8 @@ const std::vector<FaultCase>& Cases() {
              fs::create_directories(FaultSuite::Home() / "out/.config/autostart");
              fs::create_directories(FaultSuite::Home() / "out/dest");
          },
-         [] { FaultSuite::CopySource("C:\\out\\dest"); },
-         [] {
+         [](FaultSuite& t) { t.CopySource("C:\\out\\dest"); },
+         [](FaultSuite& t) {
              EXPECT_EQ(
                  FaultSuite::Tree("out"),
                  (std::set<std::string>{".config/", ".config/autostart/", "dest/", "dest/ok.txt"}));
@@ -97,7 +115,7 @@ const std::vector<FaultCase>& Cases() {
              EXPECT_EQ(FaultSuite::Read(".config/autostart/evil.desktop"), "outside the source");
              EXPECT_EQ(FaultSuite::TopLevel(),
                        (std::set<std::string>{".config", "dest", "evil.txt", "out", "src"}));
-             EXPECT_TRUE(g_bCopyFailed);
+             EXPECT_TRUE(t.outcome.bFailed);
          }},
         {"OddNamesArriveByteForByte", false,
          [] {
@@ -106,12 +124,12 @@ const std::vector<FaultCase>& Cases() {
              }
          },
          nullptr,
-         [] {
+         [](FaultSuite& t) {
              for (const std::string& name : kOddNames) {
                  EXPECT_EQ(FaultSuite::Read("dest/" + name), "bytes of " + name) << name;
              }
              EXPECT_EQ(FaultSuite::Tree("dest").size(), kOddNames.size());
-             EXPECT_FALSE(g_bCopyFailed);
+             EXPECT_FALSE(t.outcome.bFailed);
          }},
         {"OddNamesOverAnOlderInstallAreAskedAboutWithTheirOwnFacts", false,
          [] {
@@ -125,9 +143,9 @@ const std::vector<FaultCase>& Cases() {
              FaultSuite::Write("dest/!", "a longer file that sorts first");
          },
          nullptr,
-         [] {
-             ASSERT_EQ(g_fake.questions.size(), 3u);
-             for (const FakeInterface::Question& asked : g_fake.questions) {
+         [](FaultSuite& t) {
+             ASSERT_EQ(t.observer().questions.size(), 3u);
+             for (const FakeObserver::Question& asked : t.observer().questions) {
                  const std::string& name = asked.question.strFileName;
                  const std::string old = name == "?" ? "old" : name == "*" ? "older" : "oldest one";
                  EXPECT_EQ(asked.question.nSize1, static_cast<std::int64_t>(old.size())) << name;
@@ -135,15 +153,15 @@ const std::vector<FaultCase>& Cases() {
                      << name;
                  EXPECT_EQ(FaultSuite::Read("dest/" + name), "new bytes of " + name);
              }
-             EXPECT_FALSE(g_bCopyFailed);
+             EXPECT_FALSE(t.outcome.bFailed);
          }},
         {"PipeInTheSourceIsSkippedWithoutBlocking", false,
          [] {
              ASSERT_EQ(mkfifo((FaultSuite::Home() / "src/pipe").c_str(), 0644), 0);
              FaultSuite::Write("src/z.txt", "z");
          },
-         [] {
-             auto copy = std::async(std::launch::async, [] { FaultSuite::CopySource(); });
+         [](FaultSuite& t) {
+             auto copy = std::async(std::launch::async, [&t] { t.CopySource(); });
              if (copy.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
                  ADD_FAILURE() << "the copy is blocked in the pipe";
                  const int fd =
@@ -152,9 +170,9 @@ const std::vector<FaultCase>& Cases() {
              }
              copy.wait();
          },
-         [] {
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::Tree("dest"), (std::set<std::string>{"z.txt"}));
-             EXPECT_TRUE(g_bCopyFailed);
+             EXPECT_TRUE(t.outcome.bFailed);
          }},
         {"LinkToADeviceIsSkipped", false,
          [] {
@@ -166,9 +184,9 @@ const std::vector<FaultCase>& Cases() {
              FaultSuite::Write("src/z.txt", "z");
          },
          nullptr,
-         [] {
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::Tree("dest"), (std::set<std::string>{"z.txt"}));
-             EXPECT_TRUE(g_bCopyFailed);
+             EXPECT_TRUE(t.outcome.bFailed);
          }},
         {"DestinationInsideTheSourceIsNotCopiedIntoItself", false,
          [] {
@@ -176,11 +194,11 @@ const std::vector<FaultCase>& Cases() {
              FaultSuite::Write("src/Sub/b.txt", "b");
              fs::create_directories(FaultSuite::Home() / "src/Sub/out");
          },
-         [] { FaultSuite::CopySource("C:\\src\\Sub\\out"); },
-         [] {
+         [](FaultSuite& t) { t.CopySource("C:\\src\\Sub\\out"); },
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::Tree("src/Sub/out"),
                        (std::set<std::string>{"Sub/", "Sub/b.txt", "a.txt"}));
-             EXPECT_FALSE(g_bCopyFailed);
+             EXPECT_FALSE(t.outcome.bFailed);
          }},
         {"InstalledFilesGetTheUmaskAndKeepExecuteBits", false,
          [] {
@@ -195,12 +213,12 @@ const std::vector<FaultCase>& Cases() {
              }
          },
          nullptr,
-         [] {
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::ModeOf("dest/all-write"), 0640u);
              EXPECT_EQ(FaultSuite::ModeOf("dest/all-exec"), 0750u);
              EXPECT_EQ(FaultSuite::ModeOf("dest/read-only"), 0640u);
              EXPECT_EQ(FaultSuite::ModeOf("dest/owner-exec"), 0740u);
-             EXPECT_FALSE(g_bCopyFailed);
+             EXPECT_FALSE(t.outcome.bFailed);
          }},
         {"ReadOnlyTargetIsNotReplaced", false,
          [] {
@@ -210,11 +228,11 @@ const std::vector<FaultCase>& Cases() {
              ASSERT_EQ(chmod((FaultSuite::Home() / "dest/a.txt").c_str(), 0444), 0);
          },
          nullptr,
-         [] {
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::Read("dest/a.txt"), "old");
              EXPECT_EQ(FaultSuite::Read("dest/b.txt"), "b");
-             EXPECT_EQ(g_fake.questions.size(), 1u);
-             EXPECT_TRUE(g_bCopyFailed);
+             EXPECT_EQ(t.observer().questions.size(), 1u);
+             EXPECT_TRUE(t.outcome.bFailed);
          }},
         {"DanglingLinkCountsAsFailed", false,
          [] {
@@ -223,9 +241,9 @@ const std::vector<FaultCase>& Cases() {
              FaultSuite::Write("src/z.txt", "z");
          },
          nullptr,
-         [] {
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::Tree("dest"), (std::set<std::string>{"z.txt"}));
-             EXPECT_TRUE(g_bCopyFailed);
+             EXPECT_TRUE(t.outcome.bFailed);
          }},
         {"UnreadableSourceFileCountsAsFailed", true,
          [] {
@@ -234,9 +252,9 @@ const std::vector<FaultCase>& Cases() {
              FaultSuite::Write("src/z.txt", "z");
          },
          nullptr,
-         [] {
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::Tree("dest"), (std::set<std::string>{"z.txt"}));
-             EXPECT_TRUE(g_bCopyFailed);
+             EXPECT_TRUE(t.outcome.bFailed);
          }},
         {"UnreadableSourceFolderCountsAsFailed", true,
          [] {
@@ -245,10 +263,24 @@ const std::vector<FaultCase>& Cases() {
              FaultSuite::Write("src/z.txt", "z");
          },
          nullptr,
-         [] {
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::Read("dest/z.txt"), "z");
              EXPECT_FALSE(fs::exists(FaultSuite::Home() / "dest/Locked/f.txt"));
-             EXPECT_TRUE(g_bCopyFailed);
+             EXPECT_TRUE(t.outcome.bFailed);
+         }},
+        {"FolderThatCanBeEnteredButNotListedCountsAsFailed", true,
+         [] {
+             FaultSuite::Write("src/Unlisted/f.txt", "f");
+             ASSERT_EQ(chmod((FaultSuite::Home() / "src/Unlisted").c_str(), 0311), 0);
+             FaultSuite::Write("src/z.txt", "z");
+         },
+         nullptr,
+         [](FaultSuite& t) {
+             // Never taken for an empty folder: the failure message, not "finished".
+             EXPECT_EQ(FaultSuite::Tree("dest"), (std::set<std::string>{"Unlisted/", "z.txt"}));
+             EXPECT_TRUE(t.outcome.bFailed);
+             // The bar's total is what the copy went through.
+             EXPECT_EQ(t.MeasureSource(), 1);
          }},
         {"UnwritableTargetFolderCountsAsFailed", true,
          [] {
@@ -258,41 +290,63 @@ const std::vector<FaultCase>& Cases() {
              ASSERT_EQ(chmod((FaultSuite::Home() / "dest/Sub").c_str(), 0555), 0);
          },
          nullptr,
-         [] {
+         [](FaultSuite& t) {
              EXPECT_EQ(FaultSuite::Tree("dest"), (std::set<std::string>{"Sub/", "z.txt"}));
-             EXPECT_TRUE(g_fake.questions.empty());
-             EXPECT_TRUE(g_bCopyFailed);
+             EXPECT_TRUE(t.observer().questions.empty());
+             EXPECT_TRUE(t.outcome.bFailed);
          }},
     };
     return cases;
 }
 
+// A case of the table by its place, and the copy's mode; both print by name in the test list.
+struct CaseRef {
+    std::size_t index;
+};
+enum class Mode { Plain, Compressed };
+
+void PrintTo(const CaseRef& ref, std::ostream* os) {
+    *os << Cases()[ref.index].name;
+}
+void PrintTo(Mode mode, std::ostream* os) {
+    *os << (mode == Mode::Compressed ? "Compressed" : "Plain");
+}
+
+std::vector<CaseRef> EveryCase() {
+    std::vector<CaseRef> refs;
+    for (std::size_t i = 0; i < Cases().size(); ++i) {
+        refs.push_back({i});
+    }
+    return refs;
+}
+
 class FaultSuiteTest : public FaultSuite,
-                       public ::testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
+                       public ::testing::WithParamInterface<std::tuple<CaseRef, Mode>> {};
 
 TEST_P(FaultSuiteTest, EndsSafely) {
-    const FaultCase& c = Cases()[std::get<0>(GetParam())];
+    const FaultCase& c = Cases()[std::get<0>(GetParam()).index];
     if (c.bNeedsUnprivileged && !RunsUnprivileged()) {
         GTEST_SKIP() << kNeedsUnprivileged;
     }
-    g_bCompressed = std::get<1>(GetParam()) ? win::TRUE : win::FALSE;
+    m_bCompressed = std::get<1>(GetParam()) == Mode::Compressed;
     fs::create_directories(Home() / "src");
     c.arrange();
     if (c.run) {
-        c.run();
+        c.run(*this);
     } else {
         CopySource();
     }
-    c.check();
+    c.check(*this);
     fs::current_path(Home());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaultSuiteTest,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, Cases().size()),
-                                            ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(EveryCase()),
+                                            ::testing::Values(Mode::Plain, Mode::Compressed)),
                          [](const auto& info) {
-                             return std::string(Cases()[std::get<0>(info.param)].name) +
-                                    (std::get<1>(info.param) ? "_Compressed" : "_Plain");
+                             return std::string(Cases()[std::get<0>(info.param).index].name) +
+                                    (std::get<1>(info.param) == Mode::Compressed ? "_Compressed"
+                                                                                 : "_Plain");
                          });
 
 }  // namespace

@@ -1,28 +1,37 @@
 // The copy of an installation over an older one, as a process of its own, for the kill test:
 //   kill_install_helper <plain|compressed> <destination in Windows form>
 // run in the source folder. Every overwrite question is answered Yes To All.
+#include <atomic>
 #include <cstring>
 
-#include "core/state.h"
-#include "engine/completion.h"
+#include "engine/copy_observer.h"
 #include "engine/copy_tree.h"
-#include "engine/overwrite_question.h"
 
-OverwriteAnswer AskOverwrite(const OverwriteQuestion&) {
-    OverwriteAnswer answer;
-    answer.nResult = win::IDOK;
-    answer.bYesToAll = win::TRUE;
-    return answer;
-}
+namespace {
 
-void ShowCancelledDialog() {}
-void ShowFinishedDialog() {}
+class YesToAll : public CopyObserver {
+  public:
+    win::HWND Window() const override { return nullptr; }
+    void ShowFile(const std::string&, const std::string&) override {}
+    void ShowPosition(int) override {}
+    OverwriteAnswer AskOverwrite(const OverwriteQuestion&) override {
+        return {DialogResult::Ok, win::TRUE};
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         return 2;
     }
-    g_bCompressed = std::strcmp(argv[1], "compressed") == 0 ? win::TRUE : win::FALSE;
-    CopyTree(argv[2]);
-    return g_bCopyFailed ? 1 : 0;
+    win::CEvent evCancel;
+    const std::atomic<win::BOOL> bCancelled{win::FALSE};
+    const CopyOptions options{.strSource = ".",
+                              .strDest = argv[2],
+                              .bCompressed = std::strcmp(argv[1], "compressed") == 0,
+                              .evCancel = evCancel,
+                              .bCancelled = bCancelled};
+    YesToAll observer;
+    return CopyTree(options, observer).bFailed ? 1 : 0;
 }

@@ -1,11 +1,13 @@
 // An installation over an older one, killed with SIGKILL at random moments: after each kill
 // every target holds the old or the new bytes, whole; a last run completes and leaves no
-// temporary file. The files are large, so that kills land in the middle of one.
+// temporary file. The files are large, so that kills land in the middle of one. The kills are
+// dealt out to rounds that run as tests of their own, side by side.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -24,12 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kKills = 50;
+constexpr int kRounds = 5;
+constexpr int kKillsPerRound = 10;  // 50 kills in all
+// A round whose kills all fell before the first file or after the last (its run slower or faster
+// than the timed one, under the load of the rounds beside it) goes on, up to this many.
+constexpr int kMostKillsPerRound = 40;
 constexpr int kFiles = 3;
 constexpr std::size_t kNewSize = 6 << 20;
 constexpr std::size_t kOldSize = 4 << 20;
 
-class KillTest : public EngineTest {
+class KillTest : public EngineTest, public ::testing::WithParamInterface<int> {
   protected:
     // Starts the copy of $HOME/src into C:\dest in a process of its own; -1 when it could not
     // start, which the caller must check before it signals: kill(0) would hit its own group.
@@ -70,8 +76,9 @@ class KillTest : public EngineTest {
     }
 };
 
-TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
-    std::mt19937_64 random(20261222);
+TEST_P(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
+    const int round = GetParam();
+    std::mt19937_64 random(20261222 + round);
     std::vector<std::string> oldBytes;
     std::vector<std::string> newBytes;
     std::vector<std::string> names;
@@ -88,21 +95,32 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
             Write("dest/" + names[i], oldBytes[i]);
         }
     };
-    writeOldInstall();
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t first = StartInstall(false);
-    ASSERT_GT(first, 0);
-    ASSERT_EQ(Wait(first), 0);
-    const auto whole = std::chrono::steady_clock::now() - started;
-    const long wholeUs = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    // The shorter of two whole runs: one slowed by the load of the rounds beside it would spread
+    // the kills past the end of the others.
+    long wholeUs = 0;
+    for (int run = 0; run < 2; ++run) {
+        writeOldInstall();
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t pid = StartInstall(false);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(Wait(pid), 0);
+        const auto whole = std::chrono::steady_clock::now() - started;
+        const long us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+        wholeUs = run == 0 ? us : std::min(wholeUs, us);
+    }
 
     int nMixed = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
+    for (int kill = 0; kill < kKillsPerRound || (nMixed == 0 && kill < kMostKillsPerRound);
+         ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         writeOldInstall();
         const pid_t pid = StartInstall(kill % 2 == 1);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % (wholeUs + 1)));
+        // At random within the kill's own tenth of a whole run, so that every round's kills
+        // spread over the whole run, from its start to its end.
+        const long sliceUs = wholeUs / kKillsPerRound + 1;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(kill % kKillsPerRound * sliceUs + long(random() % sliceUs)));
         ::kill(pid, SIGKILL);
         Wait(pid);
         int nNew = 0;
@@ -116,7 +134,7 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
         nMixed += nNew > 0 && nNew < kFiles;
     }
     // Some kills came between the first file and the last, so not all at the edges.
-    EXPECT_GT(nMixed, 0);
+    EXPECT_GT(nMixed, 0) << "a whole run took " << wholeUs << " us";
 
     writeOldInstall();
     const pid_t last = StartInstall(true);
@@ -127,5 +145,8 @@ TEST_F(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
     }
     EXPECT_TRUE(TemporaryFiles().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, KillTest, ::testing::Range(0, kRounds),
+                         [](const auto& info) { return "Round" + std::to_string(info.param); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/kernel/szdd_encode.h"
+#include "tests/support/run_unprivileged.h"
 #include "tests/unit/tool/tool_test_support.h"
 #include "tool/check.h"
 
@@ -43,6 +44,7 @@ struct BrokenDelivery {
 };
 
 const std::string kLongName(250, 'x');
+const std::string kLongDestination = "C:\\" + std::string(200, 'd');
 
 const BrokenDelivery kBroken[] = {
     // The settings validation, each message at its setting's line.
@@ -102,6 +104,30 @@ const BrokenDelivery kBroken[] = {
      "Code/src/c:d.txt", 0, "holds a backslash or begins with a drive"},
     {"target-path-of-267-characters", [](auto& d) { WriteText(d + "/Code/" + kLongName, "x"); },
      Severity::Error, "Code/" + kLongName, 0, "its path is 267 characters"},
+    // Under a default destination of 203 characters a name of 56 makes a target of 260
+    // characters; one of 55 makes 259, which fits.
+    {"file-target-of-260-characters",
+     [](auto& d) {
+         SetLine(d, "SETUP.INI", 1, kLongDestination);
+         WriteText(d + "/Code/" + std::string(56, 'f'), "x");
+     },
+     Severity::Error, "Code/" + std::string(56, 'f'), 0,
+     "its path is 260 characters, more than 259: Setup does not copy it"},
+    {"folder-target-of-260-characters",
+     [](auto& d) {
+         SetLine(d, "SETUP.INI", 1, kLongDestination);
+         fs::create_directories(d + "/Code/" + std::string(56, 'g'));
+         WriteText(d + "/Code/" + std::string(56, 'g') + "/x.txt", "x");
+     },
+     Severity::Error, "Code/" + std::string(56, 'g'), 0,
+     "its path is 260 characters, more than 259: Setup does not copy it or anything in it"},
+    {"folder-target-of-259-characters-holds-a-file-too-long",
+     [](auto& d) {
+         SetLine(d, "SETUP.INI", 1, kLongDestination);
+         fs::create_directories(d + "/Code/" + std::string(55, 'h'));
+         WriteText(d + "/Code/" + std::string(55, 'h') + "/x.txt", "x");
+     },
+     Severity::Error, "Code/" + std::string(55, 'h') + "/x.txt", 0, "its path is 265 characters"},
     {"dangling-link", [](auto& d) { fs::create_symlink("nowhere", d + "/Code/gone"); },
      Severity::Error, "Code/gone", 0, "whose target is missing"},
     {"fifo", [](auto& d) { mkfifo((d + "/Code/pipe").c_str(), 0644); }, Severity::Error,
@@ -216,6 +242,36 @@ TEST(ToolCheck, EachBrokenDeliveryGivesItsFindingOnce) {
                }();
         EXPECT_TRUE(HasProblems(findings));
     }
+}
+
+// A folder that can be entered but not listed is no empty folder: Setup's copy of it fails.
+// Permission bits stop nothing for root, so the case needs an unprivileged user.
+TEST(ToolCheck, FolderThatCannotBeListedIsACopyFailure) {
+    if (!RunsUnprivileged()) {
+        GTEST_SKIP() << kNeedsUnprivileged;
+    }
+    TempDir dir;
+    CopyExample(dir.path());
+    fs::create_directories(dir / "Code/Unlisted");
+    WriteText(dir / "Code/Unlisted/a.txt", "x");
+    ASSERT_EQ(chmod((dir / "Code/Unlisted").c_str(), 0311), 0);
+    const std::vector<Finding> findings = CheckDelivery(dir.path());
+    ASSERT_EQ(chmod((dir / "Code/Unlisted").c_str(), 0755), 0);
+    EXPECT_EQ(CountFindings(findings, Severity::Error, "Code/Unlisted", 0,
+                            "the folder cannot be listed: Setup's copy of it fails"),
+              1);
+    EXPECT_TRUE(HasProblems(findings));
+}
+
+// A target path of 259 characters is copied, for a file and for a folder.
+TEST(ToolCheck, TargetPathsOf259CharactersAreNoFinding) {
+    TempDir dir;
+    CopyExample(dir.path());
+    SetLine(dir.path(), "SETUP.INI", 1, kLongDestination);
+    WriteText(dir.path() + "/Code/" + std::string(55, 'f'), "x");
+    fs::create_directories(dir / ("Code/" + std::string(55, 'g')));
+    const std::vector<Finding> findings = CheckDelivery(dir.path());
+    ExpectOnlyNotes(findings);
 }
 
 // A colon inside a name is copied as it is: only a drive prefix changes a path's meaning.

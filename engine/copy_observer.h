@@ -1,0 +1,22 @@
+#pragma once
+// What the copy tells the interface while it runs, and the one question it asks. Called on the
+// worker thread; the interface layer provides it (beside its progress dialog), a test a fake.
+#include <string>
+
+#include "engine/overwrite_question.h"
+#include "platform/gui/window.h"
+
+class CopyObserver {
+  public:
+    virtual ~CopyObserver() = default;
+
+    // The window that owns the worker's message boxes and receives its completion notice.
+    virtual win::HWND Window() const = 0;
+    // The file at hand and its target path, before the target is looked at; handed over
+    // without waiting.
+    virtual void ShowFile(const std::string& strFileName, const std::string& strTarget) = 0;
+    // The bar's new position, 0 to kProgressRange; told only when it changes, without waiting.
+    virtual void ShowPosition(int nPosition) = 0;
+    // Modal: the copy waits for the answer.
+    virtual OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The copy's policy, given to it whole, and what it comes to: the copy reads no shared state.
+#include <atomic>
+#include <string>
+
+#include "platform/kernel/events.h"
+#include "platform/kernel/types.h"
+
+struct CopyOptions {
+    std::string strSource;     // the source folder, relative to the current directory
+    std::string strDest;       // the destination folder
+    bool bCompressed = false;  // expand every file in SZDD form
+    bool bYesToAll = false;    // chosen before: no existing file is asked about
+    // A cancel: the event is polled after every entry (and consumed by the poll that sees it),
+    // the flag, set just after it, read on entering every folder level.
+    win::CEvent& evCancel;
+    const std::atomic<win::BOOL>& bCancelled;
+};
+
+struct CopyOutcome {
+    bool bFailed = false;    // some entry could not be copied
+    bool bStopped = false;   // a cancel ended the copy
+    bool bYesToAll = false;  // Yes To All was chosen, during the copy or before it
+};

@@ -1,0 +1,49 @@
+#include "ui/progress_observer.h"
+
+#include "core/resource_ids.h"
+#include "engine/copy_progress.h"
+#include "ui/overwrite_dlg.h"
+
+namespace {
+
+DialogResult ResultOf(win::INT_PTR nResult) {
+    if (nResult == win::IDOK) {
+        return DialogResult::Ok;
+    }
+    return nResult == -1 ? DialogResult::NotShown : DialogResult::Cancel;
+}
+
+}  // namespace
+
+ProgressDlgObserver::ProgressDlgObserver(win::HWND hDlg)
+    : m_hDlg(hDlg), m_hBar(win::GetDlgItem(hDlg, IDC_PROGRESS_BAR)) {
+    win::SendMessage(m_hBar, win::PBM_SETRANGE32, 0, kProgressRange);
+}
+
+win::HWND ProgressDlgObserver::Window() const {
+    return m_hDlg;
+}
+
+void ProgressDlgObserver::ShowFile(const std::string& strFileName, const std::string& strTarget) {
+    win::SetDlgItemText(m_hDlg, IDC_PROGRESS_FILE_NAME, strFileName.c_str());
+    win::SetDlgItemText(m_hDlg, IDC_PROGRESS_TARGET_PATH, strTarget.c_str());
+}
+
+void ProgressDlgObserver::ShowPosition(int nPosition) {
+    win::PostMessage(m_hBar, win::PBM_SETPOS, static_cast<win::WPARAM>(nPosition), 0);
+}
+
+OverwriteAnswer ProgressDlgObserver::AskOverwrite(const OverwriteQuestion& question) {
+    OverwriteAnswer answer;
+    // Once the progress dialog is gone (the backdrop is being closed), nobody waits for the
+    // answer any more: the existing file is kept and no box appears over the backdrop.
+    if (!win::IsWindow(m_hDlg)) {
+        answer.result = DialogResult::Cancel;
+        return answer;
+    }
+    COverwriteDlg dlg(question.strFileName, question.nSize1, question.nSize2, question.ftTime1,
+                      question.ftTime2);
+    answer.result = ResultOf(dlg.DoModal());
+    answer.bYesToAll = dlg.m_bYesToAll;
+    return answer;
+}
