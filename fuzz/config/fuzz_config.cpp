@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/validation.h"
+#include "core/settings_findings.h"
 #include "core/config.h"
 
 namespace {
