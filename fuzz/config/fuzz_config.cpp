@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings_findings.h"
 #include "core/config.h"
+#include "core/settings_findings.h"
 
 namespace {
 
