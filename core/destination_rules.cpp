@@ -2,16 +2,16 @@
 
 #include "core/numbers.h"
 
-win::DWORD ReadRequiredSize(const std::string& strSize) {
+win::DWORD ReadRequiredSize(const std::string& size) {
     // A negative size wraps, as the platform's long does when compared as a DWORD.
-    return static_cast<win::DWORD>(ReadLong(strSize));
+    return static_cast<win::DWORD>(ReadLong(size));
 }
 
-bool IsDriveRoot(const std::string& strFolder) {
-    return strFolder.size() == 3 && strFolder[1] == ':' && strFolder[2] == '\\';
+bool IsDriveRoot(const std::string& folder) {
+    return folder.size() == 3 && folder[1] == ':' && folder[2] == '\\';
 }
 
-bool IsEnoughFreeSpace(std::optional<std::uint64_t> nFreeBytes, const std::string& strSize) {
+bool IsEnoughFreeSpace(std::optional<std::uint64_t> freeBytes, const std::string& size) {
     // A failed query counts as enough room: the copy then reports what fails.
-    return !nFreeBytes || ReadRequiredSize(strSize) <= *nFreeBytes;
+    return !freeBytes || ReadRequiredSize(size) <= *freeBytes;
 }

@@ -8,9 +8,9 @@
 #include "platform/kernel/types.h"
 
 // SETUP.INI line 5 read as atol reads it on a 32-bit platform, taken as unsigned 32 bits.
-win::DWORD ReadRequiredSize(const std::string& strSize);
+win::DWORD ReadRequiredSize(const std::string& size);
 // A bare drive root such as "D:\".
-bool IsDriveRoot(const std::string& strFolder);
+bool IsDriveRoot(const std::string& folder);
 // Whether the installation may start: the free bytes measured on the destination's file system
 // (none when the query failed) against setting 5 read by ReadRequiredSize.
-bool IsEnoughFreeSpace(std::optional<std::uint64_t> nFreeBytes, const std::string& strSize);
+bool IsEnoughFreeSpace(std::optional<std::uint64_t> freeBytes, const std::string& size);

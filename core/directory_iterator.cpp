@@ -6,8 +6,8 @@ namespace {
 
 // A folder without entries: a FUSE file system may list no "." and "..", so its search finds
 // nothing at all.
-bool MeansEmpty(win::DWORD nError) {
-    return nError == win::ERROR_FILE_NOT_FOUND || nError == win::ERROR_NO_MORE_FILES;
+bool MeansEmpty(win::DWORD error) {
+    return error == win::ERROR_FILE_NOT_FOUND || error == win::ERROR_NO_MORE_FILES;
 }
 
 }  // namespace
@@ -16,8 +16,8 @@ DirectoryIterator::DirectoryIterator(const std::string& pattern)
     : m_hSearch(win::FindFirstFile(pattern.c_str(), &m_data)),
       m_bFirstUnread(m_hSearch != win::INVALID_HANDLE_VALUE) {
     if (m_hSearch == win::INVALID_HANDLE_VALUE) {
-        const win::DWORD nError = win::GetLastError();
-        m_nError = MeansEmpty(nError) ? win::ERROR_SUCCESS : nError;
+        const win::DWORD error = win::GetLastError();
+        m_nError = MeansEmpty(error) ? win::ERROR_SUCCESS : error;
     }
 }
 
@@ -38,9 +38,9 @@ const win::WIN32_FIND_DATA* DirectoryIterator::Next() {
     if (win::FindNextFile(m_hSearch, &m_data)) {
         return &m_data;
     }
-    const win::DWORD nError = win::GetLastError();
-    if (nError != win::ERROR_NO_MORE_FILES) {
-        m_nError = nError;
+    const win::DWORD error = win::GetLastError();
+    if (error != win::ERROR_NO_MORE_FILES) {
+        m_nError = error;
     }
     return nullptr;
 }

@@ -19,43 +19,42 @@ std::string TwoDigits(int n) {
 
 }  // namespace
 
-std::string FormatFileSize(std::int64_t nSize) {
-    if (nSize < 1024) {
-        return std::to_string(nSize) + " bytes";
+std::string FormatFileSize(std::int64_t size) {
+    if (size < 1024) {
+        return std::to_string(size) + " bytes";
     }
-    if (nSize < 1048576) {
-        return std::to_string((nSize + 512) / 1024) + " KB";
+    if (size < 1048576) {
+        return std::to_string((size + 512) / 1024) + " KB";
     }
-    return std::to_string((nSize + 524288) / 1048576) + " MB";
+    return std::to_string((size + 524288) / 1048576) + " MB";
 }
 
 std::string FormatFileDate(const win::SYSTEMTIME& st) {
-    std::string strDate =
-        st.wDayOfWeek < kWeekdays.size() ? kWeekdays[st.wDayOfWeek] : kWeekdays[1];
-    strDate += st.wMonth >= 1 && st.wMonth <= 12 ? kMonths[st.wMonth - 1] : kMonths[0];
-    strDate += std::to_string(st.wDay) + ", ";
-    strDate += std::to_string(st.wYear) + ",  ";
-    const int nHour12 = st.wHour == 0 ? 12 : (st.wHour <= 12 ? st.wHour : st.wHour - 12);
-    strDate += std::to_string(nHour12) + ":";
-    strDate += TwoDigits(st.wMinute) + ":";
-    strDate += TwoDigits(st.wSecond) + "  ";
-    strDate += st.wHour <= 11 ? "AM" : "PM";
-    return strDate;
+    std::string date = st.wDayOfWeek < kWeekdays.size() ? kWeekdays[st.wDayOfWeek] : kWeekdays[1];
+    date += st.wMonth >= 1 && st.wMonth <= 12 ? kMonths[st.wMonth - 1] : kMonths[0];
+    date += std::to_string(st.wDay) + ", ";
+    date += std::to_string(st.wYear) + ",  ";
+    const int hour12 = st.wHour == 0 ? 12 : (st.wHour <= 12 ? st.wHour : st.wHour - 12);
+    date += std::to_string(hour12) + ":";
+    date += TwoDigits(st.wMinute) + ":";
+    date += TwoDigits(st.wSecond) + "  ";
+    date += st.wHour <= 11 ? "AM" : "PM";
+    return date;
 }
 
 std::string FileDateText(const win::FILETIME& ft) {
-    win::FILETIME ftLocal;
+    win::FILETIME local;
     win::SYSTEMTIME st;
-    if (!win::FileTimeToLocalFileTime(&ft, &ftLocal) || !win::FileTimeToSystemTime(&ftLocal, &st)) {
+    if (!win::FileTimeToLocalFileTime(&ft, &local) || !win::FileTimeToSystemTime(&local, &st)) {
         return {};
     }
     return FormatFileDate(st);
 }
 
-std::vector<std::string> WidestOverwriteArguments(const std::string& strFileName) {
+std::vector<std::string> WidestOverwriteArguments(const std::string& fileName) {
     const win::SYSTEMTIME widest{2026, 9, 3, 30, 12, 59, 59, 0};  // Wednesday, September 30
     std::vector<std::string> arguments(kOverwriteArguments);
-    arguments[kFileNameArgument] = strFileName;
+    arguments[kFileNameArgument] = fileName;
     arguments[kExistingSizeArgument] = arguments[kNewSizeArgument] = FormatFileSize(1023);
     arguments[kExistingDateArgument] = arguments[kNewDateArgument] = FormatFileDate(widest);
     return arguments;

@@ -19,7 +19,7 @@ enum OverwriteArgument : std::size_t {
 };
 
 // "975 KB": bytes below 1 KB, KB below 1 MB, MB from there on, rounded half up.
-std::string FormatFileSize(std::int64_t nSize);
+std::string FormatFileSize(std::int64_t size);
 // "Wednesday,  April 3, 1996,  2:05:09  PM" for a local time.
 std::string FormatFileDate(const win::SYSTEMTIME& st);
 // The date text of a universal file time in local time; empty when it cannot be converted.
@@ -27,4 +27,4 @@ std::string FileDateText(const win::FILETIME& ft);
 // The question's arguments (in OverwriteArgument order) at their widest for this file name, to
 // measure whether its texts fit: "1023 bytes", and the longest weekday and month with a
 // two-digit day and hour.
-std::vector<std::string> WidestOverwriteArguments(const std::string& strFileName);
+std::vector<std::string> WidestOverwriteArguments(const std::string& fileName);

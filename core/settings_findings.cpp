@@ -87,8 +87,8 @@ std::string_view CharacterAt(std::string_view text, std::size_t pos) {
 
 SettingsValidation FindSettingsProblems(const CTextTable& settings) {
     SettingsValidation result;
-    const auto report = [&result](int nLine, std::string strMessage) {
-        result.findings.push_back({nLine, std::move(strMessage)});
+    const auto report = [&result](int line, std::string message) {
+        result.findings.push_back({line, std::move(message)});
     };
 
     // Line 0, the source folder's name: no illegal character.

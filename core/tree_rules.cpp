@@ -3,18 +3,18 @@
 #include "platform/kernel/paths.h"
 
 EntryRule RuleFor(const win::WIN32_FIND_DATA& data) {
-    const bool bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (bFolder && data.cFileName[0] == '.') {
+    const bool isFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isFolder && data.cFileName[0] == '.') {
         return EntryRule::LeftBehind;
     }
     if (!win::IsSingleName(data.cFileName)) {
         return EntryRule::Refused;
     }
-    return bFolder ? EntryRule::Folder : EntryRule::File;
+    return isFolder ? EntryRule::Folder : EntryRule::File;
 }
 
-std::string TargetPath(const std::string& strDest, const char* name) {
-    return strDest + "\\" + name;
+std::string TargetPath(const std::string& destination, const char* name) {
+    return destination + "\\" + name;
 }
 
 bool FitsInAPath(std::string_view path) {

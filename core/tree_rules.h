@@ -17,9 +17,9 @@ enum class EntryRule {
 
 EntryRule RuleFor(const win::WIN32_FIND_DATA& data);
 
-// The target of an entry of a level copied into strDest: strDest, a backslash and the name, the
-// backslash added even after one that strDest ends in.
-std::string TargetPath(const std::string& strDest, const char* name);
+// The target of an entry of a level copied into destination: destination, a backslash and the
+// name, the backslash added even after one that destination ends in.
+std::string TargetPath(const std::string& destination, const char* name);
 
 // A path of 259 characters fits a path buffer with its terminator; one of 260 does not, and the
 // copy refuses it (for a folder, with everything in it).
@@ -32,8 +32,8 @@ bool IsDestination(const char* path, const win::FILE_ID* destination);
 // The destination folder's identity, looked up once for the whole walk.
 class DestinationId {
   public:
-    explicit DestinationId(const std::string& strDest)
-        : m_bKnown(win::GetFileId(strDest.c_str(), &m_id) != 0) {}
+    explicit DestinationId(const std::string& destination)
+        : m_bKnown(win::GetFileId(destination.c_str(), &m_id) != 0) {}
     // Null when the destination could not be looked up: then no folder counts as it.
     const win::FILE_ID* Get() const { return m_bKnown ? &m_id : nullptr; }
 

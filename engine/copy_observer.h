@@ -14,9 +14,9 @@ class CopyObserver {
     virtual win::HWND Window() const = 0;
     // The file at hand and its target path, before the target is looked at; handed over
     // without waiting.
-    virtual void ShowFile(const std::string& strFileName, const std::string& strTarget) = 0;
+    virtual void ShowFile(const std::string& fileName, const std::string& target) = 0;
     // The bar's new position, 0 to kProgressRange; told only when it changes, without waiting.
-    virtual void ShowPosition(int nPosition) = 0;
+    virtual void ShowPosition(int position) = 0;
     // Modal: the copy waits for the answer.
     virtual OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) = 0;
 };

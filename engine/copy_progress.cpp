@@ -13,29 +13,29 @@
 namespace {
 
 // The files below a folder given relative to the current directory ("" for itself), whose
-// copy is strTarget, left out what the copy leaves out: folders whose names begin with a dot,
+// copy is target, left out what the copy leaves out: folders whose names begin with a dot,
 // names that are no single name, the destination folder inside the source tree, and folders
 // whose target path would be too long.
-std::int64_t MeasureFolder(const std::string& strFolder, const std::string& strTarget,
+std::int64_t MeasureFolder(const std::string& folder, const std::string& target,
                            const win::FILE_ID* destination,
-                           const std::atomic<win::BOOL>& bCancelled) {
-    std::int64_t nTotal = 0;
-    DirectoryIterator entries(strFolder + "*.*");
+                           const std::atomic<win::BOOL>& cancelled) {
+    std::int64_t total = 0;
+    DirectoryIterator entries(folder + "*.*");
     const win::WIN32_FIND_DATA* entry = nullptr;
-    while (!bCancelled && (entry = entries.Next()) != nullptr) {
+    while (!cancelled && (entry = entries.Next()) != nullptr) {
         const win::WIN32_FIND_DATA& data = *entry;
-        const std::string strPath = strFolder + data.cFileName;
+        const std::string path = folder + data.cFileName;
         const EntryRule rule = RuleFor(data);
         if (rule == EntryRule::File) {
-            nTotal += win::FileSizeOf(data);
-        } else if (rule == EntryRule::Folder && !IsDestination(strPath.c_str(), destination)) {
-            const std::string strSubTarget = TargetPath(strTarget, data.cFileName);
-            if (FitsInAPath(strSubTarget)) {
-                nTotal += MeasureFolder(strPath + "\\", strSubTarget, destination, bCancelled);
+            total += win::FileSizeOf(data);
+        } else if (rule == EntryRule::Folder && !IsDestination(path.c_str(), destination)) {
+            const std::string subTarget = TargetPath(target, data.cFileName);
+            if (FitsInAPath(subTarget)) {
+                total += MeasureFolder(path + "\\", subTarget, destination, cancelled);
             }
         }
     }
-    return nTotal;
+    return total;
 }
 
 }  // namespace
@@ -45,17 +45,17 @@ std::int64_t MeasureTree(const CopyOptions& options) {
     return MeasureFolder("", options.strDest, destination.Get(), options.bCancelled);
 }
 
-CopyProgress::CopyProgress(CopyObserver& observer, std::int64_t nTotal)
-    : m_observer(observer), m_nTotal(nTotal) {
+CopyProgress::CopyProgress(CopyObserver& observer, std::int64_t total)
+    : m_observer(observer), m_nTotal(total) {
     m_observer.ShowPosition(0);
 }
 
-void CopyProgress::Written(std::int64_t nBytes) {
-    Show(m_nDone + nBytes);
+void CopyProgress::Written(std::int64_t bytes) {
+    Show(m_nDone + bytes);
 }
 
-void CopyProgress::EndFile(std::int64_t nSize) {
-    m_nDone += nSize;
+void CopyProgress::EndFile(std::int64_t size) {
+    m_nDone += size;
     Show(m_nDone);
 }
 
@@ -64,19 +64,19 @@ void CopyProgress::Finish() {
     m_observer.ShowPosition(kProgressRange);
 }
 
-void CopyProgress::Show(std::int64_t nDone) {
-    int nPosition = 0;
+void CopyProgress::Show(std::int64_t done) {
+    int position = 0;
     if (m_nTotal > 0) {
-        const std::int64_t nDoneHere = nDone < m_nTotal ? nDone : m_nTotal;
-        nPosition = static_cast<int>(nDoneHere * kProgressRange / m_nTotal);
+        const std::int64_t doneHere = done < m_nTotal ? done : m_nTotal;
+        position = static_cast<int>(doneHere * kProgressRange / m_nTotal);
     }
     // Only the end of the copy shows the end of the bar.
-    if (nPosition >= kProgressRange) {
-        nPosition = kProgressRange - 1;
+    if (position >= kProgressRange) {
+        position = kProgressRange - 1;
     }
-    if (nPosition != m_nShown) {
-        m_nShown = nPosition;
-        m_observer.ShowPosition(nPosition);
+    if (position != m_nShown) {
+        m_nShown = position;
+        m_observer.ShowPosition(position);
     }
 }
 

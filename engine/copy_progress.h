@@ -20,17 +20,17 @@ std::int64_t MeasureTree(const CopyOptions& options);
 class CopyProgress {
   public:
     // Tells position 0.
-    CopyProgress(CopyObserver& observer, std::int64_t nTotal);
+    CopyProgress(CopyObserver& observer, std::int64_t total);
 
     // Bytes of the current file written so far.
-    void Written(std::int64_t nBytes);
+    void Written(std::int64_t bytes);
     // The current file is done, copied, kept or failed: its whole size counts.
-    void EndFile(std::int64_t nSize);
+    void EndFile(std::int64_t size);
     // The copy is over: the bar shows the end.
     void Finish();
 
   private:
-    void Show(std::int64_t nDone);
+    void Show(std::int64_t done);
 
     CopyObserver& m_observer;
     std::int64_t m_nTotal;

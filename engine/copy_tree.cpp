@@ -35,33 +35,33 @@ class LzFile {
 };
 
 std::string CurrentDirectory() {
-    std::string strDir(win::MAX_PATH, '\0');
-    win::DWORD nLength =
-        win::GetCurrentDirectory(static_cast<win::DWORD>(strDir.size()), strDir.data());
-    if (nLength >= strDir.size()) {
-        strDir.resize(nLength);
-        nLength = win::GetCurrentDirectory(static_cast<win::DWORD>(strDir.size()), strDir.data());
+    std::string folder(win::MAX_PATH, '\0');
+    win::DWORD length =
+        win::GetCurrentDirectory(static_cast<win::DWORD>(folder.size()), folder.data());
+    if (length >= folder.size()) {
+        folder.resize(length);
+        length = win::GetCurrentDirectory(static_cast<win::DWORD>(folder.size()), folder.data());
     }
-    strDir.resize(nLength < strDir.size() ? nLength : 0);
-    return strDir;
+    folder.resize(length < folder.size() ? length : 0);
+    return folder;
 }
 
 // How a level ended. Stopped is carried to every enclosing level: the cancel event is consumed
 // by the poll that sees it, so the levels above learn of it only from here.
 enum class CopyEnd { Finished, Stopped };
 
-win::DWORD ReportWritten(std::int64_t /*nTotal*/, std::int64_t nWritten, void* pData) {
-    static_cast<CopyProgress*>(pData)->Written(nWritten);
+win::DWORD ReportWritten(std::int64_t /*total*/, std::int64_t written, void* data) {
+    static_cast<CopyProgress*>(data)->Written(written);
     return win::PROGRESS_CONTINUE;
 }
 
 // One run of the copy: its policy, whom it tells, and what it has come to so far.
 class TreeCopy {
   public:
-    TreeCopy(const CopyOptions& options, CopyObserver& observer, CopyProgress* pProgress)
+    TreeCopy(const CopyOptions& options, CopyObserver& observer, CopyProgress* progress)
         : m_options(options),
           m_observer(observer),
-          m_pProgress(pProgress),
+          m_pProgress(progress),
           m_destination(options.strDest) {
         m_outcome.bYesToAll = options.bYesToAll;
     }
@@ -72,7 +72,7 @@ class TreeCopy {
     }
 
   private:
-    CopyEnd CopyLevel(const std::string& strDest) {
+    CopyEnd CopyLevel(const std::string& destination) {
         if (m_options.bCancelled) {
             return CopyEnd::Stopped;
         }
@@ -86,12 +86,12 @@ class TreeCopy {
                     m_outcome.bFailed = true;
                     break;
                 case EntryRule::Folder:
-                    if (CopySubfolder(strDest, data.cFileName) == CopyEnd::Stopped) {
+                    if (CopySubfolder(destination, data.cFileName) == CopyEnd::Stopped) {
                         return CopyEnd::Stopped;
                     }
                     break;
                 case EntryRule::File:
-                    CopyOneFile(strDest, data);
+                    CopyOneFile(destination, data);
                     if (m_pProgress != nullptr) {
                         m_pProgress->EndFile(win::FileSizeOf(data));
                     }
@@ -107,63 +107,63 @@ class TreeCopy {
         return CopyEnd::Finished;
     }
 
-    CopyEnd CopySubfolder(const std::string& strDest, const char* name) {
+    CopyEnd CopySubfolder(const std::string& destination, const char* name) {
         if (IsDestination(name, m_destination.Get())) {
             return CopyEnd::Finished;
         }
-        const std::string strSubDest = TargetPath(strDest, name);
-        if (!FitsInAPath(strSubDest)) {
+        const std::string subDestination = TargetPath(destination, name);
+        if (!FitsInAPath(subDestination)) {
             m_outcome.bFailed = true;  // too long for a path: nothing below it is copied
             return CopyEnd::Finished;
         }
-        win::CreateDirectory(strSubDest.c_str(), nullptr);
+        win::CreateDirectory(subDestination.c_str(), nullptr);
 
-        const std::string strHere = CurrentDirectory();
+        const std::string here = CurrentDirectory();
         if (!win::SetCurrentDirectory(name)) {
             m_outcome.bFailed = true;  // the nested level must list the subfolder, nothing else
             return CopyEnd::Finished;
         }
-        const CopyEnd end = CopyLevel(strSubDest);
+        const CopyEnd end = CopyLevel(subDestination);
         win::SetCurrentDirectory("..");
         // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
-        if (!strHere.empty() && CurrentDirectory() != strHere &&
-            !win::SetCurrentDirectory(strHere.c_str())) {
+        if (!here.empty() && CurrentDirectory() != here &&
+            !win::SetCurrentDirectory(here.c_str())) {
             m_outcome.bFailed = true;
             return CopyEnd::Stopped;
         }
         return end;
     }
 
-    void CopyOneFile(const std::string& strDest, const win::WIN32_FIND_DATA& data) {
-        bool bCopy = true;
-        const std::string strTarget = TargetPath(strDest, data.cFileName);
+    void CopyOneFile(const std::string& destination, const win::WIN32_FIND_DATA& data) {
+        bool copy = true;
+        const std::string target = TargetPath(destination, data.cFileName);
 
-        m_observer.ShowFile(data.cFileName, strTarget);
+        m_observer.ShowFile(data.cFileName, target);
 
-        if (!FitsInAPath(strTarget)) {
+        if (!FitsInAPath(target)) {
             m_outcome.bFailed = true;  // too long for a path: not copied
             return;
         }
-        if (PathExists(strTarget.c_str()) && !m_outcome.bYesToAll) {
-            bCopy = AskBeforeReplacing(data, strTarget);
+        if (PathExists(target.c_str()) && !m_outcome.bYesToAll) {
+            copy = AskBeforeReplacing(data, target);
         }
-        if (bCopy) {
+        if (copy) {
             if (!m_options.bCompressed) {
-                CopyPlain(data.cFileName, strTarget);
+                CopyPlain(data.cFileName, target);
             } else {
-                CopyCompressed(data.cFileName, strTarget);
+                CopyCompressed(data.cFileName, target);
             }
         }
     }
 
     // False: keep the existing target.
-    bool AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string& strTarget) {
+    bool AskBeforeReplacing(const win::WIN32_FIND_DATA& data, const std::string& target) {
         OverwriteQuestion question;
         question.strFileName = data.cFileName;
         // The first pair sits under "replace the existing file", the second under "with this one".
-        question.nSize1 = QueryFileSize(strTarget.c_str());
+        question.nSize1 = QueryFileSize(target.c_str());
         question.nSize2 = win::FileSizeOf(data);
-        question.ftTime1 = QueryFileWriteTime(strTarget.c_str());
+        question.ftTime1 = QueryFileWriteTime(target.c_str());
         question.ftTime2 = data.ftLastWriteTime;
         const OverwriteAnswer answer = m_observer.AskOverwrite(question);
         if (answer.result != DialogResult::Ok) {
@@ -179,26 +179,26 @@ class TreeCopy {
         return true;
     }
 
-    void CopyPlain(const char* name, const std::string& strTarget) {
-        if (!win::CopyFileEx(name, strTarget.c_str(),
-                             m_pProgress != nullptr ? ReportWritten : nullptr, m_pProgress, 0)) {
+    void CopyPlain(const char* name, const std::string& target) {
+        if (!win::CopyFileEx(name, target.c_str(), m_pProgress != nullptr ? ReportWritten : nullptr,
+                             m_pProgress, 0)) {
             m_outcome.bFailed = true;
             return;
         }
-        win::SetFileAttributes(strTarget.c_str(), 0);
+        win::SetFileAttributes(target.c_str(), 0);
     }
 
-    void CopyCompressed(const char* name, const std::string& strTarget) {
+    void CopyCompressed(const char* name, const std::string& targetPath) {
         const LzFile source(name, win::OF_READ);
-        const LzFile target(strTarget.c_str(), win::OF_CREATE | win::OF_WRITE);
-        win::LONG nResult = 0;
+        const LzFile target(targetPath.c_str(), win::OF_CREATE | win::OF_WRITE);
+        win::LONG result = 0;
         if (source.Opened() && target.Opened()) {
             // The bar counts source bytes: those read here, which for an SZDD file are fewer
             // than those written.
-            nResult = win::LZCopyEx(source.Handle(), target.Handle(),
-                                    m_pProgress != nullptr ? ReportWritten : nullptr, m_pProgress);
+            result = win::LZCopyEx(source.Handle(), target.Handle(),
+                                   m_pProgress != nullptr ? ReportWritten : nullptr, m_pProgress);
         }
-        if (!source.Opened() || !target.Opened() || nResult < 0) {
+        if (!source.Opened() || !target.Opened() || result < 0) {
             m_outcome.bFailed = true;
         }
     }
@@ -212,6 +212,6 @@ class TreeCopy {
 
 }  // namespace
 
-CopyOutcome CopyTree(const CopyOptions& options, CopyObserver& observer, CopyProgress* pProgress) {
-    return TreeCopy(options, observer, pProgress).Run();
+CopyOutcome CopyTree(const CopyOptions& options, CopyObserver& observer, CopyProgress* progress) {
+    return TreeCopy(options, observer, progress).Run();
 }

@@ -11,4 +11,4 @@ class CopyProgress;
 // progress, when given, is told of the bytes of every file, copied or not. A folder that cannot
 // be entered or listed counts as a failed copy, never as an empty one.
 CopyOutcome CopyTree(const CopyOptions& options, CopyObserver& observer,
-                     CopyProgress* pProgress = nullptr);
+                     CopyProgress* progress = nullptr);

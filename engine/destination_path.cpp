@@ -3,8 +3,8 @@
 #include "core/tree_rules.h"
 #include "platform/kernel/files.h"
 
-int CreateDestinationPath(std::string strPath) {
-    const std::string& s = strPath;
+int CreateDestinationPath(std::string path) {
+    const std::string& s = path;
     // A path that does not fit a path buffer names no folder that could be created.
     if (!FitsInAPath(s)) {
         return 0;

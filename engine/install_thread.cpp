@@ -19,16 +19,16 @@ namespace {
 // Written by the worker before its notice, read by the completion after it.
 std::atomic<bool> s_bAbandoned{false};
 
-std::string MissingSourceText(const std::string& strSource, bool bConfigLoaded) {
-    if (bConfigLoaded) {
-        return "The book's files are supposed to be in a directory named '" + strSource +
+std::string MissingSourceText(const std::string& source, bool configLoaded) {
+    if (configLoaded) {
+        return "The book's files are supposed to be in a directory named '" + source +
                "'. Setup can't find this directory so it's exiting.";
     }
     return "Setup can't find the directory where the files should be stored so it's exiting.";
 }
 
-std::string UnreachableSourceText(const std::string& strSource) {
-    return "Setup can't open the directory '" + strSource +
+std::string UnreachableSourceText(const std::string& source) {
+    return "Setup can't open the directory '" + source +
            "' where the book's files should be, so it's exiting.";
 }
 
@@ -37,34 +37,34 @@ std::string UnreachableSourceText(const std::string& strSource) {
 constexpr const char* kNoDestinationText =
     "No destination folder was chosen for the book's files, so Setup is exiting.";
 
-std::string UnreachableDestinationText(const std::string& strDest) {
-    return "Setup can't create the destination folder '" + strDest +
+std::string UnreachableDestinationText(const std::string& destination) {
+    return "Setup can't create the destination folder '" + destination +
            "' or can't write to it, so it's exiting.";
 }
 
 // Owned by the progress dialog, named as the owner that the framework would pick, so that the
 // box is never shown once that dialog is gone (the backdrop is being closed, and nobody would
 // answer) and goes with it when it is destroyed meanwhile.
-void Abandon(win::HWND hProgressDlg, const std::string& strText) {
-    win::MessageBox(hProgressDlg, strText.c_str(), "", win::MB_OK | win::MB_ICONEXCLAMATION);
+void Abandon(win::HWND progressDlg, const std::string& text) {
+    win::MessageBox(progressDlg, text.c_str(), "", win::MB_OK | win::MB_ICONEXCLAMATION);
     RecordInstallationAbandoned();
 }
 
 // The worker's steps once it may begin, on what it has read of the shared state.
-CopyOutcome Install(const CopyOptions& options, bool bConfigLoaded, CopyObserver& observer) {
-    const win::HWND hWnd = observer.Window();
+CopyOutcome Install(const CopyOptions& options, bool configLoaded, CopyObserver& observer) {
+    const win::HWND window = observer.Window();
     CreateDestinationPath(options.strDest);
     if (!PathExists(options.strSource.c_str())) {
-        Abandon(hWnd, MissingSourceText(options.strSource, bConfigLoaded));
+        Abandon(window, MissingSourceText(options.strSource, configLoaded));
     } else if (options.strDest.empty()) {
-        Abandon(hWnd, kNoDestinationText);
+        Abandon(window, kNoDestinationText);
     } else if (!win::IsWritableFolder(options.strDest.c_str())) {
         // Else every file would be asked about as if it were there, and then fail.
-        Abandon(hWnd, UnreachableDestinationText(options.strDest));
+        Abandon(window, UnreachableDestinationText(options.strDest));
     } else if (!FitsInAPath(options.strSource) ||
                !win::SetCurrentDirectory(options.strSource.c_str())) {
         // Never copy the start directory in place of the source folder.
-        Abandon(hWnd, UnreachableSourceText(options.strSource));
+        Abandon(window, UnreachableSourceText(options.strSource));
     } else {
         // The completion's sync then finds the files mostly written already.
         const win::BackgroundWriteBack writeBack(options.strDest.c_str());
@@ -83,8 +83,8 @@ win::BOOL InstallationAbandoned() {
     return s_bAbandoned ? win::TRUE : win::FALSE;
 }
 
-win::UINT InstallThreadProc(void* pParam) {
-    CopyObserver& observer = *static_cast<CopyObserver*>(pParam);
+win::UINT InstallThreadProc(void* param) {
+    CopyObserver& observer = *static_cast<CopyObserver*>(param);
 
     win::WaitForSingleObject(g_evStart, win::INFINITE);
     // The shared state is read here and written back here, once: the steps below read none.

@@ -3,8 +3,8 @@
 // posts WM_INSTALL_DONE to the observer's window as its last act.
 #include "platform/kernel/types.h"
 
-// pParam: the CopyObserver of the progress dialog, which names its window.
-win::UINT InstallThreadProc(void* pParam);
+// param: the CopyObserver of the progress dialog, which names its window.
+win::UINT InstallThreadProc(void* param);
 
 // A run that stopped before copying, once its message was shown (the source folder missing or
 // not entered, or no worker started): the completion then makes no shortcut and shows nothing.

@@ -21,16 +21,16 @@ std::string WildcardName(std::string_view path) {
 class SingleEntry {
   public:
     explicit SingleEntry(const char* path) {
-        const std::string strName = WildcardName(path);
-        if (strName.empty()) {
+        const std::string name = WildcardName(path);
+        if (name.empty()) {
             m_hSearch = win::FindFirstFile(path, &m_data);
             return;
         }
         // Every entry of the folder, until the one of exactly that name.
         const std::string_view text(path);
-        const std::string strAll = std::string(text.substr(0, text.size() - strName.size())) + "*";
-        m_hSearch = win::FindFirstFile(strAll.c_str(), &m_data);
-        while (m_hSearch != win::INVALID_HANDLE_VALUE && strName != m_data.cFileName) {
+        const std::string allPattern = std::string(text.substr(0, text.size() - name.size())) + "*";
+        m_hSearch = win::FindFirstFile(allPattern.c_str(), &m_data);
+        while (m_hSearch != win::INVALID_HANDLE_VALUE && name != m_data.cFileName) {
             if (!win::FindNextFile(m_hSearch, &m_data)) {
                 win::FindClose(m_hSearch);
                 m_hSearch = win::INVALID_HANDLE_VALUE;

@@ -36,22 +36,22 @@ class InterfaceRef {
 // Each setting is one name: one that a path would take apart ("..", a backslash) makes none,
 // so the link lands only inside the folder that setting 3 names.
 std::string ShortcutFilePath() {
-    const std::string strFolder = Setting(3);
-    const std::string strName = Setting(4);
-    if (!win::IsSingleName(strFolder) || !win::IsSingleName(strName)) {
+    const std::string folder = Setting(3);
+    const std::string name = Setting(4);
+    if (!win::IsSingleName(folder) || !win::IsSingleName(name)) {
         return {};
     }
-    char szWindows[win::MAX_PATH] = {};
-    const win::UINT nLength = win::GetWindowsDirectory(szWindows, win::MAX_PATH);
-    if (nLength == 0 || nLength >= win::MAX_PATH) {
+    char windowsFolder[win::MAX_PATH] = {};
+    const win::UINT length = win::GetWindowsDirectory(windowsFolder, win::MAX_PATH);
+    if (length == 0 || length >= win::MAX_PATH) {
         return {};
     }
-    std::string strPath = szWindows;
-    if (strPath.back() != '\\') {
-        strPath += '\\';
+    std::string path = windowsFolder;
+    if (path.back() != '\\') {
+        path += '\\';
     }
-    strPath += strFolder + "\\" + strName + ".Lnk";
-    return FitsInAPath(strPath) ? strPath : std::string();
+    path += folder + "\\" + name + ".Lnk";
+    return FitsInAPath(path) ? path : std::string();
 }
 
 }  // namespace
@@ -81,8 +81,8 @@ void CreateDestinationShortcut() {
     if (Setting(3) == "NULL") {
         return;
     }
-    const std::string strPath = ShortcutFilePath();
-    if (!strPath.empty()) {
-        CreateShortcut(g_strDest.c_str(), strPath.c_str(), "");
+    const std::string path = ShortcutFilePath();
+    if (!path.empty()) {
+        CreateShortcut(g_strDest.c_str(), path.c_str(), "");
     }
 }

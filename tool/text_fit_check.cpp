@@ -90,9 +90,9 @@ void CheckTextFit(const TextFitInput& input, std::vector<Finding>& findings) {
             continue;
         }
         const std::map<int, Measured> shown = ShownIn(dialog, input);
-        const auto textOf = [&](int control, const std::string& strTemplate) {
+        const auto textOf = [&](int control, const std::string& templateText) {
             const auto it = shown.find(control);
-            return it != shown.end() ? it->second.strText : strTemplate;
+            return it != shown.end() ? it->second.strText : templateText;
         };
         std::map<int, bool> reported;  // one finding a control, at its smallest scale
         for (const double scale : kScales) {

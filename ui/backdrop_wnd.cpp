@@ -34,23 +34,23 @@ CBackdropWnd::CBackdropWnd() : m_rcNormal{} {
         return 0;
     });
 
-    win::HICON hIcon = win::LoadIcon(IDI_SETUP);
-    win::HCURSOR hCursor = win::LoadCursor(nullptr, win::IDC_ARROW);
-    const std::string strClass = win::AfxRegisterWndClass(
-        win::CS_DBLCLKS, hCursor,
-        reinterpret_cast<win::HBRUSH>(static_cast<std::uintptr_t>(win::COLOR_WINDOW + 1)), hIcon);
+    win::HICON icon = win::LoadIcon(IDI_SETUP);
+    win::HCURSOR cursor = win::LoadCursor(nullptr, win::IDC_ARROW);
+    const std::string className = win::AfxRegisterWndClass(
+        win::CS_DBLCLKS, cursor,
+        reinterpret_cast<win::HBRUSH>(static_cast<std::uintptr_t>(win::COLOR_WINDOW + 1)), icon);
 
-    CreateEx(0, strClass, "Setup", win::WS_CAPTION | win::WS_SYSMENU, win::CW_USEDEFAULT,
+    CreateEx(0, className, "Setup", win::WS_CAPTION | win::WS_SYSMENU, win::CW_USEDEFAULT,
              win::CW_USEDEFAULT, win::CW_USEDEFAULT, win::CW_USEDEFAULT, nullptr, nullptr);
 
     m_bFont = m_font.Attach(win::CreateFont(-28, 0, 0, 0, win::FW_NORMAL, win::TRUE, win::FALSE,
                                             win::FALSE, win::ANSI_CHARSET, 0, 0, 0,
                                             win::FF_SWISS | win::DEFAULT_PITCH, "ARIAL"));
 
-    const int cyCaption = win::GetSystemMetrics(win::SM_CYCAPTION);
-    const int cyFullScreen = win::GetSystemMetrics(win::SM_CYFULLSCREEN);
-    const int cxFullScreen = win::GetSystemMetrics(win::SM_CXFULLSCREEN);
-    win::SetRect(&m_rcNormal, 0, 0, cxFullScreen, cyCaption + cyFullScreen);
+    const int captionHeight = win::GetSystemMetrics(win::SM_CYCAPTION);
+    const int fullScreenHeight = win::GetSystemMetrics(win::SM_CYFULLSCREEN);
+    const int fullScreenWidth = win::GetSystemMetrics(win::SM_CXFULLSCREEN);
+    win::SetRect(&m_rcNormal, 0, 0, fullScreenWidth, captionHeight + fullScreenHeight);
     win::WINDOWPLACEMENT placement;
     GetWindowPlacement(&placement);
     placement.rcNormalPosition = m_rcNormal;
@@ -66,17 +66,17 @@ void CBackdropWnd::OnPaint() {
             win::RGB(0, 0, static_cast<win::BYTE>(kBrushCount - 1 - i))));
     }
 
-    win::RECT rcClient;
-    GetClientRect(&rcClient);
-    const int nWidth = rcClient.right - rcClient.left;
-    const int nHeight = rcClient.bottom - rcClient.top;
+    win::RECT client;
+    GetClientRect(&client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
     // A running sum in 64 bits: the shade of row y is (255 * y) / H, never black.
-    std::int64_t nShadeSum = 0;
-    for (int y = 0; y < nHeight; ++y, nShadeSum += kBrushCount - 1) {
-        win::RECT rcRow;
-        win::SetRect(&rcRow, 0, y, nWidth, y + 1);
-        const auto& brush = brushes[static_cast<std::size_t>(nShadeSum / nHeight)];
-        dc.FillRect(&rcRow, brush ? brush->GetSafeHandle() : nullptr);
+    std::int64_t shadeSum = 0;
+    for (int y = 0; y < height; ++y, shadeSum += kBrushCount - 1) {
+        win::RECT row;
+        win::SetRect(&row, 0, y, width, y + 1);
+        const auto& brush = brushes[static_cast<std::size_t>(shadeSum / height)];
+        dc.FillRect(&row, brush ? brush->GetSafeHandle() : nullptr);
     }
 
     for (auto& brush : brushes) {
@@ -84,14 +84,14 @@ void CBackdropWnd::OnPaint() {
     }
 
     if (m_bFont && g_bConfigLoaded) {
-        win::CFont* pOldFont = dc.SelectObject(&m_font);
-        const std::string strTitle = TextLineOr(2, kTitleFallback);
+        win::CFont* oldFont = dc.SelectObject(&m_font);
+        const std::string title = TextLineOr(2, kTitleFallback);
         dc.SetBkMode(win::TRANSPARENT);
         dc.SetTextColor(win::RGB(0, 0, 0));
-        dc.TextOut(50, 50, strTitle, static_cast<int>(strTitle.size()));
+        dc.TextOut(50, 50, title, static_cast<int>(title.size()));
         dc.SetTextColor(win::RGB(255, 255, 255));
-        dc.TextOut(46, 46, strTitle, static_cast<int>(strTitle.size()));
-        dc.SelectObject(pOldFont);
+        dc.TextOut(46, 46, title, static_cast<int>(title.size()));
+        dc.SelectObject(oldFont);
     }
 }
 

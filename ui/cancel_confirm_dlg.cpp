@@ -3,8 +3,8 @@
 #include "core/resource_ids.h"
 #include "ui/dialog_texts.h"
 
-CCancelConfirmDlg::CCancelConfirmDlg(win::CWnd* pParent)
-    : win::CDialog(IDD_CANCEL_CONFIRM, pParent) {}
+CCancelConfirmDlg::CCancelConfirmDlg(win::CWnd* parent)
+    : win::CDialog(IDD_CANCEL_CONFIRM, parent) {}
 
 win::BOOL CCancelConfirmDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();

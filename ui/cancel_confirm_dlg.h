@@ -5,7 +5,7 @@
 
 class CCancelConfirmDlg : public win::CDialog {
   public:
-    explicit CCancelConfirmDlg(win::CWnd* pParent = nullptr);
+    explicit CCancelConfirmDlg(win::CWnd* parent = nullptr);
 
   protected:
     win::BOOL OnInitDialog() override;

@@ -32,21 +32,21 @@ CDestinationDlg::CDestinationDlg() : win::CDialog(IDD_DESTINATION) {
 win::BOOL CDestinationDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
     // The one text from SETUP.INI: the default destination.
-    const std::string strArguments[] = {Setting(1)};
-    return ApplyTextBindings(*this, kDestinationTexts, strArguments);
+    const std::string arguments[] = {Setting(1)};
+    return ApplyTextBindings(*this, kDestinationTexts, arguments);
 }
 
 void CDestinationDlg::OnChange() {
     // The hidden name box's dummy: it names no file, so OK is accepted and the folder shown taken.
-    CFolderPickerDlg dlgPicker(win::TRUE, "bmp", "glimp is a bozo.zyx",
-                               win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT, nullptr, nullptr);
-    if (dlgPicker.DoModal() != win::IDOK) {
+    CFolderPickerDlg picker(win::TRUE, "bmp", "glimp is a bozo.zyx",
+                            win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT, nullptr, nullptr);
+    if (picker.DoModal() != win::IDOK) {
         g_strDest = g_strDefaultDest;
     } else if (IsDriveRoot(g_strDest) && !g_strDefaultDest.empty()) {
         // A bare root means the default destination on that drive.
-        std::string strOnDrive = g_strDefaultDest;
-        strOnDrive[0] = g_strDest[0];
-        g_strDest = strOnDrive;
+        std::string onDrive = g_strDefaultDest;
+        onDrive[0] = g_strDest[0];
+        g_strDest = onDrive;
     }
     SetDlgItemText(IDC_DESTINATION_FOLDER, g_strDest);
 }
@@ -55,35 +55,34 @@ void CDestinationDlg::OnOK() {
     DestroyWindow();
 
     // Measured on the file system that will hold the destination: a drive here spans several.
-    win::DWORD nSectorsPerCluster = 0;
-    win::DWORD nBytesPerSector = 0;
-    win::DWORD nFreeClusters = 0;
-    win::DWORD nTotalClusters = 0;
-    const win::BOOL bMeasured = win::GetDiskFreeSpace(
-        g_strDest.c_str(), &nSectorsPerCluster, &nBytesPerSector, &nFreeClusters, &nTotalClusters);
-    std::optional<std::uint64_t> nFreeBytes;
-    if (bMeasured) {
-        nFreeBytes =
-            static_cast<std::uint64_t>(nFreeClusters) * nBytesPerSector * nSectorsPerCluster;
+    win::DWORD sectorsPerCluster = 0;
+    win::DWORD bytesPerSector = 0;
+    win::DWORD freeClusters = 0;
+    win::DWORD totalClusters = 0;
+    const win::BOOL measured = win::GetDiskFreeSpace(
+        g_strDest.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters);
+    std::optional<std::uint64_t> freeBytes;
+    if (measured) {
+        freeBytes = static_cast<std::uint64_t>(freeClusters) * bytesPerSector * sectorsPerCluster;
     }
 
-    if (IsEnoughFreeSpace(nFreeBytes, Setting(5))) {
+    if (IsEnoughFreeSpace(freeBytes, Setting(5))) {
         if (!g_dlgProgress.Start()) {
             // Without the progress dialog nothing else would ever end the run.
             win::DestroyWindow(g_hMainWnd);
         }
         return;
     }
-    const std::string strText = TextLineOr(16, kNoSpaceTextFallback);
-    const std::string strCaption = TextLineOr(15, kNoSpaceCaptionFallback);
+    const std::string text = TextLineOr(16, kNoSpaceTextFallback);
+    const std::string caption = TextLineOr(15, kNoSpaceCaptionFallback);
     // No owner: the dialog's window is already gone.
-    win::MessageBox(nullptr, strText.c_str(), strCaption.c_str(), win::MB_OK);
+    win::MessageBox(nullptr, text.c_str(), caption.c_str(), win::MB_OK);
     win::DestroyWindow(g_hMainWnd);
 }
 
 void CDestinationDlg::OnCancel() {
-    CCancelConfirmDlg dlgConfirm;
-    if (dlgConfirm.DoModal() == win::IDOK) {
+    CCancelConfirmDlg confirm;
+    if (confirm.DoModal() == win::IDOK) {
         win::DestroyWindow(g_hMainWnd);
     }
 }

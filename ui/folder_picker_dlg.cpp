@@ -17,14 +17,14 @@ constexpr int kHiddenControls[] = {win::stc3, win::edt1, win::stc2, win::cmb1, w
 
 }  // namespace
 
-CFolderPickerDlg::CFolderPickerDlg(win::BOOL bOpenFileDialog, const char* lpszDefExt,
-                                   const char* lpszFileName, win::DWORD dwFlags,
-                                   const char* lpszFilter, win::CWnd* pParentWnd)
-    : win::CFileDialog(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags, lpszFilter, pParentWnd) {
+CFolderPickerDlg::CFolderPickerDlg(win::BOOL openFileDialog, const char* defExt,
+                                   const char* fileName, win::DWORD flags, const char* filter,
+                                   win::CWnd* parentWnd)
+    : win::CFileDialog(openFileDialog, defExt, fileName, flags, filter, parentWnd) {
     if (g_bConfigLoaded) {
         // Points into the table, which outlives every dialog.
-        const std::string* pTitle = FindLine(g_texts, 23);
-        m_ofn.lpstrTitle = pTitle != nullptr ? pTitle->c_str() : kTitleFallback;
+        const std::string* title = FindLine(g_texts, 23);
+        m_ofn.lpstrTitle = title != nullptr ? title->c_str() : kTitleFallback;
     }
     m_ofn.lpstrFilter = kFolderFilter;
     m_ofn.Flags |= win::OFN_NOCHANGEDIR | win::OFN_NOVALIDATE;
@@ -35,17 +35,17 @@ CFolderPickerDlg::CFolderPickerDlg(win::BOOL bOpenFileDialog, const char* lpszDe
 win::BOOL CFolderPickerDlg::OnInitDialog() {
     const win::BOOL r = win::CFileDialog::OnInitDialog();
     if (r && g_bConfigLoaded) {
-        win::CWnd* pFileDialog = GetParent();
-        if (pFileDialog != nullptr) {
-            for (int nId : kHiddenControls) {
-                if (win::CWnd* pControl = pFileDialog->GetDlgItem(nId)) {
-                    pControl->ShowWindow(win::SW_HIDE);
+        win::CWnd* fileDialog = GetParent();
+        if (fileDialog != nullptr) {
+            for (int id : kHiddenControls) {
+                if (win::CWnd* control = fileDialog->GetDlgItem(id)) {
+                    control->ShowWindow(win::SW_HIDE);
                 }
             }
-            const std::string* pOkText = FindLine(g_texts, 0);
-            win::CWnd* pOk = pFileDialog->GetDlgItem(win::IDOK);
-            if (pOkText != nullptr && pOk != nullptr) {
-                pOk->SetWindowText(*pOkText);
+            const std::string* okText = FindLine(g_texts, 0);
+            win::CWnd* okButton = fileDialog->GetDlgItem(win::IDOK);
+            if (okText != nullptr && okButton != nullptr) {
+                okButton->SetWindowText(*okText);
             }
         }
     }
@@ -54,11 +54,11 @@ win::BOOL CFolderPickerDlg::OnInitDialog() {
 }
 
 win::BOOL CFolderPickerDlg::OnFileNameOK() {
-    char szFolder[win::MAX_PATH];
-    const win::DWORD nLength = win::GetCurrentDirectory(win::MAX_PATH, szFolder);
-    if (nLength == 0 || nLength >= win::MAX_PATH) {
+    char folder[win::MAX_PATH];
+    const win::DWORD length = win::GetCurrentDirectory(win::MAX_PATH, folder);
+    if (length == 0 || length >= win::MAX_PATH) {
         return win::TRUE;  // a folder whose path cannot be held is refused; the picker stays open
     }
-    g_strDest = szFolder;
+    g_strDest = folder;
     return win::FALSE;
 }

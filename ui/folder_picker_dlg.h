@@ -5,8 +5,8 @@
 
 class CFolderPickerDlg : public win::CFileDialog {
   public:
-    CFolderPickerDlg(win::BOOL bOpenFileDialog, const char* lpszDefExt, const char* lpszFileName,
-                     win::DWORD dwFlags, const char* lpszFilter, win::CWnd* pParentWnd);
+    CFolderPickerDlg(win::BOOL openFileDialog, const char* defExt, const char* fileName,
+                     win::DWORD flags, const char* filter, win::CWnd* parentWnd);
 
   protected:
     win::BOOL OnInitDialog() override;

@@ -6,26 +6,26 @@
 #include "core/resource_ids.h"
 #include "ui/dialog_texts.h"
 
-COverwriteDlg::COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::int64_t nSize2,
-                             win::FILETIME ftTime1, win::FILETIME ftTime2, win::CWnd* pParent)
-    : win::CDialog(IDD_OVERWRITE, pParent),
-      m_strFileName(std::move(strFileName)),
-      m_nSize1(nSize1),
-      m_nSize2(nSize2),
-      m_ftTime1(ftTime1),
-      m_ftTime2(ftTime2) {
+COverwriteDlg::COverwriteDlg(std::string fileName, std::int64_t size1, std::int64_t size2,
+                             win::FILETIME time1, win::FILETIME time2, win::CWnd* parent)
+    : win::CDialog(IDD_OVERWRITE, parent),
+      m_strFileName(std::move(fileName)),
+      m_nSize1(size1),
+      m_nSize2(size2),
+      m_ftTime1(time1),
+      m_ftTime2(time2) {
     MapCommand(IDC_OVERWRITE_YES_TO_ALL, [this] { OnYesToAll(); });
 }
 
 win::BOOL COverwriteDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
-    std::string strArguments[kOverwriteArguments];
-    strArguments[kFileNameArgument] = m_strFileName;
-    strArguments[kExistingSizeArgument] = FormatFileSize(m_nSize1);
-    strArguments[kNewSizeArgument] = FormatFileSize(m_nSize2);
-    strArguments[kExistingDateArgument] = FileDateText(m_ftTime1);
-    strArguments[kNewDateArgument] = FileDateText(m_ftTime2);
-    return ApplyTextBindings(*this, kOverwriteTexts, strArguments);
+    std::string arguments[kOverwriteArguments];
+    arguments[kFileNameArgument] = m_strFileName;
+    arguments[kExistingSizeArgument] = FormatFileSize(m_nSize1);
+    arguments[kNewSizeArgument] = FormatFileSize(m_nSize2);
+    arguments[kExistingDateArgument] = FileDateText(m_ftTime1);
+    arguments[kNewDateArgument] = FileDateText(m_ftTime2);
+    return ApplyTextBindings(*this, kOverwriteTexts, arguments);
 }
 
 void COverwriteDlg::OnYesToAll() {

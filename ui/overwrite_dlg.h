@@ -9,8 +9,8 @@
 class COverwriteDlg : public win::CDialog {
   public:
     // The first pair describes the file already there, the second the one about to be copied.
-    COverwriteDlg(std::string strFileName, std::int64_t nSize1, std::int64_t nSize2,
-                  win::FILETIME ftTime1, win::FILETIME ftTime2, win::CWnd* pParent = nullptr);
+    COverwriteDlg(std::string fileName, std::int64_t size1, std::int64_t size2, win::FILETIME time1,
+                  win::FILETIME time2, win::CWnd* parent = nullptr);
 
     win::BOOL m_bYesToAll = win::FALSE;
     std::string m_strFileName;

@@ -26,25 +26,25 @@ win::BOOL CProgressDlg::Start() {
 win::BOOL CProgressDlg::OnInitDialog() {
     win::CDialog::OnInitDialog();
     ApplyTextBindings(*this, kProgressTexts);
-    const win::HWND hWnd = GetSafeHwnd();
-    g_hProgressDlg = hWnd;
+    const win::HWND window = GetSafeHwnd();
+    g_hProgressDlg = window;
     g_bCancelled = win::FALSE;
     g_bCopyFailed = win::FALSE;
-    CopyObserver* pObserver = &m_observer.emplace(hWnd);
-    if (win::AfxBeginThread(InstallThreadProc, pObserver, win::THREAD_PRIORITY_NORMAL, 0, 0,
+    CopyObserver* observer = &m_observer.emplace(window);
+    if (win::AfxBeginThread(InstallThreadProc, observer, win::THREAD_PRIORITY_NORMAL, 0, 0,
                             nullptr) == nullptr) {
         // No worker would ever post the notice that ends the run.
         win::AfxMessageBox("Setup can't start copying the book's files so it's exiting.",
                            win::MB_OK | win::MB_ICONSTOP, 0);
         RecordInstallationAbandoned();
-        win::PostMessage(hWnd, WM_INSTALL_DONE, 0, 0);
+        win::PostMessage(window, WM_INSTALL_DONE, 0, 0);
     }
     return win::TRUE;
 }
 
 void CProgressDlg::OnCancel() {
-    CCancelConfirmDlg dlgConfirm;
-    if (dlgConfirm.DoModal() == win::IDOK) {
+    CCancelConfirmDlg confirm;
+    if (confirm.DoModal() == win::IDOK) {
         // The event first: the copy polls it, and the flag stops any level entered later.
         win::SetEvent(g_evCancel);
         g_bCancelled = win::TRUE;

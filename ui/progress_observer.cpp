@@ -6,17 +6,17 @@
 
 namespace {
 
-DialogResult ResultOf(win::INT_PTR nResult) {
-    if (nResult == win::IDOK) {
+DialogResult ResultOf(win::INT_PTR result) {
+    if (result == win::IDOK) {
         return DialogResult::Ok;
     }
-    return nResult == -1 ? DialogResult::NotShown : DialogResult::Cancel;
+    return result == -1 ? DialogResult::NotShown : DialogResult::Cancel;
 }
 
 }  // namespace
 
-ProgressDlgObserver::ProgressDlgObserver(win::HWND hDlg)
-    : m_hDlg(hDlg), m_hBar(win::GetDlgItem(hDlg, IDC_PROGRESS_BAR)) {
+ProgressDlgObserver::ProgressDlgObserver(win::HWND dialog)
+    : m_hDlg(dialog), m_hBar(win::GetDlgItem(dialog, IDC_PROGRESS_BAR)) {
     win::SendMessage(m_hBar, win::PBM_SETRANGE32, 0, kProgressRange);
 }
 
@@ -24,13 +24,13 @@ win::HWND ProgressDlgObserver::Window() const {
     return m_hDlg;
 }
 
-void ProgressDlgObserver::ShowFile(const std::string& strFileName, const std::string& strTarget) {
-    win::SetDlgItemText(m_hDlg, IDC_PROGRESS_FILE_NAME, strFileName.c_str());
-    win::SetDlgItemText(m_hDlg, IDC_PROGRESS_TARGET_PATH, strTarget.c_str());
+void ProgressDlgObserver::ShowFile(const std::string& fileName, const std::string& target) {
+    win::SetDlgItemText(m_hDlg, IDC_PROGRESS_FILE_NAME, fileName.c_str());
+    win::SetDlgItemText(m_hDlg, IDC_PROGRESS_TARGET_PATH, target.c_str());
 }
 
-void ProgressDlgObserver::ShowPosition(int nPosition) {
-    win::PostMessage(m_hBar, win::PBM_SETPOS, static_cast<win::WPARAM>(nPosition), 0);
+void ProgressDlgObserver::ShowPosition(int position) {
+    win::PostMessage(m_hBar, win::PBM_SETPOS, static_cast<win::WPARAM>(position), 0);
 }
 
 OverwriteAnswer ProgressDlgObserver::AskOverwrite(const OverwriteQuestion& question) {

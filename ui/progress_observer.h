@@ -8,11 +8,11 @@
 class ProgressDlgObserver : public CopyObserver {
   public:
     // Made on the interface thread by the progress dialog for its window; sets the bar's range.
-    explicit ProgressDlgObserver(win::HWND hDlg);
+    explicit ProgressDlgObserver(win::HWND dialog);
 
     win::HWND Window() const override;
-    void ShowFile(const std::string& strFileName, const std::string& strTarget) override;
-    void ShowPosition(int nPosition) override;
+    void ShowFile(const std::string& fileName, const std::string& target) override;
+    void ShowPosition(int position) override;
     OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) override;
 
   private:

@@ -10,11 +10,11 @@ namespace {
 // The text a binding shows; none when its line is missing from the file.
 std::optional<std::string> BoundText(const TextBinding& binding,
                                      std::span<const std::string> arguments) {
-    static const std::string strEmpty;
+    static const std::string kEmpty;
     const std::string& argument =
-        binding.nArgument < arguments.size() ? arguments[binding.nArgument] : strEmpty;
+        binding.nArgument < arguments.size() ? arguments[binding.nArgument] : kEmpty;
     if (binding.nLine == kEmptyText) {
-        return strEmpty;
+        return kEmpty;
     }
     if (binding.nLine == kArgumentText) {
         return argument;
