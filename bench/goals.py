@@ -3,7 +3,8 @@
 
 Makes the deliveries in a scratch folder, runs every figure for a number of rounds (each peer
 and ours alternate which goes first), and prints a table of the medians and their ratios with
-the machine's core count. The whole program runs through bench_install (the robot user presses
+the machine's core count. The limit program (bench/limit) is the peer that does only what the
+crash-safe contract asks of each file and syncs itself. The whole program runs through bench_install (the robot user presses
 the keys); it uses the display in DISPLAY (X11) when there is one, else Qt's offscreen platform.
 
   goals.py --build build-release [--rounds 3] [--scale 1.0] [--only name,name] [--keep]
@@ -95,6 +96,7 @@ class Runner:
     def __init__(self, build, rounds, timeout):
         self.install = os.path.join(build, "bench", "install", "bench_install")
         self.peer_szdd = os.path.join(build, "bench", "szdd_peer", "szdd_peer")
+        self.limit_program = os.path.join(build, "bench", "limit", "limit")
         self.rounds = rounds
         self.timeout = timeout
         self.env = dict(os.environ)
@@ -136,6 +138,23 @@ class Runner:
         subprocess.run(["sync", "-f", target], check=True)
         return time.monotonic() - start
 
+    def limit(self, d):
+        """The limit program, which ends with its own syncfs: nothing follows it."""
+        d.clear_targets()
+        subprocess.run(["sync"], check=True)
+        argv = [self.limit_program] + (["--szdd"] if d.compressed else [])
+        return run_timed(argv + [d.code, os.path.join(d.root, "peer")])
+
+    def interleaved(self, runs):
+        """Seconds of every run (name -> function) in each round; the order rotates from round
+        to round, so that each goes first in turn."""
+        names = list(runs)
+        times = {name: [] for name in names}
+        for r in range(self.rounds):
+            for name in names[r % len(names):] + names[:r % len(names)]:
+                times[name].append(runs[name]())
+        return times
+
     def pair(self, ours, peer):
         """Medians of ours and of the peer (with ours' peak memory), alternating the order."""
         a, b, peaks = [], [], []
@@ -148,6 +167,13 @@ class Runner:
             if r % 2 == 1:
                 b.append(peer())
         return statistics.median(a), statistics.median(b), max(peaks)
+
+
+def ratio_of(a, b):
+    """The ratio of the medians of a and b, and its text with the range of the rounds' own."""
+    value = statistics.median(a) / statistics.median(b)
+    rounds = [x / y for x, y in zip(a, b)]
+    return value, f"{value:.2f} ({min(rounds):.2f}-{max(rounds):.2f})"
 
 
 def main():
@@ -198,9 +224,19 @@ def main():
             count = n(20000)
             d = small_tree("small", count, 100)
             if want("small"):
-                ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.cp(d))
+                t = run.interleaved({"whole": lambda: run.ours(d)[0],
+                                     "engine": lambda: run.ours(d, "engine")[0],
+                                     "cp": lambda: run.cp(d), "limit": lambda: run.limit(d)})
+                m = {name: statistics.median(times) for name, times in t.items()}
+                value, text = ratio_of(t["whole"], t["cp"])
                 row(f"{count} x 4 KiB in {count // 100} folders, whole program vs cp -a; sync -f",
-                    f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.3", ours / peer <= 1.3)
+                    f"{m['whole']:.3f}", f"{m['cp']:.3f}", text, "<= 1.3", value <= 1.3)
+                value, text = ratio_of(t["engine"], t["limit"])
+                row(f"{count} x 4 KiB, engine / limit", f"{m['engine']:.3f}", f"{m['limit']:.3f}",
+                    text, "<= 1.10", value <= 1.10)
+                value, text = ratio_of(t["limit"], t["cp"])
+                row(f"{count} x 4 KiB, limit / cp -a; sync -f", f"{m['limit']:.3f}",
+                    f"{m['cp']:.3f}", text, "-", None)
             if want("interface"):
                 ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.ours(d, "engine")[0])
                 row(f"{count} x 4 KiB, with the interface vs the engine alone",
@@ -232,10 +268,20 @@ def main():
         if want("szdd"):
             count = n(2000)
             d = szdd_folder("szdd-small", count, 4096)
-            ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.mspack(d))
+            t = run.interleaved({"whole": lambda: run.ours(d)[0],
+                                 "engine": lambda: run.ours(d, "engine")[0],
+                                 "mspack": lambda: run.mspack(d), "limit": lambda: run.limit(d)})
+            m = {name: statistics.median(times) for name, times in t.items()}
+            value, text = ratio_of(t["mspack"], t["whole"])
             row(f"{count} SZDD files of 4 KiB in one folder vs libmspack; sync -f",
-                f"{ours:.3f}", f"{peer:.3f}", f"{peer / ours:.2f} x as fast", ">= 3 x",
-                peer / ours >= 3)
+                f"{m['whole']:.3f}", f"{m['mspack']:.3f}", f"{text} x as fast", ">= 3 x",
+                value >= 3)
+            value, text = ratio_of(t["engine"], t["limit"])
+            row(f"{count} SZDD files of 4 KiB, engine / limit", f"{m['engine']:.3f}",
+                f"{m['limit']:.3f}", text, "<= 1.10", value <= 1.10)
+            value, text = ratio_of(t["mspack"], t["limit"])
+            row(f"{count} SZDD files of 4 KiB, limit vs libmspack; sync -f", f"{m['limit']:.3f}",
+                f"{m['mspack']:.3f}", f"{text} x as fast", "-", None)
             shutil.rmtree(d.root)
             d = Delivery(work, "szdd-text", True)
             d.add("book.txt", text_bytes(mib(64), 5))
@@ -276,7 +322,7 @@ def main():
 
     print(f"\nCores: {os.cpu_count()}; medians of {args.rounds} rounds; "
           f"platform {run.env['QT_QPA_PLATFORM']}\n")
-    print("| figure | Setup | peer | ratio | goal | |")
+    print("| figure | Setup (or the limit) | peer | ratio | goal | |")
     print("|---|---|---|---|---|---|")
     for figure, ours, peer, ratio, goal, met, unit in rows:
         print(f"| {figure} | {ours} {unit if ours != '-' else ''} | "
