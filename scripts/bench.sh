@@ -2,8 +2,8 @@
 # Builds (Release) and runs the benchmarks, each against its peer on the same data in the same
 # run. First the installation goals (bench/goals.py: the whole program under Xvfb, driven by the
 # robot user, against cp -a with sync -f and against libmspack; the engine alone and the limit
-# program (bench/limit: only the calls the crash-safe copy asks) in the same rounds; memory; growth),
-# then the unit figures: CopyFile against `cp -a` (one 512 MiB file, 10,000 files of 4 KiB), SZDD
+# program (bench/limit: only the calls the crash-safe copy asks) in the same rounds; memory;
+# growth), then the unit figures: CopyFile against `cp -a` (one 512 MiB file, 10,000 files of 4 KiB), SZDD
 # expansion against libmspack and msexpand (a 64 MiB text), SZDD compression (ours in memory and
 # setup-tool from file to file) against mscompress on the same text, and the cost of a call
 # carried to the interface thread.
