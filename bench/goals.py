@@ -4,8 +4,8 @@
 Makes the deliveries in a scratch folder, runs every figure for a number of rounds (each peer
 and ours alternate which goes first), and prints a table of the medians and their ratios with
 the machine's core count. The limit program (bench/limit) is the peer that does only what the
-crash-safe contract asks of each file and syncs itself. The whole program runs through bench_install (the robot user presses
-the keys); it uses the display in DISPLAY (X11) when there is one, else Qt's offscreen platform.
+crash-safe contract asks of each file and syncs itself. The whole program runs through
+bench_install (the robot user presses the keys); it uses the display in DISPLAY (X11) when there is one, else Qt's offscreen platform.
 
   goals.py --build build-release [--rounds 3] [--scale 1.0] [--only name,name] [--keep]
 

@@ -3,10 +3,10 @@
 # run. First the installation goals (bench/goals.py: the whole program under Xvfb, driven by the
 # robot user, against cp -a with sync -f and against libmspack; the engine alone and the limit
 # program (bench/limit: only the calls the crash-safe copy asks) in the same rounds; memory;
-# growth), then the unit figures: CopyFile against `cp -a` (one 512 MiB file, 10,000 files of 4 KiB), SZDD
-# expansion against libmspack and msexpand (a 64 MiB text), SZDD compression (ours in memory and
-# setup-tool from file to file) against mscompress on the same text, and the cost of a call
-# carried to the interface thread.
+# growth), then the unit figures: CopyFile against `cp -a` (one 512 MiB file, 10,000 files of
+# 4 KiB), SZDD expansion against libmspack and msexpand (a 64 MiB text), SZDD compression (ours in
+# memory and setup-tool from file to file) against mscompress on the same text, and the cost of a
+# call carried to the interface thread.
 #   scripts/bench.sh                 full sizes, 3 rounds
 #   scripts/bench.sh quick           small sizes, one round: a smoke run
 #   scripts/bench.sh goals [args]    only the goals, with bench/goals.py's arguments
