@@ -12,7 +12,8 @@ struct CopyOptions {
     bool bCompressed = false;  // expand every file in SZDD form
     bool bYesToAll = false;    // chosen before: no existing file is asked about
     // A cancel: the event is polled after every entry (and consumed by the poll that sees it),
-    // the flag, set just after it, read on entering every folder level.
+    // the flag, set just after it, read on entering every folder level and between the pieces
+    // of every file's copy, which it stops, leaving the target as it was.
     win::CEvent& evCancel;
     const std::atomic<win::BOOL>& bCancelled;
 };

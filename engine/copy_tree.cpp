@@ -1,5 +1,6 @@
 #include "engine/copy_tree.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/directory_iterator.h"
@@ -50,8 +51,24 @@ std::string CurrentDirectory() {
 // by the poll that sees it, so the levels above learn of it only from here.
 enum class CopyEnd { Finished, Stopped };
 
-win::DWORD ReportWritten(std::int64_t /*total*/, std::int64_t written, void* data) {
-    static_cast<CopyProgress*>(data)->Written(written);
+// What the progress routine of one file's copy needs: the bar, when there is one, and the cancel
+// flag, which stops the copy within a large file. The event is left to the poll after the entry.
+struct FileCopyProgress {
+    CopyProgress* pProgress;
+    const std::atomic<win::BOOL>& bCancelled;
+    bool bStopped = false;  // the routine asked the copy to stop
+};
+
+win::DWORD ReportWritten(std::int64_t total, std::int64_t written, void* data) {
+    auto& file = *static_cast<FileCopyProgress*>(data);
+    if (file.pProgress != nullptr) {
+        file.pProgress->Written(written);
+    }
+    // A file read whole costs nothing more to commit: only an unfinished one is given up.
+    if (file.bCancelled && written < total) {
+        file.bStopped = true;
+        return win::PROGRESS_CANCEL;
+    }
     return win::PROGRESS_CONTINUE;
 }
 
@@ -77,6 +94,7 @@ class TreeCopy {
             return CopyEnd::Stopped;
         }
         DirectoryIterator entries("*.*");
+        bool fileStopped = false;
         while (const win::WIN32_FIND_DATA* entry = entries.Next()) {
             const win::WIN32_FIND_DATA& data = *entry;
             switch (RuleFor(data)) {
@@ -91,13 +109,17 @@ class TreeCopy {
                     }
                     break;
                 case EntryRule::File:
-                    CopyOneFile(destination, data);
-                    if (m_pProgress != nullptr) {
+                    if (CopyOneFile(destination, data) == CopyEnd::Stopped) {
+                        fileStopped = true;
+                    } else if (m_pProgress != nullptr) {
                         m_pProgress->EndFile(win::FileSizeOf(data));
                     }
                     break;
             }
-            if (win::WaitForSingleObject(m_options.evCancel, 0) == win::WAIT_OBJECT_0) {
+            // The flag that stopped a file is set just after the event, which this poll then
+            // consumes; the stop holds even if it finds nothing.
+            if (win::WaitForSingleObject(m_options.evCancel, 0) == win::WAIT_OBJECT_0 ||
+                fileStopped) {
                 return CopyEnd::Stopped;
             }
         }
@@ -134,7 +156,8 @@ class TreeCopy {
         return end;
     }
 
-    void CopyOneFile(const std::string& destination, const win::WIN32_FIND_DATA& data) {
+    // Stopped: a cancel stopped the copy within the file, whose target is left as it was.
+    CopyEnd CopyOneFile(const std::string& destination, const win::WIN32_FIND_DATA& data) {
         bool copy = true;
         const std::string target = TargetPath(destination, data.cFileName);
 
@@ -142,18 +165,16 @@ class TreeCopy {
 
         if (!FitsInAPath(target)) {
             m_outcome.bFailed = true;  // too long for a path: not copied
-            return;
+            return CopyEnd::Finished;
         }
         if (PathExists(target.c_str()) && !m_outcome.bYesToAll) {
             copy = AskBeforeReplacing(data, target);
         }
-        if (copy) {
-            if (!m_options.bCompressed) {
-                CopyPlain(data.cFileName, target);
-            } else {
-                CopyCompressed(data.cFileName, target);
-            }
+        if (!copy) {
+            return CopyEnd::Finished;
         }
+        return m_options.bCompressed ? CopyCompressed(data.cFileName, target)
+                                     : CopyPlain(data.cFileName, target);
     }
 
     // False: keep the existing target.
@@ -179,28 +200,37 @@ class TreeCopy {
         return true;
     }
 
-    void CopyPlain(const char* name, const std::string& target) {
-        if (!win::CopyFileEx(name, target.c_str(), m_pProgress != nullptr ? ReportWritten : nullptr,
-                             m_pProgress, 0)) {
+    CopyEnd CopyPlain(const char* name, const std::string& target) {
+        FileCopyProgress file{m_pProgress, m_options.bCancelled};
+        if (!win::CopyFileEx(name, target.c_str(), ReportWritten, &file, 0)) {
+            // A file given up on a cancel is no failed copy.
+            if (file.bStopped) {
+                return CopyEnd::Stopped;
+            }
             m_outcome.bFailed = true;
-            return;
+            return CopyEnd::Finished;
         }
         win::SetFileAttributes(target.c_str(), 0);
+        return CopyEnd::Finished;
     }
 
-    void CopyCompressed(const char* name, const std::string& targetPath) {
+    CopyEnd CopyCompressed(const char* name, const std::string& targetPath) {
         const LzFile source(name, win::OF_READ);
         const LzFile target(targetPath.c_str(), win::OF_CREATE | win::OF_WRITE);
+        FileCopyProgress file{m_pProgress, m_options.bCancelled};
         win::LONG result = 0;
         if (source.Opened() && target.Opened()) {
             // The bar counts source bytes: those read here, which for an SZDD file are fewer
             // than those written.
-            result = win::LZCopyEx(source.Handle(), target.Handle(),
-                                   m_pProgress != nullptr ? ReportWritten : nullptr, m_pProgress);
+            result = win::LZCopyEx(source.Handle(), target.Handle(), ReportWritten, &file);
+        }
+        if (result < 0 && file.bStopped) {
+            return CopyEnd::Stopped;
         }
         if (!source.Opened() || !target.Opened() || result < 0) {
             m_outcome.bFailed = true;
         }
+        return CopyEnd::Finished;
     }
 
     const CopyOptions& m_options;

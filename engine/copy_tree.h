@@ -9,6 +9,7 @@ class CopyProgress;
 // in the order of the directory search. On return the current directory is the one it was on
 // entry. The observer is told of every file and asked before an existing one is replaced; a
 // progress, when given, is told of the bytes of every file, copied or not. A folder that cannot
-// be entered or listed counts as a failed copy, never as an empty one.
+// be entered or listed counts as a failed copy, never as an empty one. A cancel flag seen within
+// a file's copy stops it there, its target left as it was, and ends the copy as stopped.
 CopyOutcome CopyTree(const CopyOptions& options, CopyObserver& observer,
                      CopyProgress* progress = nullptr);

@@ -21,7 +21,9 @@ namespace {
 
 // Small enough that the write-back of a large file starts while the rest is copied.
 constexpr std::size_t kKernelChunk = std::size_t{8} << 20;
-constexpr std::size_t kReportedChunk = std::size_t{4} << 20;  // a piece between two reports
+// A piece between two reports: about a second of reading from a slow drive, so that a cancel
+// asked by the routine waits no longer.
+constexpr std::size_t kReportedChunk = std::size_t{1} << 20;
 
 // The caller's progress routine, told after every piece; none for CopyFile.
 struct Progress {

@@ -38,7 +38,7 @@ BOOL IsWritableFolder(const char* path);
 BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists);
 
 // CopyFile that reports as it goes: the routine gets the file's size and the bytes written so
-// far, once before the first byte and after every piece (a few MiB at most); PROGRESS_CANCEL
+// far, once before the first byte and after every piece (1 MiB at most); PROGRESS_CANCEL
 // from it ends the copy with ERROR_REQUEST_ABORTED, the target left as it was.
 using LPPROGRESS_ROUTINE = DWORD (*)(std::int64_t totalFileSize, std::int64_t bytesTransferred,
                                      void* data);

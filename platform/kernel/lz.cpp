@@ -172,8 +172,9 @@ INT OpenTarget(const detail::ResolvedPath& resolved) {
     return Handles().Add(std::move(file));
 }
 
-// Tells a progress routine how much of the source has been read, once a few MiB more have been
-// since it was last told, so that a bar moves within a large file without a call per piece.
+// Tells a progress routine how much of the source has been read, once a MiB more has been since
+// it was last told: a bar moves and a cancel is seen within a large file (about a second of a
+// slow drive's reading), without a call per piece.
 class SourceProgress {
   public:
     SourceProgress(LPPROGRESS_ROUTINE routine, void* data, std::int64_t total)
@@ -190,7 +191,7 @@ class SourceProgress {
     }
 
   private:
-    static constexpr std::int64_t kReportEvery = std::int64_t{4} << 20;
+    static constexpr std::int64_t kReportEvery = std::int64_t{1} << 20;
     LPPROGRESS_ROUTINE m_pfnRoutine;
     void* m_pData;
     std::int64_t m_nTotal;

@@ -36,7 +36,7 @@ inline constexpr INT LZERROR_UNKNOWNALG = -8;
 INT LZOpenFile(const char* fileName, OFSTRUCT* reOpenBuffer, WORD style);
 // The number of bytes written, or a negative error.
 LONG LZCopy(INT source, INT destination);
-// LZCopy that tells the routine how many bytes of the source it has read, every few MiB;
+// LZCopy that tells the routine how many bytes of the source it has read, every MiB;
 // PROGRESS_CANCEL from it ends the copy with LZERROR_WRITE and ERROR_REQUEST_ABORTED, the target
 // left as it was.
 LONG LZCopyEx(INT source, INT destination, LPPROGRESS_ROUTINE progress, void* data);

@@ -1,6 +1,7 @@
 // Cancelling from the progress dialog while the copy runs. The copy is held inside folder B,
 // a folder served through FUSE (hold_fs.py) whose file "held" cannot be read until the robot
-// lets it, so that the user's answer lands at a known point of the copy. Without FUSE the
+// lets it, so that the user's answer lands at a known point of the copy; or it reads a large
+// file from a slow folder (slow_fs.py), which counts the bytes it has served. Without FUSE the
 // cases skip.
 #include <signal.h>
 #include <spawn.h>
@@ -10,11 +11,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "install_run.h"
 
@@ -23,6 +26,76 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+// What a FUSE folder needs of this machine, or empty: /dev/fuse, and the module that the
+// servers import.
+std::string MissingForFuse() {
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {
+        return "/dev/fuse is not usable here";
+    }
+    const int status = std::system(
+        "/usr/bin/python3 -c 'try: from fusepy import FUSE\n"
+        "except ImportError: from fuse import FUSE' >/dev/null 2>&1");
+    if (status != 0) {
+        return "python3 cannot import fusepy (python3-fusepy)";
+    }
+    return "";
+}
+
+// One of the FUSE servers of this folder, serving mountPoint until Stop.
+class FuseFolder {
+  public:
+    // Starts tests/gui/install/<script> with the mount point and the arguments, and waits until
+    // the file shows in the folder: empty, or what went wrong.
+    std::string Start(const std::string& script, const fs::path& mountPoint,
+                      const std::vector<std::string>& arguments, const std::string& shown) {
+        const char* source = std::getenv("SETUP_SOURCE_DIR");
+        if (source == nullptr) {
+            return "SETUP_SOURCE_DIR is not set";
+        }
+        const std::string path = std::string(source) + "/tests/gui/install/" + script;
+        std::vector<std::string> words = {"/usr/bin/python3", path, mountPoint.string()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_server, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            m_server = 0;
+            return "cannot start " + path;
+        }
+        m_mountPoint = mountPoint;
+        for (int i = 0; i < 500; ++i) {
+            if (fs::exists(mountPoint / shown)) {
+                return "";
+            }
+            int status = 0;
+            if (waitpid(m_server, &status, WNOHANG) == m_server) {
+                m_server = 0;  // FUSE and the module are there: an early end is the script's fault
+                return script + " ended before the folder was mounted (wait status " +
+                       std::to_string(status) + ")";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "the FUSE folder did not appear within 5 s";
+    }
+
+    void Stop() {
+        if (m_server > 0) {
+            umount2(m_mountPoint.c_str(), MNT_DETACH);
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+            m_server = 0;
+        }
+    }
+
+    bool Running() const { return m_server > 0; }
+
+  private:
+    pid_t m_server = 0;
+    fs::path m_mountPoint;
+};
 
 class CancelRunTest : public InstallRunTest {
   protected:
@@ -39,28 +112,11 @@ class CancelRunTest : public InstallRunTest {
     }
 
     void TearDown() override {
-        if (m_server > 0) {
+        if (m_server.Running()) {
             std::ofstream(m_release.string()).flush();  // no read stays held
-            umount2((m_start / "Code/B").c_str(), MNT_DETACH);
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
+            m_server.Stop();
         }
         InstallRunTest::TearDown();
-    }
-
-    // What the holding folder needs of this machine, or empty: /dev/fuse, and the module that
-    // hold_fs.py imports.
-    static std::string MissingForFuse() {
-        if (access("/dev/fuse", R_OK | W_OK) != 0) {
-            return "/dev/fuse is not usable here";
-        }
-        const int status = std::system(
-            "/usr/bin/python3 -c 'try: from fusepy import FUSE\n"
-            "except ImportError: from fuse import FUSE' >/dev/null 2>&1");
-        if (status != 0) {
-            return "python3 cannot import fusepy (python3-fusepy)";
-        }
-        return "";
     }
 
     // Folder B holds "held" and "y.txt", in that order of the search.
@@ -69,35 +125,11 @@ class CancelRunTest : public InstallRunTest {
         if (!missing.empty()) {
             GTEST_SKIP() << "no FUSE mount here: " << missing;
         }
-        const char* source = std::getenv("SETUP_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        const std::string script = std::string(source) + "/tests/gui/install/hold_fs.py";
         m_release = m_start.parent_path() / "release";
         m_marker = m_start.parent_path() / "reading";
-        std::string mountPoint = (m_start / "Code/B").string();
-        std::string release = m_release.string();
-        std::string marker = m_marker.string();
-        std::string python = "/usr/bin/python3";
-        std::string scriptArg = script;
-        char* argv[] = {python.data(),  scriptArg.data(), mountPoint.data(),
-                        release.data(), marker.data(),    nullptr};
-        if (posix_spawn(&m_server, python.c_str(), nullptr, nullptr, argv, environ) != 0) {
-            m_server = 0;
-            FAIL() << "cannot start " << script;
-        }
-        for (int i = 0; i < 500; ++i) {
-            if (fs::exists(m_start / "Code/B/held")) {
-                return;
-            }
-            int status = 0;
-            if (waitpid(m_server, &status, WNOHANG) == m_server) {
-                m_server = 0;  // FUSE and the module are there: an early end is the script's fault
-                FAIL() << "hold_fs.py ended before the folder was mounted (wait status " << status
-                       << ")";
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "the holding folder did not appear within 5 s";
+        const std::string error = m_server.Start("hold_fs.py", m_start / "Code/B",
+                                                 {m_release.string(), m_marker.string()}, "held");
+        ASSERT_EQ(error, "");
     }
 
     // Waits until the copy reads the held file, then lets it go on.
@@ -123,7 +155,7 @@ class CancelRunTest : public InstallRunTest {
 
     bool ShortcutMade() const { return fs::is_symlink(m_home / "Desktop/Book Files.Lnk"); }
 
-    pid_t m_server = 0;
+    FuseFolder m_server;
     fs::path m_release;
     fs::path m_marker;
 };
@@ -166,5 +198,102 @@ TEST_F(CancelRunTest, CancelAnsweredNoNeverStopsTheCopy) {
     EXPECT_EQ(ReadHome("Book/c.txt"), "c");
     EXPECT_EQ(ReadHome("Book/D/w.txt"), "w");
 }
+
+// A large file read from a slow source (as from a disc drive): a confirmed cancel stops the copy
+// within it, in both modes, long before the whole file has been read. The copy goes on while
+// the question is open; the older copy of the file stays, and nothing half-read is left.
+class SlowSourceCancelTest : public InstallRunTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    static constexpr std::int64_t kSize = std::int64_t{32} << 20;  // 8 s of reading, whole
+    static constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+
+    void SetUp() override {
+        InstallRunTest::SetUp();
+        const bool compressed = GetParam();
+        WriteSettings(
+            InstallSettings("C:\\Book", "NULL", compressed ? "COMPRESSED" : "UNCOMPRESSED"));
+        WriteTexts(InstallTexts());
+        fs::create_directories(m_start / "Code/S");
+        WriteHome("Book/S/big.bin", "older");
+        const std::string missing = MissingForFuse();
+        if (!missing.empty()) {
+            GTEST_SKIP() << "no FUSE mount here: " << missing;
+        }
+        m_count = m_start.parent_path() / "served";
+        const std::string error = m_server.Start(
+            "slow_fs.py", m_start / "Code/S",
+            {m_count.string(), std::to_string(kSize), compressed ? "szdd" : "plain"}, "big.bin");
+        ASSERT_EQ(error, "");
+    }
+
+    void TearDown() override {
+        m_server.Stop();
+        InstallRunTest::TearDown();
+    }
+
+    void WriteHome(const std::string& relative, const std::string& bytes) const {
+        fs::create_directories((m_home / relative).parent_path());
+        std::ofstream(m_home / relative, std::ios::binary) << bytes;
+    }
+
+    // The bytes of big.bin that the server has served so far.
+    std::int64_t Served() const {
+        std::ifstream count(m_count);
+        std::int64_t served = 0;
+        count >> served;
+        return served;
+    }
+
+    void WaitUntilServed(Robot& robot, std::int64_t bytes) const {
+        robot.WaitUntil([&] { return Served() >= bytes; },
+                        "the copy reads " + std::to_string(bytes) + " bytes of big.bin", 20000);
+    }
+
+    FuseFolder m_server;
+    fs::path m_count;
+};
+
+TEST_P(SlowSourceCancelTest, ConfirmedCancelStopsTheCopyWithinTheLargeFile) {
+    std::int64_t whileAsked = 0;
+    std::int64_t atConfirm = 0;
+    std::int64_t atCancelled = 0;
+    std::chrono::steady_clock::duration toCancelled{};
+    const int status = Run([&](Robot& robot) {
+        StartInstallation(robot);
+        robot.Press(robot.WaitForDialog(IDD_OVERWRITE), win::IDOK);
+        const win::HWND progress = robot.WaitForDialog(IDD_PROGRESS);
+        WaitUntilServed(robot, 2 * kMiB);
+        robot.Press(progress, win::IDCANCEL);
+        const win::HWND confirm = robot.WaitForDialog(IDD_CANCEL_CONFIRM);
+        whileAsked = Served();
+        WaitUntilServed(robot, whileAsked + kMiB);  // the copy goes on while the question is open
+        atConfirm = Served();
+        const auto confirmed = std::chrono::steady_clock::now();
+        robot.Press(confirm, win::IDOK);
+        const win::HWND cancelled = robot.WaitForDialog(IDD_CANCELLED, 20000);
+        toCancelled = std::chrono::steady_clock::now() - confirmed;
+        atCancelled = Served();
+        robot.Press(cancelled, win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    // A piece between two reports is a MiB at most; the FUSE reads and the kernel's read-ahead
+    // add a few pieces of their own.
+    EXPECT_LT(atCancelled, atConfirm + 4 * kMiB) << "read after the confirmed cancel";
+    EXPECT_LT(atCancelled, kSize / 2);
+    EXPECT_TRUE(ReadHome("Book/S/big.bin") == "older") << "the older copy was replaced";
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_home / "Book/S")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"big.bin"}) << "nothing half-read beside it";
+    EXPECT_FALSE(fs::exists(m_home / "Book/S/z.txt"));
+    RecordProperty("ms_from_confirmed_cancel_to_cancelled_dialog",
+                   static_cast<int>(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(toCancelled).count()));
+    RecordProperty("bytes_read_after_confirmed_cancel", std::to_string(atCancelled - atConfirm));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SlowSourceCancelTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Compressed" : "Plain"; });
 
 }  // namespace

@@ -2,11 +2,14 @@
 // told only when it changes; the end of the bar only once the copy was not stopped.
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/copy_progress.h"
 #include "engine_fixture.h"
+#include "tests/support/mscompress.h"
+#include "tests/support/random_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -31,10 +34,12 @@ TEST_F(CopyProgressTest, PartwayThroughAFileCountsTheFilesBeforeAndTheBytesSoFar
 // The worker's copy: source in C:\src, destination C:\dest.
 class CopyWithProgressTest : public EngineTest {
   protected:
-    CopyOutcome CopySource() {
+    CopyOutcome CopySource(bool compressed = false) {
         EnterFolder("src");
         fs::create_directories(Home() / "dest");
-        return CopyWithProgress(Options(), m_observer);
+        CopyOptions options = Options();
+        options.bCompressed = compressed;
+        return CopyWithProgress(options, m_observer);
     }
 
     int Highest() const {
@@ -85,5 +90,44 @@ TEST_F(CopyWithProgressTest, ACancelAfterTheLastFileStillLeavesTheEndUnshown) {
 
     EXPECT_EQ(m_observer.positions.back(), kProgressRange - 1);
 }
+
+// A cancel confirmed while a large file is copied: the interface sets the event, then the flag,
+// as the bar passes a third of the way. The copy stops within that file, in either mode.
+class CancelWithinAFileTest : public CopyWithProgressTest,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CancelWithinAFileTest, StopsThereAndLeavesTheOlderTargetAsItWas) {
+    const bool compressed = GetParam();
+    Write("src/a.txt", std::string(1000, 'a'));
+    Write("src/big.bin", RandomBytes(std::size_t{6} << 20, 5));
+    if (compressed) {
+        MscompressInPlace(Home() / "src/big.bin");
+    }
+    Write("src/c.txt", std::string(1000, 'c'));
+    Write("dest/big.bin", "older");
+    int stoppedAt = -1;
+    m_observer.onPosition = [&](int position) {
+        if (position >= kProgressRange / 3 && stoppedAt < 0) {
+            stoppedAt = position;
+            win::SetEvent(m_evCancel);
+            m_bCancelled = win::TRUE;
+        }
+    };
+
+    const CopyOutcome outcome = CopySource(compressed);
+
+    EXPECT_TRUE(outcome.bStopped);
+    EXPECT_FALSE(outcome.bFailed) << "a file given up on a cancel is no failed copy";
+    ASSERT_GE(stoppedAt, 0);
+    EXPECT_LT(Highest(), kProgressRange / 2) << "nothing read after the cancel counts";
+    EXPECT_TRUE(Read("dest/big.bin") == "older") << "the older target was replaced";
+    // No temporary file beside it, and nothing after it.
+    EXPECT_EQ(Tree("dest"), (std::set<std::string>{"a.txt", "big.bin"}));
+    EXPECT_NE(win::WaitForSingleObject(m_evCancel, 0), win::WAIT_OBJECT_0)
+        << "the poll after the entry consumed the event";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CancelWithinAFileTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Compressed" : "Plain"; });
 
 }  // namespace

@@ -15,6 +15,9 @@ void FakeObserver::ShowFile(const std::string& strFileName, const std::string& s
 
 void FakeObserver::ShowPosition(int nPosition) {
     positions.push_back(nPosition);
+    if (onPosition) {
+        onPosition(nPosition);
+    }
 }
 
 OverwriteAnswer FakeObserver::AskOverwrite(const OverwriteQuestion& question) {

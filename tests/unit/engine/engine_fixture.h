@@ -35,6 +35,8 @@ class FakeObserver : public CopyObserver {
     std::vector<int> positions;  // of the bar, as told, in order
     // The answer to each question; OK when not set.
     std::function<OverwriteAnswer(const OverwriteQuestion&)> answer;
+    // Called with every position told, after it is recorded, when set.
+    std::function<void(int)> onPosition;
 };
 
 OverwriteAnswer Answer(DialogResult result, bool bYesToAll = false);

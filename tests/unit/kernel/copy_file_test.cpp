@@ -78,12 +78,12 @@ TEST_F(CopyFile, ProgressIsReportedWithinALargeFile) {
     ASSERT_TRUE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\big.bin", Report, &reports, 0));
     EXPECT_EQ(ReadFile(Home("dst/big.bin")), content);
     EXPECT_EQ(reports.total, static_cast<std::int64_t>(content.size()));
-    ASSERT_GE(reports.done.size(), 4u);  // 0, then pieces of at most 4 MiB
+    ASSERT_GE(reports.done.size(), 12u);  // 0, then pieces of at most 1 MiB
     EXPECT_EQ(reports.done.front(), 0);
     EXPECT_EQ(reports.done.back(), static_cast<std::int64_t>(content.size()));
     for (std::size_t i = 1; i < reports.done.size(); ++i) {
         EXPECT_GT(reports.done[i], reports.done[i - 1]);
-        EXPECT_LE(reports.done[i] - reports.done[i - 1], 4 << 20);
+        EXPECT_LE(reports.done[i] - reports.done[i - 1], 1 << 20);
     }
     Reports read;
     ASSERT_TRUE(win::CopyFileEx("Z:\\proc\\self\\status", "C:\\dst\\status", Report, &read, 0));
@@ -103,6 +103,17 @@ TEST_F(CopyFile, ProgressCancelStopsTheCopyAndKeepsTheTarget) {
     EXPECT_FALSE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\old.txt", nullptr, nullptr,
                                  win::COPY_FILE_FAIL_IF_EXISTS));
     EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_EXISTS);
+    ExpectTargetUntouched();
+
+    // Stopped partway into a missing target: no file of that name, no temporary one.
+    Reports partway;
+    partway.cancelAt = 3;
+    win::SetLastError(0);
+    EXPECT_FALSE(win::CopyFileEx("C:\\src\\big.bin", "C:\\dst\\new.bin", Report, &partway, 0));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_REQUEST_ABORTED);
+    ASSERT_EQ(partway.done.size(), 4u);
+    EXPECT_GT(partway.done.back(), 0);
+    EXPECT_LT(partway.done.back(), partway.total);
     ExpectTargetUntouched();
 }
 

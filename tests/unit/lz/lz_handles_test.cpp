@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,15 +217,18 @@ namespace {
 struct ProgressLog {
     std::vector<std::int64_t> read;
     std::int64_t total = -1;
-    bool stop = false;
+    std::size_t stopAt = SIZE_MAX;  // the report, counted from 0, that asks to stop
 };
 
 win::DWORD LogProgress(std::int64_t total, std::int64_t read, void* data) {
     auto* log = static_cast<ProgressLog*>(data);
     log->total = total;
     log->read.push_back(read);
-    return log->stop ? win::PROGRESS_CANCEL : win::PROGRESS_CONTINUE;
+    return log->read.size() > log->stopAt ? win::PROGRESS_CANCEL : win::PROGRESS_CONTINUE;
 }
+
+// About a MiB of reading between two reports: the read pieces are far smaller.
+constexpr std::int64_t kMostBetweenReports = (std::int64_t{1} << 20) + (64 << 10);
 
 constexpr std::uint32_t kLargeLength = std::uint32_t{80} << 20;
 
@@ -258,28 +262,62 @@ TEST(LzHandles, ProgressCountsSourceBytesReadWithinALargeFile) {
         EXPECT_LE(log.read[i], st.st_size);
         if (i > 0) {
             EXPECT_GT(log.read[i], log.read[i - 1]);
+            EXPECT_LE(log.read[i] - log.read[i - 1], kMostBetweenReports);
         }
     }
+    EXPECT_LE(log.read.front(), kMostBetweenReports);
+    EXPECT_LE(st.st_size - log.read.back(), kMostBetweenReports);
 }
 
-TEST(LzHandles, ProgressThatAsksToStopLeavesNoTarget) {
+struct StopCase {
+    const char* name;
+    bool compressed;  // an SZDD source, else a plain one copied as it is
+    bool older;       // an older target is in place
+};
+
+class LzStop : public ::testing::TestWithParam<StopCase> {};
+
+// Stopped partway, the copy leaves an older target byte for byte and no temporary file, and
+// makes no target where there was none.
+TEST_P(LzStop, ProgressThatAsksToStopLeavesTheTargetAsItWas) {
+    const StopCase& c = GetParam();
     ScratchFolder dir("lz-test");
-    const std::string source = LargeSource(dir);
-    WriteBytes(dir / "large", ToBytes("older"));
+    const std::string source = c.compressed ? LargeSource(dir) : std::string(dir / "large.bin");
+    if (!c.compressed) {
+        WriteBytes(source, RandomBytes(9 << 20, 7));
+    }
+    const Bytes older = RandomBytes(3 << 20, 8);
+    if (c.older) {
+        WriteBytes(dir / "large", older);
+    }
 
     ProgressLog log;
-    log.stop = true;
+    log.stopAt = 1;
     const INT in = Open(source, win::OF_READ);
     const INT out = Open(dir / "large", kCreate);
     ASSERT_GE(in, 0);
     ASSERT_GE(out, 0);
+    win::SetLastError(0);
     EXPECT_EQ(win::LZCopyEx(in, out, LogProgress, &log), win::LZERROR_WRITE);
     EXPECT_EQ(win::GetLastError(), win::ERROR_REQUEST_ABORTED);
     win::LZClose(in);
     win::LZClose(out);
 
-    EXPECT_EQ(ReadBytes(dir / "large"), ToBytes("older"));
+    ASSERT_EQ(log.read.size(), 2u);
+    EXPECT_LT(log.read.back(), log.total) << "stopped partway";
+    if (c.older) {
+        EXPECT_EQ(ReadBytes(dir / "large"), older);
+    } else {
+        EXPECT_FALSE(Exists(dir / "large"));
+    }
     EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LzStop,
+                         ::testing::Values(StopCase{"ExpansionOverAnOlderTarget", true, true},
+                                           StopCase{"ExpansionWithoutTarget", true, false},
+                                           StopCase{"PlainOverAnOlderTarget", false, true},
+                                           StopCase{"PlainWithoutTarget", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
