@@ -212,7 +212,7 @@ const BrokenDelivery kBroken[] = {
          fs::remove(d + "/SETUP.INI");
          fs::create_directory(d + "/setup.ini");
      },
-     Severity::Error, "SETUP.INI", 0, "Can't open SETUP.INI"},
+     Severity::Error, "setup.ini", 0, "Can't open SETUP.INI"},
 };
 
 TEST(ToolCheck, ExampleDeliveryHasNothingButNotes) {
