@@ -65,14 +65,14 @@ void CheckMnemonics(const DeliveryFile& texts, std::vector<Finding>& findings) {
                 }
                 std::string& where = clashes[{first, second}];
                 where += (where.empty() ? "" : ", ") + std::string("'") +
-                         LineOr(texts.table, dialog.nCaptionLine) + "' (line " +
+                         LineOr(texts.table, dialog.nCaptionLine) + "' (text " +
                          std::to_string(dialog.nCaptionLine) + ")";
             }
         }
     }
     for (const auto& [lines, where] : clashes) {
         findings.push_back({Severity::Error, "SETUP.TXT", EditorLineOf(texts, lines.second),
-                            "lines " + std::to_string(lines.first) + " and " +
+                            "texts " + std::to_string(lines.first) + " and " +
                                 std::to_string(lines.second) +
                                 " are buttons of the same dialog with the same mnemonic '" +
                                 Mnemonic(LineOr(texts.table, lines.first)) + "', in " + where});
@@ -113,10 +113,14 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
     };
     const std::size_t count = texts.table.size();
     if (count < kTextLineCount) {
+        const std::string kept =
+            count + 1 == kTextLineCount
+                ? "text 26 keeps its dialog's placeholder or Setup's own English text"
+                : "texts " + std::to_string(count) +
+                      " to 26 keep the dialogs' placeholders or Setup's own English texts";
         report(Severity::Error, count == 0 ? 0 : count - 1,
-               "SETUP.TXT has " + std::to_string(count) + " lines, not 27: lines " +
-                   std::to_string(count) +
-                   " to 26 keep the dialogs' placeholders or Setup's own English texts");
+               "SETUP.TXT has " + std::to_string(count) + (count == 1 ? " text" : " texts") +
+                   ", not 27: " + kept);
     }
     for (std::size_t index : {std::size_t(18), std::size_t(20)}) {
         if (index >= count) {
@@ -125,7 +129,7 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
         const int arguments = CountArguments(LineOr(texts.table, index));
         if (arguments != 1) {
             report(Severity::Error, index,
-                   "line " + std::to_string(index) + " holds " + std::to_string(arguments) +
+                   "text " + std::to_string(index) + " holds " + std::to_string(arguments) +
                        " '%s', not exactly one: " +
                        (arguments == 0 ? "the overwrite question never shows its value"
                                        : "only the first receives the value, the others show "

@@ -28,6 +28,14 @@ int EditorLineOf(const DeliveryFile& file, std::size_t index) {
     return index < file.lines.size() ? EditorLine(file.strBytes, file.lines[index].nOffset) : 0;
 }
 
+std::string ValueKind(const DeliveryFile& file) {
+    return file.strName == "Setup.ini" ? "setting" : "text";
+}
+
+std::string ValueName(const DeliveryFile& file, std::size_t index) {
+    return ValueKind(file) + " " + std::to_string(index);
+}
+
 namespace {
 
 void Report(std::vector<Finding>& findings, Severity severity, const char* label, int line,
@@ -49,8 +57,8 @@ void FindLineEndProblems(const DeliveryFile& file, const char* label,
         const std::string_view line = text.substr(span.nOffset, span.nLength);
         if (const std::size_t lf = line.find('\n'); lf != std::string_view::npos) {
             Report(findings, Severity::Error, label, EditorLine(text, span.nOffset + lf),
-                   "a line end of LF alone: Setup ends lines only at a CR, so it reads line " +
-                       std::to_string(i) + " as one line with what follows (save with CR LF)");
+                   "a line end of LF alone: Setup ends lines only at a CR, so it reads " +
+                       ValueName(file, i) + " as one line with what follows (save with CR LF)");
         }
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -62,8 +70,8 @@ void FindLineEndProblems(const DeliveryFile& file, const char* label,
     }
     if (!text.empty() && text[0] == '\r') {
         Report(findings, Severity::Warning, label, 1,
-               "the file begins with a line end: Setup reads an empty line 0 and every line "
-               "moves down by one");
+               "the file begins with a line end: Setup reads an empty " + ValueName(file, 0) +
+                   " and every other " + ValueKind(file) + " moves down by one");
     }
 }
 
@@ -82,7 +90,7 @@ void FindLimitProblems(const DeliveryFile& file, const char* label,
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         if (file.lines[i].nLength > kConfigLineLimit) {
             Report(findings, Severity::Warning, label, EditorLineOf(file, i),
-                   "line " + std::to_string(i) + " is " + std::to_string(file.lines[i].nLength) +
+                   ValueName(file, i) + " is " + std::to_string(file.lines[i].nLength) +
                        " bytes long: Setup cuts it to 1023");
         }
     }
@@ -92,8 +100,9 @@ void FindEncodingProblems(const DeliveryFile& file, const char* label,
                           std::vector<Finding>& findings) {
     const std::string_view text = ReadPart(file.strBytes);
     if (text.starts_with("\xEF\xBB\xBF")) {
-        Report(findings, Severity::Warning, label, 1,
-               "a byte-order mark: Setup keeps it as the first characters of line 0");
+        Report(
+            findings, Severity::Warning, label, 1,
+            "a byte-order mark: Setup keeps it as the first characters of " + ValueName(file, 0));
     }
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = Utf8SequenceLength(text, i);

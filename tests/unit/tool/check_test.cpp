@@ -163,22 +163,38 @@ const BrokenDelivery kBroken[] = {
          lines.pop_back();
          WriteTexts(d, Join(lines));
      },
-     Severity::Error, "SETUP.TXT", 26, "has 26 lines, not 27"},
+     Severity::Error, "SETUP.TXT", 26,
+     "has 26 texts, not 27: text 26 keeps its dialog's placeholder"},
+    {"texts-of-20-lines",
+     [](auto& d) {
+         auto lines = ExampleLines("SETUP.TXT");
+         lines.resize(20);
+         WriteTexts(d, Join(lines));
+     },
+     Severity::Error, "SETUP.TXT", 20, "has 20 texts, not 27: texts 20 to 26 keep"},
     {"line-18-without-argument",
      [](auto& d) { SetLine(d, "SETUP.TXT", 18, "This folder already holds that file."); },
-     Severity::Error, "SETUP.TXT", 19, "line 18 holds 0 '%s'"},
+     Severity::Error, "SETUP.TXT", 19, "text 18 holds 0 '%s'"},
     {"line-20-with-two-arguments", [](auto& d) { SetLine(d, "SETUP.TXT", 20, "on %s at %s"); },
-     Severity::Error, "SETUP.TXT", 21, "line 20 holds 2 '%s'"},
+     Severity::Error, "SETUP.TXT", 21, "text 20 holds 2 '%s'"},
+    // Below a comment line the editor's line is one more than the text's place in Setup's count.
+    {"line-20-with-two-arguments-below-a-comment",
+     [](auto& d) {
+         auto lines = ExampleLines("SETUP.TXT");
+         lines[20] = "on %s at %s";
+         WriteTexts(d, "; first edition\r\n" + Join(lines));
+     },
+     Severity::Error, "SETUP.TXT", 22, "text 20 holds 2 '%s'"},
     {"line-20-escaped-percent-only", [](auto& d) { SetLine(d, "SETUP.TXT", 20, "100%% on"); },
-     Severity::Error, "SETUP.TXT", 21, "line 20 holds 0 '%s'"},
+     Severity::Error, "SETUP.TXT", 21, "text 20 holds 0 '%s'"},
     {"ok-and-cancel-share-a-mnemonic", [](auto& d) { SetLine(d, "SETUP.TXT", 1, "&Out"); },
      Severity::Error, "SETUP.TXT", 2,
-     "lines 0 and 1 are buttons of the same dialog with the same mnemonic 'O', in 'Cancel "
-     "Setup' (line 8), 'Replace File?' (line 17), 'Choose a Destination Folder' (line 6)"},
+     "texts 0 and 1 are buttons of the same dialog with the same mnemonic 'O', in 'Cancel "
+     "Setup' (text 8), 'Replace File?' (text 17), 'Choose a Destination Folder' (text 6)"},
     {"yes-to-all-shares-cancels-mnemonic", [](auto& d) { SetLine(d, "SETUP.TXT", 22, "&cancel"); },
      Severity::Error, "SETUP.TXT", 23,
-     "lines 1 and 22 are buttons of the same dialog with the same mnemonic 'C', in "
-     "'Replace File?' (line 17)"},
+     "texts 1 and 22 are buttons of the same dialog with the same mnemonic 'C', in "
+     "'Replace File?' (text 17)"},
     // What Setup reads differently from what an editor shows.
     {"lf-line-ends", [](auto& d) { WriteTexts(d, Join(ExampleLines("SETUP.TXT"), "\n")); },
      Severity::Error, "SETUP.TXT", 1, "a line end of LF alone"},
@@ -194,13 +210,19 @@ const BrokenDelivery kBroken[] = {
     {"latin-1-byte", [](auto& d) { SetLine(d, "SETUP.TXT", 5, "Caf\xE9"); }, Severity::Warning,
      "SETUP.TXT", 6, "not UTF-8"},
     {"line-of-1100-bytes", [](auto& d) { SetLine(d, "SETUP.TXT", 7, std::string(1100, 'a')); },
-     Severity::Warning, "SETUP.TXT", 8, "is 1100 bytes long: Setup cuts it to 1023"},
+     Severity::Warning, "SETUP.TXT", 8, "text 7 is 1100 bytes long: Setup cuts it to 1023"},
+    {"setting-of-1100-bytes", [](auto& d) { SetLine(d, "SETUP.INI", 2, std::string(1100, 'n')); },
+     Severity::Warning, "SETUP.INI", 3, "setting 2 is 1100 bytes long: Setup cuts it to 1023"},
     {"byte-order-mark",
      [](auto& d) { WriteTexts(d, "\xEF\xBB\xBF" + Join(ExampleLines("SETUP.TXT"))); },
-     Severity::Warning, "SETUP.TXT", 1, "byte-order mark"},
+     Severity::Warning, "SETUP.TXT", 1,
+     "byte-order mark: Setup keeps it as the first characters "
+     "of text 0"},
     {"begins-with-a-line-end",
      [](auto& d) { WriteTexts(d, "\r\n" + Join(ExampleLines("SETUP.TXT"))); }, Severity::Warning,
-     "SETUP.TXT", 1, "begins with a line end"},
+     "SETUP.TXT", 1,
+     "begins with a line end: Setup reads an empty text 0 and every other text "
+     "moves down by one"},
     {"past-the-read-limit", [](auto& d) { SetLine(d, "SETUP.TXT", 26, std::string(9000, 'a')); },
      Severity::Error, "SETUP.TXT", 27, "reads only the first 8192"},
     {"texts-missing", [](auto& d) { fs::remove(d + "/SETUP.TXT"); }, Severity::Error, "SETUP.TXT",

@@ -41,16 +41,17 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
         {"check --verbose " + good, 2, "check has no option --verbose"},
         {"compress " + good, 2, "compress needs a SOURCE and a TARGET"},
         {"check " + good, 0, "note: setting 6"},
-        {"check " + bad, 1, dir / "bad/SETUP.TXT:1: error: SETUP.TXT has 1 lines"},
+        {"check " + bad, 1,
+         dir / "bad/SETUP.TXT:1: error: SETUP.TXT has 1 text, not 27: texts 1 to 26"},
         {"check --json " + bad, 1,
          "\"severity\": \"error\", \"file\": \"" + dir / "bad/SETUP.TXT\", \"line\": 1"},
         {"check " + tooLong, 1,
-         "/too-long/SETUP.TXT:1: error: line 0 does not fit its control in 'Welcome', 'Cancel "
+         "/too-long/SETUP.TXT:1: error: text 0 does not fit its control in 'Welcome', 'Cancel "
          "Setup'"},
         {"check " + tooLong, 1,
          "/too-long/SETUP.INI:2: error: setting 1 does not fit its control in "
          "'Choose a Destination Folder'"},
-        {"check " + tooLong, 1, "line 18 does not fit its control in 'Replace File?'"},
+        {"check " + tooLong, 1, "text 18 does not fit its control in 'Replace File?'"},
         {"check " + dir / "nowhere", 1, "no such folder"},
         {"compress " + dir / "nowhere" + " " + dir / "out", 1, "not a folder"},
         {"compress " + good + " " + dir / "packed" + " --update-ini", 0, "compressed 13 files"},
