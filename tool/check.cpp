@@ -121,11 +121,17 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
         ReportMissing(texts, "SETUP.TXT", findings);
     } else {
         FindTextFormProblems(texts, "SETUP.TXT", findings);
+    }
+    // A file of LF line ends alone is one finding: what Setup makes of its values follows from
+    // it and is left unsaid (text_form.h).
+    const bool iniValues = ini.bOpened && !HasLfLineEndsOnly(ini);
+    const bool textValues = texts.bOpened && !HasLfLineEndsOnly(texts);
+    if (textValues) {
         CheckTexts(texts, findings);
     }
 
     SettingsValidation validation;
-    if (ini.bOpened) {
+    if (iniValues) {
         validation = FindSettingsProblems(ini.table);
         ReportValidation(ini, validation, findings);
     }
@@ -134,7 +140,10 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
     const std::string sourceName = configLoaded ? LineOr(ini.table, 0) : "Code";
     const std::string sourceWhy =
         configLoaded ? "(setting 0)" : "(Setup's own name when SETUP.INI or SETUP.TXT is not read)";
-    if (ini.bOpened && !texts.bOpened && win::CharUpper(LineOr(ini.table, 0)) != "CODE") {
+    if (configLoaded && !iniValues) {
+        return;  // the source folder is named by the whole file
+    }
+    if (iniValues && !texts.bOpened && win::CharUpper(LineOr(ini.table, 0)) != "CODE") {
         findings.push_back({Severity::Error, "SETUP.INI", EditorLineOf(ini, 0),
                             "setting 0 names '" + LineOr(ini.table, 0) +
                                 "', but without SETUP.TXT the source folder becomes 'Code'"});
@@ -149,7 +158,7 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
     }
     TreeCheckOptions options;
     options.strHostFolder = *source;
-    options.strDestination = ini.bOpened ? LineOr(ini.table, 1) : "";
+    options.strDestination = iniValues ? LineOr(ini.table, 1) : "";
     options.bCompressed = validation.compressed.value_or(false);
     options.strLabel = FolderBelow(hostFolder, *source, sourceName);
     const TreeCheck tree = CheckTree(options, findings);
@@ -162,12 +171,12 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
         findings.push_back({Severity::Warning, options.strLabel, 0,
                             "the source folder holds no file that Setup would install"});
     }
-    if (ini.bOpened) {
+    if (iniValues) {
         CheckSize(ini, tree, findings);
         CheckCompression(ini, options.bCompressed, tree, findings);
     }
     // Without both files every dialog keeps its own texts.
-    if (measureTexts && ini.bOpened && texts.bOpened) {
+    if (measureTexts && iniValues && textValues) {
         CheckTextFit({&ini, &texts, tree.strLongestFileName}, findings);
     }
 }

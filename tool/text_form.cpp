@@ -1,5 +1,6 @@
 #include "tool/text_form.h"
 
+#include <filesystem>
 #include <string>
 
 #include "core/config.h"
@@ -75,8 +76,8 @@ void FindLineEndProblems(const DeliveryFile& file, const char* label,
     }
 }
 
-void FindLimitProblems(const DeliveryFile& file, const char* label,
-                       std::vector<Finding>& findings) {
+void FindReadLimitProblems(const DeliveryFile& file, const char* label,
+                           std::vector<Finding>& findings) {
     const std::string_view bytes = file.strBytes;
     const std::size_t nul = bytes.substr(0, kConfigReadLimit).find('\0');
     if (nul != std::string_view::npos) {
@@ -87,6 +88,10 @@ void FindLimitProblems(const DeliveryFile& file, const char* label,
                "the file is " + std::to_string(bytes.size()) +
                    " bytes: Setup reads only the first 8192 and ignores the rest from here");
     }
+}
+
+void FindLineLengthProblems(const DeliveryFile& file, const char* label,
+                            std::vector<Finding>& findings) {
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         if (file.lines[i].nLength > kConfigLineLimit) {
             Report(findings, Severity::Warning, label, EditorLineOf(file, i),
@@ -116,11 +121,31 @@ void FindEncodingProblems(const DeliveryFile& file, const char* label,
     }
 }
 
+void ReportLfLineEndsOnly(const DeliveryFile& file, const char* label,
+                          std::vector<Finding>& findings) {
+    Report(findings, Severity::Error, label, 1,
+           "the line ends are LF alone, without CR: Setup ends lines only at a CR, so it reads "
+           "the whole file as one line (" +
+               ValueName(file, 0) + " holds all of it, every other " + ValueKind(file) +
+               " is missing); save it with CR LF line ends (in vim ':set ff=dos', or 'unix2dos " +
+               std::filesystem::path(file.strHostPath).filename().string() + "')");
+}
+
 }  // namespace
+
+bool HasLfLineEndsOnly(const DeliveryFile& file) {
+    const std::string_view text = ReadPart(file.strBytes);
+    return text.find('\n') != std::string_view::npos && text.find('\r') == std::string_view::npos;
+}
 
 void FindTextFormProblems(const DeliveryFile& file, const char* label,
                           std::vector<Finding>& findings) {
-    FindLimitProblems(file, label, findings);
-    FindLineEndProblems(file, label, findings);
+    FindReadLimitProblems(file, label, findings);
+    if (HasLfLineEndsOnly(file)) {
+        ReportLfLineEndsOnly(file, label, findings);
+    } else {
+        FindLineLengthProblems(file, label, findings);
+        FindLineEndProblems(file, label, findings);
+    }
     FindEncodingProblems(file, label, findings);
 }

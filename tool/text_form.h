@@ -25,5 +25,11 @@ int EditorLineOf(const DeliveryFile& file, std::size_t index);
 std::string ValueName(const DeliveryFile& file, std::size_t index);
 std::string ValueKind(const DeliveryFile& file);  // "setting" or "text"
 
+// True when the file's lines end in LF alone and it holds no CR at all: Setup, which ends lines
+// only at a CR, reads it as one line, and whatever it makes of the values follows from that.
+bool HasLfLineEndsOnly(const DeliveryFile& file);
+
+// For a file of LF line ends alone, that one finding, and none of the line ends and lengths
+// that follow from it.
 void FindTextFormProblems(const DeliveryFile& file, const char* label,
                           std::vector<Finding>& findings);

@@ -197,7 +197,19 @@ const BrokenDelivery kBroken[] = {
      "'Replace File?' (text 17)"},
     // What Setup reads differently from what an editor shows.
     {"lf-line-ends", [](auto& d) { WriteTexts(d, Join(ExampleLines("SETUP.TXT"), "\n")); },
-     Severity::Error, "SETUP.TXT", 1, "a line end of LF alone"},
+     Severity::Error, "SETUP.TXT", 1,
+     "the line ends are LF alone, without CR: Setup ends lines only at a CR, so it reads the "
+     "whole file as one line (text 0 holds all of it, every other text is missing); save it with "
+     "CR LF line ends"},
+    {"lf-line-end-in-one-line",
+     [](auto& d) {
+         auto lines = ExampleLines("SETUP.TXT");
+         WriteTexts(d, Join({lines.begin(), lines.begin() + 4}) + Join({lines[4]}, "\n") +
+                           Join({lines.begin() + 5, lines.end()}));
+     },
+     Severity::Error, "SETUP.TXT", 5,
+     "a line end of LF alone: Setup ends lines only at a CR, so it reads text 4 as one line with "
+     "what follows"},
     {"lone-cr",
      [](auto& d) {
          auto lines = ExampleLines("SETUP.TXT");
@@ -263,6 +275,49 @@ TEST(ToolCheck, EachBrokenDeliveryGivesItsFindingOnce) {
                    return all;
                }();
         EXPECT_TRUE(HasProblems(findings));
+    }
+}
+
+// A file of LF line ends alone is one finding; what Setup makes of its values follows from it and
+// is not reported. Without SETUP.TXT the source folder is Code whatever SETUP.INI holds, so the
+// tree is still checked.
+TEST(ToolCheck, LfLineEndsAloneAreOneFinding) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lfFiles;
+        bool removeTexts;
+        int errors;
+        int notes;  // the source folder's dot-folder, settings 5 and 6
+    };
+    const Case cases[] = {
+        {"settings", {"SETUP.INI"}, false, 1, 0},
+        {"texts", {"SETUP.TXT"}, false, 1, 3},
+        {"both", {"SETUP.INI", "SETUP.TXT"}, false, 2, 0},
+        {"settings-without-texts", {"SETUP.INI"}, true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        CopyExample(dir.path());
+        for (const std::string& name : c.lfFiles) {
+            WriteText(dir / name, Join(ExampleLines(name), "\n"));
+        }
+        if (c.removeTexts) {
+            fs::remove(dir / "SETUP.TXT");
+        }
+        const std::vector<Finding> findings = CheckDelivery(dir.path());
+        int counts[3] = {0, 0, 0};
+        for (const Finding& f : findings) {
+            ++counts[static_cast<int>(f.severity)];
+        }
+        for (const std::string& name : c.lfFiles) {
+            EXPECT_EQ(CountFindings(findings, Severity::Error, name, 1,
+                                    "the line ends are LF alone, without CR"),
+                      1);
+        }
+        EXPECT_EQ(counts[static_cast<int>(Severity::Error)], c.errors);
+        EXPECT_EQ(counts[static_cast<int>(Severity::Warning)], 0);
+        EXPECT_EQ(counts[static_cast<int>(Severity::Note)], c.notes);
     }
 }
 

@@ -140,6 +140,8 @@ TEST(ToolCommandLine, DoubleDashEndsTheOptions) {
 TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
     TempDir dir;
     CopyExample(dir / "good");
+    CopyExample(dir / "lf");
+    WriteText(dir / "lf/SETUP.INI", Join(ExampleLines("SETUP.INI"), "\n"));
     struct Case {
         const char* arguments;
         int status;
@@ -150,6 +152,7 @@ TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
         {"check --json good/", 0, "check-example.json"},
         {"check nowhere", 1, "check-missing-folder.txt"},
         {"check --json nowhere", 1, "check-missing-folder.json"},
+        {"check lf", 1, "check-lf-only-settings.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
