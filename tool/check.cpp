@@ -125,10 +125,8 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
     // A file of LF line ends alone is one finding: what Setup makes of its values follows from
     // it and is left unsaid (text_form.h).
     const bool iniValues = ini.bOpened && !HasLfLineEndsOnly(ini);
-    const bool textValues = texts.bOpened && !HasLfLineEndsOnly(texts);
-    if (textValues) {
-        CheckTexts(texts, findings);
-    }
+    const bool textValues =
+        texts.bOpened && !HasLfLineEndsOnly(texts) && CheckTexts(texts, findings);
 
     SettingsValidation validation;
     if (iniValues) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/kernel/codepage.h"
 #include "res/dialog_texts.h"
 #include "res/dialogs.h"
 #include "tool/text_form.h"
+#include "tool/text_shift.h"
 
 namespace {
 
@@ -107,7 +109,11 @@ int CountArguments(const std::string& text) {
     return count;
 }
 
-void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
+bool CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
+    if (std::optional<Finding> shifted = FindShiftedTexts(texts)) {
+        findings.push_back(std::move(*shifted));
+        return false;
+    }
     const auto report = [&](Severity severity, std::size_t index, std::string message) {
         findings.push_back({severity, "SETUP.TXT", EditorLineOf(texts, index), std::move(message)});
     };
@@ -121,6 +127,11 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
         report(Severity::Error, count == 0 ? 0 : count - 1,
                "SETUP.TXT has " + std::to_string(count) + (count == 1 ? " text" : " texts") +
                    ", not 27: " + kept);
+    }
+    if (count > kTextLineCount) {
+        report(Severity::Warning, kTextLineCount,
+               "SETUP.TXT has " + std::to_string(count) +
+                   " texts, not 27: Setup shows none after text 26, from this line on");
     }
     for (std::size_t index : {std::size_t(18), std::size_t(20)}) {
         if (index >= count) {
@@ -137,4 +148,5 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
         }
     }
     CheckMnemonics(texts, findings);
+    return true;
 }

@@ -278,6 +278,73 @@ TEST(ToolCheck, EachBrokenDeliveryGivesItsFindingOnce) {
     }
 }
 
+std::vector<std::string> WithoutLine(std::size_t index) {
+    std::vector<std::string> lines = ExampleLines("SETUP.TXT");
+    lines.erase(lines.begin() + long(index));
+    return lines;
+}
+
+std::vector<std::string> WithLine(std::size_t index, const std::string& text) {
+    std::vector<std::string> lines = ExampleLines("SETUP.TXT");
+    lines.insert(lines.begin() + long(index), text);
+    return lines;
+}
+
+// A line too few or too many in SETUP.TXT is one finding, at the first line whose text looks
+// shifted (the gap lies above it; a line too many may be that line itself), found from the
+// kind of text each place takes. A gap at the end shifts nothing and keeps its own finding.
+TEST(ToolCheck, ShiftedTextsAreOneFinding) {
+    const std::string note = "Setup notes for the second edition, which adds a chapter";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        Severity severity;
+        int line;  // the editor's
+        const char* text;
+    };
+    const Case cases[] = {
+        {"text-0-missing", WithoutLine(0), Severity::Error, 2,
+         "a line is missing above it (Setup shows it as text 1, the place of a button, but it "
+         "reads like a caption or short label)"},
+        {"text-5-missing", WithoutLine(5), Severity::Error, 6,
+         "a line is missing above it (Setup shows it as text 5, the place of a message"},
+        {"text-18-missing", WithoutLine(18), Severity::Error, 19,
+         "a line is missing above it (Setup shows it as text 18, the place of a line with '%s'"},
+        {"text-24-missing", WithoutLine(24), Severity::Error, 25,
+         "from this line on the texts look shifted by one: a line is missing above it (Setup "
+         "shows it as text 24"},
+        {"text-26-missing", WithoutLine(26), Severity::Error, 26,
+         "has 26 texts, not 27: text 26 keeps"},
+        {"extra-before-text-1", WithLine(1, note), Severity::Error, 2,
+         "an extra line above it, or this one (Setup shows it as text 1, the place of a button, "
+         "but it reads like a message)"},
+        {"extra-before-text-9", WithLine(9, note), Severity::Error, 11,
+         "an extra line above it, or this one (Setup shows it as text 10"},
+        {"text-4-twice", WithLine(4, "Welcome"), Severity::Error, 6,
+         "an extra line above it, or this one (Setup shows it as text 5"},
+        {"extra-at-the-end", WithLine(27, note), Severity::Warning, 28,
+         "has 28 texts, not 27: Setup shows none after text 26"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        CopyExample(dir.path());
+        WriteTexts(dir.path(), Join(c.lines));
+        const std::vector<Finding> findings = CheckDelivery(dir.path());
+        EXPECT_EQ(CountFindings(findings, c.severity, "SETUP.TXT", c.line, c.text), 1) << [&] {
+            std::string all;
+            for (const Finding& f : findings)
+                all += FormatFinding(f) + "\n";
+            return all;
+        }();
+        int problems = 0;
+        for (const Finding& f : findings) {
+            problems += f.severity == Severity::Note ? 0 : 1;
+        }
+        EXPECT_EQ(problems, 1);
+    }
+}
+
 // A file of LF line ends alone is one finding; what Setup makes of its values follows from it and
 // is not reported. Without SETUP.TXT the source folder is Code whatever SETUP.INI holds, so the
 // tree is still checked.

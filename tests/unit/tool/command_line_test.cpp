@@ -141,6 +141,10 @@ TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
     TempDir dir;
     CopyExample(dir / "good");
     CopyExample(dir / "lf");
+    CopyExample(dir / "shifted");
+    std::vector<std::string> texts = ExampleLines("SETUP.TXT");
+    texts.erase(texts.begin() + 24);
+    WriteText(dir / "shifted/SETUP.TXT", Join(texts));
     WriteText(dir / "lf/SETUP.INI", Join(ExampleLines("SETUP.INI"), "\n"));
     struct Case {
         const char* arguments;
@@ -153,6 +157,7 @@ TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
         {"check nowhere", 1, "check-missing-folder.txt"},
         {"check --json nowhere", 1, "check-missing-folder.json"},
         {"check lf", 1, "check-lf-only-settings.txt"},
+        {"check shifted", 1, "check-text-24-missing.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
