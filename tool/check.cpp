@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "core/destination_rules.h"
@@ -84,12 +85,33 @@ void CheckCompression(const DeliveryFile& ini, bool compressed, const TreeCheck&
                             " files are in SZDD form"});
 }
 
-}  // namespace
+// The checks name the two files in capitals; an editor needs the name they have on disk.
+void NameFilesAsFound(const DeliveryFile& ini, const DeliveryFile& texts,
+                      std::vector<Finding>& findings) {
+    for (const DeliveryFile* file : {&ini, &texts}) {
+        if (!file->bFound) {
+            continue;
+        }
+        const std::string label = win::CharUpper(file->strName);
+        const std::string found = std::filesystem::path(file->strHostPath).filename().string();
+        for (Finding& finding : findings) {
+            if (finding.strFile == label) {
+                finding.strFile = found;
+            }
+        }
+    }
+}
 
-std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTexts) {
-    std::vector<Finding> findings;
-    const DeliveryFile ini = ReadDeliveryFile(hostFolder, "Setup.ini");
-    const DeliveryFile texts = ReadDeliveryFile(hostFolder, "Setup.txt");
+// How findings name the source folder: its path below the delivery as it is on disk.
+std::string FolderBelow(const std::string& hostFolder, const std::string& folder,
+                        const std::string& sourceName) {
+    const std::string relative =
+        std::filesystem::path(folder).lexically_relative(hostFolder).string();
+    return relative.empty() || relative.starts_with("..") ? sourceName : relative;
+}
+
+void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const DeliveryFile& texts,
+                bool measureTexts, std::vector<Finding>& findings) {
     if (!ini.bOpened) {
         ReportMissing(ini, "SETUP.INI", findings);
     } else {
@@ -99,11 +121,15 @@ std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTe
         ReportMissing(texts, "SETUP.TXT", findings);
     } else {
         FindTextFormProblems(texts, "SETUP.TXT", findings);
-        CheckTexts(texts, findings);
     }
+    // A file of LF line ends alone is one finding: what Setup makes of its values follows from
+    // it and is left unsaid (text_form.h).
+    const bool iniValues = ini.bOpened && !HasLfLineEndsOnly(ini);
+    const bool textValues =
+        texts.bOpened && !HasLfLineEndsOnly(texts) && CheckTexts(texts, findings);
 
     SettingsValidation validation;
-    if (ini.bOpened) {
+    if (iniValues) {
         validation = FindSettingsProblems(ini.table);
         ReportValidation(ini, validation, findings);
     }
@@ -112,7 +138,10 @@ std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTe
     const std::string sourceName = configLoaded ? LineOr(ini.table, 0) : "Code";
     const std::string sourceWhy =
         configLoaded ? "(setting 0)" : "(Setup's own name when SETUP.INI or SETUP.TXT is not read)";
-    if (ini.bOpened && !texts.bOpened && win::CharUpper(LineOr(ini.table, 0)) != "CODE") {
+    if (configLoaded && !iniValues) {
+        return;  // the source folder is named by the whole file
+    }
+    if (iniValues && !texts.bOpened && win::CharUpper(LineOr(ini.table, 0)) != "CODE") {
         findings.push_back({Severity::Error, "SETUP.INI", EditorLineOf(ini, 0),
                             "setting 0 names '" + LineOr(ini.table, 0) +
                                 "', but without SETUP.TXT the source folder becomes 'Code'"});
@@ -123,30 +152,41 @@ std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTe
         findings.push_back({Severity::Error, "SETUP.INI", EditorLineOf(ini, 0),
                             "the source folder '" + sourceName + "' " + sourceWhy +
                                 " is missing: Setup says so and installs nothing"});
-        return findings;
+        return;
     }
     TreeCheckOptions options;
     options.strHostFolder = *source;
-    options.strDestination = ini.bOpened ? LineOr(ini.table, 1) : "";
+    options.strDestination = iniValues ? LineOr(ini.table, 1) : "";
     options.bCompressed = validation.compressed.value_or(false);
-    options.strLabel = sourceName;
+    options.strLabel = FolderBelow(hostFolder, *source, sourceName);
     const TreeCheck tree = CheckTree(options, findings);
     if (tree.nEntries == 0) {
-        findings.push_back(
-            {Severity::Error, sourceName, 0, "the source folder is empty: Setup installs nothing"});
-        return findings;
+        findings.push_back({Severity::Error, options.strLabel, 0,
+                            "the source folder is empty: Setup installs nothing"});
+        return;
     }
     if (tree.nFiles == 0) {
-        findings.push_back({Severity::Warning, sourceName, 0,
+        findings.push_back({Severity::Warning, options.strLabel, 0,
                             "the source folder holds no file that Setup would install"});
     }
-    if (ini.bOpened) {
+    if (iniValues) {
         CheckSize(ini, tree, findings);
         CheckCompression(ini, options.bCompressed, tree, findings);
     }
     // Without both files every dialog keeps its own texts.
-    if (measureTexts && ini.bOpened && texts.bOpened) {
+    if (measureTexts && iniValues && textValues) {
         CheckTextFit({&ini, &texts, tree.strLongestFileName}, findings);
     }
+}
+
+}  // namespace
+
+std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTexts) {
+    std::vector<Finding> findings;
+    const DeliveryFile ini = ReadDeliveryFile(hostFolder, "Setup.ini");
+    const DeliveryFile texts = ReadDeliveryFile(hostFolder, "Setup.txt");
+    CheckFiles(hostFolder, ini, texts, measureTexts, findings);
+    NameFilesAsFound(ini, texts, findings);
+    SortFindings(findings);
     return findings;
 }

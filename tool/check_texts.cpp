@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/kernel/codepage.h"
 #include "res/dialog_texts.h"
 #include "res/dialogs.h"
 #include "tool/text_form.h"
+#include "tool/text_shift.h"
 
 namespace {
 
@@ -65,14 +67,14 @@ void CheckMnemonics(const DeliveryFile& texts, std::vector<Finding>& findings) {
                 }
                 std::string& where = clashes[{first, second}];
                 where += (where.empty() ? "" : ", ") + std::string("'") +
-                         LineOr(texts.table, dialog.nCaptionLine) + "' (line " +
+                         LineOr(texts.table, dialog.nCaptionLine) + "' (text " +
                          std::to_string(dialog.nCaptionLine) + ")";
             }
         }
     }
     for (const auto& [lines, where] : clashes) {
         findings.push_back({Severity::Error, "SETUP.TXT", EditorLineOf(texts, lines.second),
-                            "lines " + std::to_string(lines.first) + " and " +
+                            "texts " + std::to_string(lines.first) + " and " +
                                 std::to_string(lines.second) +
                                 " are buttons of the same dialog with the same mnemonic '" +
                                 Mnemonic(LineOr(texts.table, lines.first)) + "', in " + where});
@@ -107,16 +109,29 @@ int CountArguments(const std::string& text) {
     return count;
 }
 
-void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
+bool CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
+    if (std::optional<Finding> shifted = FindShiftedTexts(texts)) {
+        findings.push_back(std::move(*shifted));
+        return false;
+    }
     const auto report = [&](Severity severity, std::size_t index, std::string message) {
         findings.push_back({severity, "SETUP.TXT", EditorLineOf(texts, index), std::move(message)});
     };
     const std::size_t count = texts.table.size();
     if (count < kTextLineCount) {
+        const std::string kept =
+            count + 1 == kTextLineCount
+                ? "text 26 keeps its dialog's placeholder or Setup's own English text"
+                : "texts " + std::to_string(count) +
+                      " to 26 keep the dialogs' placeholders or Setup's own English texts";
         report(Severity::Error, count == 0 ? 0 : count - 1,
-               "SETUP.TXT has " + std::to_string(count) + " lines, not 27: lines " +
-                   std::to_string(count) +
-                   " to 26 keep the dialogs' placeholders or Setup's own English texts");
+               "SETUP.TXT has " + std::to_string(count) + (count == 1 ? " text" : " texts") +
+                   ", not 27: " + kept);
+    }
+    if (count > kTextLineCount) {
+        report(Severity::Warning, kTextLineCount,
+               "SETUP.TXT has " + std::to_string(count) +
+                   " texts, not 27: Setup shows none after text 26, from this line on");
     }
     for (std::size_t index : {std::size_t(18), std::size_t(20)}) {
         if (index >= count) {
@@ -125,7 +140,7 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
         const int arguments = CountArguments(LineOr(texts.table, index));
         if (arguments != 1) {
             report(Severity::Error, index,
-                   "line " + std::to_string(index) + " holds " + std::to_string(arguments) +
+                   "text " + std::to_string(index) + " holds " + std::to_string(arguments) +
                        " '%s', not exactly one: " +
                        (arguments == 0 ? "the overwrite question never shows its value"
                                        : "only the first receives the value, the others show "
@@ -133,4 +148,5 @@ void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings) {
         }
     }
     CheckMnemonics(texts, findings);
+    return true;
 }

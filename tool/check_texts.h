@@ -14,4 +14,6 @@ std::string Mnemonic(const std::string& text);
 // How many "%s" the line's one argument would fill or be shown as ("%%" is a percent sign).
 int CountArguments(const std::string& text);
 
-void CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings);
+// False when the texts look shifted by a line too few or too many: that is the one finding, and
+// what would follow from it (the count, the formats, the mnemonics, the fit) is left unsaid.
+bool CheckTexts(const DeliveryFile& texts, std::vector<Finding>& findings);

@@ -16,6 +16,7 @@
 #include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/szdd_encode.h"
 #include "tool/delivery_files.h"
+#include "tool/findings.h"
 #include "tool/ini_update.h"
 #include "tool/tree_walk.h"
 
@@ -172,6 +173,9 @@ bool RunFileJob(const Job& job, CompressResult& result) {
         ++result.nCompressed;
         result.nExpandedBytes += expanded;
         result.nCompressedBytes += bytes.size();
+        if (bytes.size() > expanded) {
+            result.grown.push_back({job.strSource, expanded, bytes.size()});
+        }
     } else {
         ++result.nCopied;
     }
@@ -277,6 +281,26 @@ std::optional<Folders> Prepare(const CompressOptions& options, CompressResult& r
     return folders;
 }
 
+// Compressing makes a file of little repetition larger; the publisher may rather ship the
+// delivery plain. The notes name each file by its path below SOURCE as given.
+void NoteGrownFiles(const std::string& givenSource, const std::string& source,
+                    CompressResult& result) {
+    for (GrownFile& file : result.grown) {
+        file.strPath =
+            PathBelowGiven(givenSource, fs::path(file.strPath).lexically_relative(source).string());
+        result.notes.push_back(
+            file.strPath + ": compressed it takes " + std::to_string(file.nCompressedBytes) +
+            " bytes, " + std::to_string(file.nCompressedBytes - file.nOriginalBytes) +
+            " more than the " + std::to_string(file.nOriginalBytes) + " of the original");
+    }
+    if (result.nCompressedBytes > result.nExpandedBytes) {
+        result.notes.push_back("the compressed files take " +
+                               std::to_string(result.nCompressedBytes - result.nExpandedBytes) +
+                               " bytes more than the originals: shipped plain the delivery is "
+                               "smaller");
+    }
+}
+
 }  // namespace
 
 void UpdateDeliverySettings(const std::string& target, std::uint64_t expandedBytes,
@@ -358,6 +382,7 @@ CompressResult CompressTree(const CompressOptions& options,
             return result;
         }
     }
+    NoteGrownFiles(options.strSource, folders->strSource, result);
     // The files written are compressed whatever else failed: a SETUP.INI left saying
     // UNCOMPRESSED would have Setup install them in SZDD form.
     if (options.bUpdateIni) {

@@ -25,6 +25,13 @@ struct CompressProgress {
     std::uint64_t nBytes = 0;
 };
 
+// A file that compressing made larger than the original.
+struct GrownFile {
+    std::string strPath;  // below SOURCE as given on the command line
+    std::uint64_t nOriginalBytes = 0;
+    std::uint64_t nCompressedBytes = 0;
+};
+
 struct CompressResult {
     std::vector<std::string> errors;  // each a whole sentence naming its file
     std::vector<std::string> notes;
@@ -32,6 +39,7 @@ struct CompressResult {
     std::size_t nCopied = 0;
     std::uint64_t nExpandedBytes = 0;    // what the compressed files hold: Setup installs this
     std::uint64_t nCompressedBytes = 0;  // what they take in TARGET
+    std::vector<GrownFile> grown;        // each also named in a note
     bool bUsageError = false;            // the options themselves are wrong
 };
 

@@ -1,6 +1,8 @@
 #include "tool/findings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "tool/text_form.h"
 
@@ -49,6 +51,10 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
+std::string Counted(int count, const char* what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
 std::string FormatFinding(const Finding& finding) {
@@ -76,6 +82,31 @@ std::string FormatFindingsJson(const std::vector<Finding>& findings) {
            ", \"warnings\": " + std::to_string(counts[1]) +
            ", \"notes\": " + std::to_string(counts[0]) + "}\n";
     return out;
+}
+
+std::string FormatSummary(const std::vector<Finding>& findings) {
+    int counts[3] = {0, 0, 0};
+    for (const Finding& finding : findings) {
+        ++counts[static_cast<int>(finding.severity)];
+    }
+    return Counted(counts[2], "error") + ", " + Counted(counts[1], "warning") + ", " +
+           Counted(counts[0], "note");
+}
+
+void SortFindings(std::vector<Finding>& findings) {
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return std::tie(a.strFile, a.nLine) < std::tie(b.strFile, b.nLine);
+    });
+}
+
+std::string PathBelowGiven(const std::string& given, const std::string& relative) {
+    if (relative.empty()) {
+        return given;
+    }
+    if (given.empty()) {
+        return relative;
+    }
+    return given.back() == '/' ? given + relative : given + "/" + relative;
 }
 
 bool HasProblems(const std::vector<Finding>& findings) {

@@ -8,7 +8,7 @@ enum class Severity { Note, Warning, Error };
 
 struct Finding {
     Severity severity = Severity::Error;
-    std::string strFile;  // "SETUP.INI", "SETUP.TXT" or a path below the source folder
+    std::string strFile;  // a path below the delivery: "SETUP.INI", "Code/README.TXT"
     int nLine = 0;        // the line as an editor numbers it, from 1; 0 for none
     std::string strMessage;
 };
@@ -17,5 +17,12 @@ struct Finding {
 std::string FormatFinding(const Finding& finding);
 // {"findings": [...], "errors": n, "warnings": n, "notes": n}
 std::string FormatFindingsJson(const std::vector<Finding>& findings);
+// "0 errors, 1 warning, 3 notes"
+std::string FormatSummary(const std::vector<Finding>& findings);
+// By file, then by line (a finding of no line first); findings of one line keep their order.
+void SortFindings(std::vector<Finding>& findings);
+// The path of a file below the folder named as on the command line ("good" and "SETUP.INI" give
+// "good/SETUP.INI"), so that an editor finds it from where the tool was run.
+std::string PathBelowGiven(const std::string& given, const std::string& relative);
 // True when there is anything but notes.
 bool HasProblems(const std::vector<Finding>& findings);

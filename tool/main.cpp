@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gui/app.h"
+#include "platform/gui/text_fit.h"
 #include "res/setup_resources.h"
 #include "tool/check.h"
 #include "tool/compress_tree.h"
@@ -26,6 +27,7 @@ constexpr int kUsage = 2;
 
 const char kMainHelp[] =
     "Usage: setup-tool COMMAND [ARGUMENTS]\n"
+    "       setup-tool --help | --version\n"
     "The publisher's tool for a Setup delivery (SETUP.INI, SETUP.TXT and the source folder).\n"
     "\n"
     "Commands:\n"
@@ -33,14 +35,16 @@ const char kMainHelp[] =
     "                                          fail on\n"
     "  compress SOURCE TARGET [--update-ini]   write a compressed copy of a delivery or tree\n"
     "\n"
-    "'setup-tool COMMAND --help' describes a command. Exit status: 0 success, 1 findings or\n"
-    "failures, 2 wrong usage.\n";
+    "'setup-tool COMMAND --help' describes a command; '--' ends the options, so that the\n"
+    "arguments after it may begin with '-'. Exit status: 0 success, 1 findings or failures,\n"
+    "2 wrong usage.\n";
 
 const char kCheckHelp[] =
     "Usage: setup-tool check DELIVERY [--json]\n"
     "Reads SETUP.INI and SETUP.TXT of the folder DELIVERY as Setup reads them and walks the\n"
     "source folder as Setup's copy does. Prints one finding a line, FILE:LINE: SEVERITY:\n"
-    "MESSAGE (LINE as an editor numbers it), or with --json one JSON object.\n"
+    "MESSAGE (FILE below DELIVERY as given, LINE as an editor numbers it), sorted by file and\n"
+    "line, then the number of errors, warnings and notes; with --json one JSON object.\n"
     "Exit status: 0 when there is nothing but notes, 1 otherwise, 2 wrong usage.\n";
 
 const char kCompressHelp[] =
@@ -57,12 +61,38 @@ const char kCompressHelp[] =
     "                 SETUP.INI, keeping every other byte of it\n"
     "Exit status: 0 success, 1 a failure, 2 wrong usage.\n";
 
-bool IsHelp(const char* arg) {
-    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+// The arguments after the command: options, and the operands (everything after "--" among
+// them); a --help anywhere before "--" asks for the command's description.
+struct Arguments {
+    std::vector<std::string> options;
+    std::vector<std::string> operands;
+    bool bHelp = false;
+};
+
+bool IsHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
 }
 
-int Usage(const char* message, const char* help) {
-    std::fprintf(stderr, "setup-tool: %s\n\n%s", message, help);
+Arguments Split(const std::vector<std::string>& args) {
+    Arguments split;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            split.operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (IsHelp(arg)) {
+            split.bHelp = true;
+        } else {
+            split.options.push_back(arg);
+        }
+    }
+    return split;
+}
+
+// One line saying what is wrong, and where to read the rest.
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "setup-tool: %s\ntry 'setup-tool --help'\n", message.c_str());
     return kUsage;
 }
 
@@ -83,40 +113,47 @@ class CCheckApp : public win::CWinApp {
     int m_nStatus = 1;
 };
 
-int RunCheck(const std::vector<std::string>& args) {
-    std::vector<std::string> folders;
-    bool json = false;
-    for (const std::string& arg : args) {
-        if (arg == "--json") {
-            json = true;
-        } else if (arg.starts_with("-")) {
-            return Usage(("unknown option " + arg).c_str(), kCheckHelp);
-        } else {
-            folders.push_back(arg);
+// Findings name their files by the path as given on the command line, and end with a summary.
+int Report(std::vector<Finding> findings, const std::string& given, bool json) {
+    for (Finding& finding : findings) {
+        finding.strFile = PathBelowGiven(given, finding.strFile);
+    }
+    if (json) {
+        std::fputs(FormatFindingsJson(findings).c_str(), stdout);
+    } else {
+        for (const Finding& finding : findings) {
+            std::printf("%s\n", FormatFinding(finding).c_str());
         }
+        std::printf("%s\n", FormatSummary(findings).c_str());
     }
-    if (folders.size() != 1) {
-        return Usage("check needs one DELIVERY folder", kCheckHelp);
+    return HasProblems(findings) ? kFailure : kSuccess;
+}
+
+int RunCheck(const Arguments& args) {
+    bool json = false;
+    for (const std::string& option : args.options) {
+        if (option != "--json") {
+            return Usage("check has no option " + option);
+        }
+        json = true;
     }
+    if (args.operands.size() != 1) {
+        return Usage("check needs one DELIVERY folder");
+    }
+    const std::string& given = args.operands[0];
     std::error_code ec;
-    if (!std::filesystem::is_directory(folders[0], ec)) {
-        std::fprintf(stderr, "setup-tool: %s: not a folder\n", folders[0].c_str());
-        return kFailure;
+    if (!std::filesystem::is_directory(given, ec)) {
+        const bool exists = std::filesystem::exists(given, ec);
+        return Report({{Severity::Error, "", 0,
+                        exists ? "not a folder: check needs the delivery's folder"
+                               : "no such folder: there is no delivery to check"}},
+                      given, json);
     }
-    const std::string folder = std::filesystem::absolute(folders[0]).lexically_normal().string();
+    const std::string folder = std::filesystem::absolute(given).lexically_normal().string();
     // The texts are measured without a display, whatever the terminal's session offers.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    CCheckApp app([&] {
-        const std::vector<Finding> findings = CheckDelivery(folder, true);
-        if (json) {
-            std::fputs(FormatFindingsJson(findings).c_str(), stdout);
-        } else {
-            for (const Finding& finding : findings) {
-                std::printf("%s\n", FormatFinding(finding).c_str());
-            }
-        }
-        return HasProblems(findings) ? kFailure : kSuccess;
-    });
+    win::FilterKnownQtNoise();
+    CCheckApp app([&] { return Report(CheckDelivery(folder, true), given, json); });
     static int argc = 1;
     static char name[] = "setup-tool";
     static char* argv[] = {name, nullptr};
@@ -162,23 +199,19 @@ class ProgressLine {
     Clock::time_point m_last = Clock::now();
 };
 
-int RunCompress(const std::vector<std::string>& args) {
-    std::vector<std::string> folders;
+int RunCompress(const Arguments& args) {
     CompressOptions options;
-    for (const std::string& arg : args) {
-        if (arg == "--update-ini") {
-            options.bUpdateIni = true;
-        } else if (arg.starts_with("-")) {
-            return Usage(("unknown option " + arg).c_str(), kCompressHelp);
-        } else {
-            folders.push_back(arg);
+    for (const std::string& option : args.options) {
+        if (option != "--update-ini") {
+            return Usage("compress has no option " + option);
         }
+        options.bUpdateIni = true;
     }
-    if (folders.size() != 2) {
-        return Usage("compress needs a SOURCE and a TARGET", kCompressHelp);
+    if (args.operands.size() != 2) {
+        return Usage("compress needs a SOURCE and a TARGET");
     }
-    options.strSource = folders[0];
-    options.strTarget = folders[1];
+    options.strSource = args.operands[0];
+    options.strTarget = args.operands[1];
     CompressResult result;
     {
         ProgressLine progress;
@@ -203,28 +236,28 @@ int RunCompress(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        return Usage("no command given", kMainHelp);
+        return Usage("no command given");
     }
     const std::string command = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
-    for (const std::string& arg : args) {
-        if (IsHelp(arg.c_str())) {
-            const char* help = command == "check"      ? kCheckHelp
-                               : command == "compress" ? kCompressHelp
-                                                       : kMainHelp;
-            std::fputs(help, stdout);
-            return kSuccess;
-        }
-    }
-    if (IsHelp(command.c_str()) || command == "help") {
+    if (IsHelp(command) || command == "help") {
         std::fputs(kMainHelp, stdout);
         return kSuccess;
     }
-    if (command == "check") {
-        return RunCheck(args);
+    if (command == "--version") {
+        std::printf("setup-tool %s\n", SETUP_VERSION);
+        return kSuccess;
     }
-    if (command == "compress") {
-        return RunCompress(args);
+    const Arguments args = Split({argv + 2, argv + argc});
+    const char* help = command == "check"      ? kCheckHelp
+                       : command == "compress" ? kCompressHelp
+                                               : nullptr;
+    if (help == nullptr) {
+        return Usage(command.starts_with("-") ? "no option " + command + " before the command"
+                                              : "unknown command " + command);
     }
-    return Usage(("unknown command " + command).c_str(), kMainHelp);
+    if (args.bHelp) {
+        std::fputs(help, stdout);
+        return kSuccess;
+    }
+    return command == "check" ? RunCheck(args) : RunCompress(args);
 }

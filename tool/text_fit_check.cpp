@@ -120,7 +120,7 @@ void CheckTextFit(const TextFitInput& input, std::vector<Finding>& findings) {
     for (const auto& [source, cut] : cuts) {
         const DeliveryFile& file = source.bSetting ? *input.settings : *input.texts;
         const std::string what = source.bSetting ? "setting " + std::to_string(source.nLine)
-                                                 : "line " + std::to_string(source.nLine);
+                                                 : "text " + std::to_string(source.nLine);
         const std::string where =
             cut.scale > 1.0 ? " on a screen scaled to " + std::to_string(int(cut.scale * 100)) + "%"
                             : "";

@@ -1,5 +1,6 @@
 #include "tool/text_form.h"
 
+#include <filesystem>
 #include <string>
 
 #include "core/config.h"
@@ -28,6 +29,14 @@ int EditorLineOf(const DeliveryFile& file, std::size_t index) {
     return index < file.lines.size() ? EditorLine(file.strBytes, file.lines[index].nOffset) : 0;
 }
 
+std::string ValueKind(const DeliveryFile& file) {
+    return file.strName == "Setup.ini" ? "setting" : "text";
+}
+
+std::string ValueName(const DeliveryFile& file, std::size_t index) {
+    return ValueKind(file) + " " + std::to_string(index);
+}
+
 namespace {
 
 void Report(std::vector<Finding>& findings, Severity severity, const char* label, int line,
@@ -49,8 +58,8 @@ void FindLineEndProblems(const DeliveryFile& file, const char* label,
         const std::string_view line = text.substr(span.nOffset, span.nLength);
         if (const std::size_t lf = line.find('\n'); lf != std::string_view::npos) {
             Report(findings, Severity::Error, label, EditorLine(text, span.nOffset + lf),
-                   "a line end of LF alone: Setup ends lines only at a CR, so it reads line " +
-                       std::to_string(i) + " as one line with what follows (save with CR LF)");
+                   "a line end of LF alone: Setup ends lines only at a CR, so it reads " +
+                       ValueName(file, i) + " as one line with what follows (save with CR LF)");
         }
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -62,13 +71,13 @@ void FindLineEndProblems(const DeliveryFile& file, const char* label,
     }
     if (!text.empty() && text[0] == '\r') {
         Report(findings, Severity::Warning, label, 1,
-               "the file begins with a line end: Setup reads an empty line 0 and every line "
-               "moves down by one");
+               "the file begins with a line end: Setup reads an empty " + ValueName(file, 0) +
+                   " and every other " + ValueKind(file) + " moves down by one");
     }
 }
 
-void FindLimitProblems(const DeliveryFile& file, const char* label,
-                       std::vector<Finding>& findings) {
+void FindReadLimitProblems(const DeliveryFile& file, const char* label,
+                           std::vector<Finding>& findings) {
     const std::string_view bytes = file.strBytes;
     const std::size_t nul = bytes.substr(0, kConfigReadLimit).find('\0');
     if (nul != std::string_view::npos) {
@@ -79,10 +88,14 @@ void FindLimitProblems(const DeliveryFile& file, const char* label,
                "the file is " + std::to_string(bytes.size()) +
                    " bytes: Setup reads only the first 8192 and ignores the rest from here");
     }
+}
+
+void FindLineLengthProblems(const DeliveryFile& file, const char* label,
+                            std::vector<Finding>& findings) {
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         if (file.lines[i].nLength > kConfigLineLimit) {
             Report(findings, Severity::Warning, label, EditorLineOf(file, i),
-                   "line " + std::to_string(i) + " is " + std::to_string(file.lines[i].nLength) +
+                   ValueName(file, i) + " is " + std::to_string(file.lines[i].nLength) +
                        " bytes long: Setup cuts it to 1023");
         }
     }
@@ -92,8 +105,9 @@ void FindEncodingProblems(const DeliveryFile& file, const char* label,
                           std::vector<Finding>& findings) {
     const std::string_view text = ReadPart(file.strBytes);
     if (text.starts_with("\xEF\xBB\xBF")) {
-        Report(findings, Severity::Warning, label, 1,
-               "a byte-order mark: Setup keeps it as the first characters of line 0");
+        Report(
+            findings, Severity::Warning, label, 1,
+            "a byte-order mark: Setup keeps it as the first characters of " + ValueName(file, 0));
     }
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = Utf8SequenceLength(text, i);
@@ -107,11 +121,31 @@ void FindEncodingProblems(const DeliveryFile& file, const char* label,
     }
 }
 
+void ReportLfLineEndsOnly(const DeliveryFile& file, const char* label,
+                          std::vector<Finding>& findings) {
+    Report(findings, Severity::Error, label, 1,
+           "the line ends are LF alone, without CR: Setup ends lines only at a CR, so it reads "
+           "the whole file as one line (" +
+               ValueName(file, 0) + " holds all of it, every other " + ValueKind(file) +
+               " is missing); save it with CR LF line ends (in vim ':set ff=dos', or 'unix2dos " +
+               std::filesystem::path(file.strHostPath).filename().string() + "')");
+}
+
 }  // namespace
+
+bool HasLfLineEndsOnly(const DeliveryFile& file) {
+    const std::string_view text = ReadPart(file.strBytes);
+    return text.find('\n') != std::string_view::npos && text.find('\r') == std::string_view::npos;
+}
 
 void FindTextFormProblems(const DeliveryFile& file, const char* label,
                           std::vector<Finding>& findings) {
-    FindLimitProblems(file, label, findings);
-    FindLineEndProblems(file, label, findings);
+    FindReadLimitProblems(file, label, findings);
+    if (HasLfLineEndsOnly(file)) {
+        ReportLfLineEndsOnly(file, label, findings);
+    } else {
+        FindLineLengthProblems(file, label, findings);
+        FindLineEndProblems(file, label, findings);
+    }
     FindEncodingProblems(file, label, findings);
 }

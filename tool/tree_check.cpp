@@ -149,7 +149,7 @@ class TreeChecker {
             m_result.nInstalledBytes += size;
             Report(Severity::Error, relative,
                    std::string("does not expand cleanly: ") + Describe(result) +
-                       "; Setup reports it with SETUP.TXT line 26 at the end");
+                       "; Setup reports it with text 26 of SETUP.TXT at the end");
             return;
         }
         m_result.nInstalledBytes += decoder.ExpandedLength();

@@ -163,25 +163,53 @@ const BrokenDelivery kBroken[] = {
          lines.pop_back();
          WriteTexts(d, Join(lines));
      },
-     Severity::Error, "SETUP.TXT", 26, "has 26 lines, not 27"},
+     Severity::Error, "SETUP.TXT", 26,
+     "has 26 texts, not 27: text 26 keeps its dialog's placeholder"},
+    {"texts-of-20-lines",
+     [](auto& d) {
+         auto lines = ExampleLines("SETUP.TXT");
+         lines.resize(20);
+         WriteTexts(d, Join(lines));
+     },
+     Severity::Error, "SETUP.TXT", 20, "has 20 texts, not 27: texts 20 to 26 keep"},
     {"line-18-without-argument",
      [](auto& d) { SetLine(d, "SETUP.TXT", 18, "This folder already holds that file."); },
-     Severity::Error, "SETUP.TXT", 19, "line 18 holds 0 '%s'"},
+     Severity::Error, "SETUP.TXT", 19, "text 18 holds 0 '%s'"},
     {"line-20-with-two-arguments", [](auto& d) { SetLine(d, "SETUP.TXT", 20, "on %s at %s"); },
-     Severity::Error, "SETUP.TXT", 21, "line 20 holds 2 '%s'"},
+     Severity::Error, "SETUP.TXT", 21, "text 20 holds 2 '%s'"},
+    // Below a comment line the editor's line is one more than the text's place in Setup's count.
+    {"line-20-with-two-arguments-below-a-comment",
+     [](auto& d) {
+         auto lines = ExampleLines("SETUP.TXT");
+         lines[20] = "on %s at %s";
+         WriteTexts(d, "; first edition\r\n" + Join(lines));
+     },
+     Severity::Error, "SETUP.TXT", 22, "text 20 holds 2 '%s'"},
     {"line-20-escaped-percent-only", [](auto& d) { SetLine(d, "SETUP.TXT", 20, "100%% on"); },
-     Severity::Error, "SETUP.TXT", 21, "line 20 holds 0 '%s'"},
+     Severity::Error, "SETUP.TXT", 21, "text 20 holds 0 '%s'"},
     {"ok-and-cancel-share-a-mnemonic", [](auto& d) { SetLine(d, "SETUP.TXT", 1, "&Out"); },
      Severity::Error, "SETUP.TXT", 2,
-     "lines 0 and 1 are buttons of the same dialog with the same mnemonic 'O', in 'Cancel "
-     "Setup' (line 8), 'Replace File?' (line 17), 'Choose a Destination Folder' (line 6)"},
+     "texts 0 and 1 are buttons of the same dialog with the same mnemonic 'O', in 'Cancel "
+     "Setup' (text 8), 'Replace File?' (text 17), 'Choose a Destination Folder' (text 6)"},
     {"yes-to-all-shares-cancels-mnemonic", [](auto& d) { SetLine(d, "SETUP.TXT", 22, "&cancel"); },
      Severity::Error, "SETUP.TXT", 23,
-     "lines 1 and 22 are buttons of the same dialog with the same mnemonic 'C', in "
-     "'Replace File?' (line 17)"},
+     "texts 1 and 22 are buttons of the same dialog with the same mnemonic 'C', in "
+     "'Replace File?' (text 17)"},
     // What Setup reads differently from what an editor shows.
     {"lf-line-ends", [](auto& d) { WriteTexts(d, Join(ExampleLines("SETUP.TXT"), "\n")); },
-     Severity::Error, "SETUP.TXT", 1, "a line end of LF alone"},
+     Severity::Error, "SETUP.TXT", 1,
+     "the line ends are LF alone, without CR: Setup ends lines only at a CR, so it reads the "
+     "whole file as one line (text 0 holds all of it, every other text is missing); save it with "
+     "CR LF line ends"},
+    {"lf-line-end-in-one-line",
+     [](auto& d) {
+         auto lines = ExampleLines("SETUP.TXT");
+         WriteTexts(d, Join({lines.begin(), lines.begin() + 4}) + Join({lines[4]}, "\n") +
+                           Join({lines.begin() + 5, lines.end()}));
+     },
+     Severity::Error, "SETUP.TXT", 5,
+     "a line end of LF alone: Setup ends lines only at a CR, so it reads text 4 as one line with "
+     "what follows"},
     {"lone-cr",
      [](auto& d) {
          auto lines = ExampleLines("SETUP.TXT");
@@ -194,13 +222,19 @@ const BrokenDelivery kBroken[] = {
     {"latin-1-byte", [](auto& d) { SetLine(d, "SETUP.TXT", 5, "Caf\xE9"); }, Severity::Warning,
      "SETUP.TXT", 6, "not UTF-8"},
     {"line-of-1100-bytes", [](auto& d) { SetLine(d, "SETUP.TXT", 7, std::string(1100, 'a')); },
-     Severity::Warning, "SETUP.TXT", 8, "is 1100 bytes long: Setup cuts it to 1023"},
+     Severity::Warning, "SETUP.TXT", 8, "text 7 is 1100 bytes long: Setup cuts it to 1023"},
+    {"setting-of-1100-bytes", [](auto& d) { SetLine(d, "SETUP.INI", 2, std::string(1100, 'n')); },
+     Severity::Warning, "SETUP.INI", 3, "setting 2 is 1100 bytes long: Setup cuts it to 1023"},
     {"byte-order-mark",
      [](auto& d) { WriteTexts(d, "\xEF\xBB\xBF" + Join(ExampleLines("SETUP.TXT"))); },
-     Severity::Warning, "SETUP.TXT", 1, "byte-order mark"},
+     Severity::Warning, "SETUP.TXT", 1,
+     "byte-order mark: Setup keeps it as the first characters "
+     "of text 0"},
     {"begins-with-a-line-end",
      [](auto& d) { WriteTexts(d, "\r\n" + Join(ExampleLines("SETUP.TXT"))); }, Severity::Warning,
-     "SETUP.TXT", 1, "begins with a line end"},
+     "SETUP.TXT", 1,
+     "begins with a line end: Setup reads an empty text 0 and every other text "
+     "moves down by one"},
     {"past-the-read-limit", [](auto& d) { SetLine(d, "SETUP.TXT", 26, std::string(9000, 'a')); },
      Severity::Error, "SETUP.TXT", 27, "reads only the first 8192"},
     {"texts-missing", [](auto& d) { fs::remove(d + "/SETUP.TXT"); }, Severity::Error, "SETUP.TXT",
@@ -212,7 +246,7 @@ const BrokenDelivery kBroken[] = {
          fs::remove(d + "/SETUP.INI");
          fs::create_directory(d + "/setup.ini");
      },
-     Severity::Error, "SETUP.INI", 0, "Can't open SETUP.INI"},
+     Severity::Error, "setup.ini", 0, "Can't open SETUP.INI"},
 };
 
 TEST(ToolCheck, ExampleDeliveryHasNothingButNotes) {
@@ -241,6 +275,116 @@ TEST(ToolCheck, EachBrokenDeliveryGivesItsFindingOnce) {
                    return all;
                }();
         EXPECT_TRUE(HasProblems(findings));
+    }
+}
+
+std::vector<std::string> WithoutLine(std::size_t index) {
+    std::vector<std::string> lines = ExampleLines("SETUP.TXT");
+    lines.erase(lines.begin() + long(index));
+    return lines;
+}
+
+std::vector<std::string> WithLine(std::size_t index, const std::string& text) {
+    std::vector<std::string> lines = ExampleLines("SETUP.TXT");
+    lines.insert(lines.begin() + long(index), text);
+    return lines;
+}
+
+// A line too few or too many in SETUP.TXT is one finding, at the first line whose text looks
+// shifted (the gap lies above it; a line too many may be that line itself), found from the
+// kind of text each place takes. A gap at the end shifts nothing and keeps its own finding.
+TEST(ToolCheck, ShiftedTextsAreOneFinding) {
+    const std::string note = "Setup notes for the second edition, which adds a chapter";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        Severity severity;
+        int line;  // the editor's
+        const char* text;
+    };
+    const Case cases[] = {
+        {"text-0-missing", WithoutLine(0), Severity::Error, 2,
+         "a line is missing above it (Setup shows it as text 1, the place of a button, but it "
+         "reads like a caption or short label)"},
+        {"text-5-missing", WithoutLine(5), Severity::Error, 6,
+         "a line is missing above it (Setup shows it as text 5, the place of a message"},
+        {"text-18-missing", WithoutLine(18), Severity::Error, 19,
+         "a line is missing above it (Setup shows it as text 18, the place of a line with '%s'"},
+        {"text-24-missing", WithoutLine(24), Severity::Error, 25,
+         "from this line on the texts look shifted by one: a line is missing above it (Setup "
+         "shows it as text 24"},
+        {"text-26-missing", WithoutLine(26), Severity::Error, 26,
+         "has 26 texts, not 27: text 26 keeps"},
+        {"extra-before-text-1", WithLine(1, note), Severity::Error, 2,
+         "an extra line above it, or this one (Setup shows it as text 1, the place of a button, "
+         "but it reads like a message)"},
+        {"extra-before-text-9", WithLine(9, note), Severity::Error, 11,
+         "an extra line above it, or this one (Setup shows it as text 10"},
+        {"text-4-twice", WithLine(4, "Welcome"), Severity::Error, 6,
+         "an extra line above it, or this one (Setup shows it as text 5"},
+        {"extra-at-the-end", WithLine(27, note), Severity::Warning, 28,
+         "has 28 texts, not 27: Setup shows none after text 26"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        CopyExample(dir.path());
+        WriteTexts(dir.path(), Join(c.lines));
+        const std::vector<Finding> findings = CheckDelivery(dir.path());
+        EXPECT_EQ(CountFindings(findings, c.severity, "SETUP.TXT", c.line, c.text), 1) << [&] {
+            std::string all;
+            for (const Finding& f : findings)
+                all += FormatFinding(f) + "\n";
+            return all;
+        }();
+        int problems = 0;
+        for (const Finding& f : findings) {
+            problems += f.severity == Severity::Note ? 0 : 1;
+        }
+        EXPECT_EQ(problems, 1);
+    }
+}
+
+// A file of LF line ends alone is one finding; what Setup makes of its values follows from it and
+// is not reported. Without SETUP.TXT the source folder is Code whatever SETUP.INI holds, so the
+// tree is still checked.
+TEST(ToolCheck, LfLineEndsAloneAreOneFinding) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lfFiles;
+        bool removeTexts;
+        int errors;
+        int notes;  // the source folder's dot-folder, settings 5 and 6
+    };
+    const Case cases[] = {
+        {"settings", {"SETUP.INI"}, false, 1, 0},
+        {"texts", {"SETUP.TXT"}, false, 1, 3},
+        {"both", {"SETUP.INI", "SETUP.TXT"}, false, 2, 0},
+        {"settings-without-texts", {"SETUP.INI"}, true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        CopyExample(dir.path());
+        for (const std::string& name : c.lfFiles) {
+            WriteText(dir / name, Join(ExampleLines(name), "\n"));
+        }
+        if (c.removeTexts) {
+            fs::remove(dir / "SETUP.TXT");
+        }
+        const std::vector<Finding> findings = CheckDelivery(dir.path());
+        int counts[3] = {0, 0, 0};
+        for (const Finding& f : findings) {
+            ++counts[static_cast<int>(f.severity)];
+        }
+        for (const std::string& name : c.lfFiles) {
+            EXPECT_EQ(CountFindings(findings, Severity::Error, name, 1,
+                                    "the line ends are LF alone, without CR"),
+                      1);
+        }
+        EXPECT_EQ(counts[static_cast<int>(Severity::Error)], c.errors);
+        EXPECT_EQ(counts[static_cast<int>(Severity::Warning)], 0);
+        EXPECT_EQ(counts[static_cast<int>(Severity::Note)], c.notes);
     }
 }
 

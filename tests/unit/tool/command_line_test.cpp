@@ -27,9 +27,10 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
     struct Case {
         std::string arguments;
         int status;
-        const char* output;  // a piece of what it prints
+        std::string output;  // a piece of what it prints
     };
     const Case cases[] = {
+        {"--version", 0, "setup-tool " SETUP_VERSION "\n"},
         {"--help", 0, "Usage: setup-tool COMMAND"},
         {"check --help", 0, "Usage: setup-tool check DELIVERY"},
         {"compress --help", 0, "Usage: setup-tool compress SOURCE TARGET"},
@@ -37,18 +38,21 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
         {"frobnicate", 2, "unknown command frobnicate"},
         {"check", 2, "check needs one DELIVERY"},
         {"check " + good + " " + bad, 2, "check needs one DELIVERY"},
-        {"check --verbose " + good, 2, "unknown option --verbose"},
+        {"check --verbose " + good, 2, "check has no option --verbose"},
         {"compress " + good, 2, "compress needs a SOURCE and a TARGET"},
         {"check " + good, 0, "note: setting 6"},
-        {"check " + bad, 1, "SETUP.TXT:1: error: SETUP.TXT has 1 lines"},
-        {"check --json " + bad, 1, "\"severity\": \"error\", \"file\": \"SETUP.TXT\", \"line\": 1"},
+        {"check " + bad, 1,
+         dir / "bad/SETUP.TXT:1: error: SETUP.TXT has 1 text, not 27: texts 1 to 26"},
+        {"check --json " + bad, 1,
+         "\"severity\": \"error\", \"file\": \"" + dir / "bad/SETUP.TXT\", \"line\": 1"},
         {"check " + tooLong, 1,
-         "SETUP.TXT:1: error: line 0 does not fit its control in 'Welcome', 'Cancel Setup'"},
+         "/too-long/SETUP.TXT:1: error: text 0 does not fit its control in 'Welcome', 'Cancel "
+         "Setup'"},
         {"check " + tooLong, 1,
-         "SETUP.INI:2: error: setting 1 does not fit its control in "
+         "/too-long/SETUP.INI:2: error: setting 1 does not fit its control in "
          "'Choose a Destination Folder'"},
-        {"check " + tooLong, 1, "line 18 does not fit its control in 'Replace File?'"},
-        {"check " + dir / "nowhere", 1, "not a folder"},
+        {"check " + tooLong, 1, "text 18 does not fit its control in 'Replace File?'"},
+        {"check " + dir / "nowhere", 1, "no such folder"},
         {"compress " + dir / "nowhere" + " " + dir / "out", 1, "not a folder"},
         {"compress " + good + " " + dir / "packed" + " --update-ini", 0, "compressed 13 files"},
         {"check " + dir / "packed", 0, "13 of 13 files are in SZDD form"},
@@ -62,7 +66,7 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
 }
 
 // Quotes, backslashes, control characters and bytes that are not UTF-8 from the files still
-// give one valid JSON document, and the text form one finding a line.
+// give one valid JSON document, and the text form one finding a line and the summary.
 TEST(ToolCommandLine, JsonIsValidWhateverTheFilesHold) {
     TempDir dir;
     CopyExample(dir / "odd");
@@ -74,10 +78,94 @@ TEST(ToolCommandLine, JsonIsValidWhateverTheFilesHold) {
               0);
     std::string out;
     EXPECT_EQ(RunTool("check " + odd, &out), 1);
+    const std::string summary = "5 errors, 1 warning, 0 notes\n";
+    ASSERT_TRUE(out.ends_with(summary)) << out;
+    out.resize(out.size() - summary.size());
     for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
          start = end + 1) {
         EXPECT_NE(out.substr(start, end - start).find(": "), std::string::npos)
             << "not a finding: " << out.substr(start, end - start);
+    }
+}
+
+// A wrong command line gets one line saying what is wrong and where the usage is told, on
+// standard error; nothing goes to standard output.
+TEST(ToolCommandLine, UsageErrorIsOneLineAndAPointerToHelp) {
+    TempDir dir;
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "no command given"},
+        {"frobnicate", "unknown command frobnicate"},
+        {"--json check good", "no option --json before the command"},
+        {"check", "check needs one DELIVERY folder"},
+        {"check a b", "check needs one DELIVERY folder"},
+        {"check --verbose good", "check has no option --verbose"},
+        {"check good -- --json", "check needs one DELIVERY folder"},
+        {"compress a", "compress needs a SOURCE and a TARGET"},
+        {"compress --json a b", "compress has no option --json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunToolIn(dir.path(), c.arguments, out, err), 2);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, std::string("setup-tool: ") + c.message + "\ntry 'setup-tool --help'\n");
+    }
+}
+
+// "--" ends the options: a folder whose name begins with '-' can be checked, and a "--help"
+// after it is a folder's name, not a request for help.
+TEST(ToolCommandLine, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    CopyExample(dir / "-book");
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunToolIn(dir.path(), "check -- -book", out, err), 0) << out << err;
+    EXPECT_NE(out.find("-book/SETUP.INI:7: note: setting 6"), std::string::npos) << out;
+    EXPECT_EQ(RunToolIn(dir.path(), "check -- --help", out, err), 1);
+    EXPECT_EQ(out,
+              "--help: error: no such folder: there is no delivery to check\n"
+              "1 error, 0 warnings, 0 notes\n");
+    EXPECT_EQ(RunToolIn(dir.path(), "check --help -- -book", out, err), 0);
+    EXPECT_TRUE(out.starts_with("Usage: setup-tool check DELIVERY")) << out;
+}
+
+// The outputs a publisher sees, whole: files named below the folder as it was given, sorted by
+// file and line, a summary at the end, JSON for a missing folder too, and nothing of Qt's on
+// standard error.
+TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
+    TempDir dir;
+    CopyExample(dir / "good");
+    CopyExample(dir / "lf");
+    CopyExample(dir / "shifted");
+    std::vector<std::string> texts = ExampleLines("SETUP.TXT");
+    texts.erase(texts.begin() + 24);
+    WriteText(dir / "shifted/SETUP.TXT", Join(texts));
+    WriteText(dir / "lf/SETUP.INI", Join(ExampleLines("SETUP.INI"), "\n"));
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"check good", 0, "check-example.txt"},
+        {"check --json good/", 0, "check-example.json"},
+        {"check nowhere", 1, "check-missing-folder.txt"},
+        {"check --json nowhere", 1, "check-missing-folder.json"},
+        {"check lf", 1, "check-lf-only-settings.txt"},
+        {"check shifted", 1, "check-text-24-missing.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunToolIn(dir.path(), c.arguments, out, err), c.status);
+        EXPECT_EQ(out, Golden(c.golden));
+        EXPECT_EQ(err, "");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -121,6 +122,67 @@ TEST(ToolCompress, PlainTreeOfShortFilesRoundTripsThroughMsExpand) {
     EXPECT_EQ(ReadText(dir / "out/sub/.dot-folder/kept"), "as it is");
     EXPECT_EQ(fs::status(dir / "out/sub/5.bin").permissions(), fs::perms(0500));
     EXPECT_TRUE(lztest::TempFilesIn(dir / "out").empty());
+}
+
+// Bytes without repetition, which SZDD cannot shorten: each costs a ninth more.
+Bytes Noise(std::size_t size) {
+    Bytes bytes(size);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : bytes) {
+        state = state * 1103515245 + 12345;
+        byte = std::uint8_t(state >> 24);
+    }
+    return bytes;
+}
+
+// A file that compressing makes larger is named in a note, by its path below SOURCE as given:
+// one without repetition, and one so short that the header outweighs what it saves. When the
+// whole delivery grows, a note says so too.
+TEST(ToolCompress, FilesThatGrowAreNamed) {
+    TempDir dir;
+    CopyExample(dir / "book");
+    lztest::WriteBytes(dir / "book/Code/noise.bin", Noise(3000));
+    fs::create_directories(dir / "tree");
+    lztest::WriteBytes(dir / "tree/noise.bin", Noise(3000));
+    WriteText(dir / "tree/short.txt", std::string(200, 'a'));
+    struct Case {
+        std::string source;
+        std::string target;
+        std::map<std::string, std::uint64_t> grown;  // relative path -> original size
+        bool wholeGrows;
+    };
+    const Case cases[] = {
+        {dir / "book",
+         dir / "book-z",
+         {{"Code/examples/hello.sm", 89}, {"Code/noise.bin", 3000}},
+         false},
+        {dir / "tree/", dir / "tree-z", {{"noise.bin", 3000}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const CompressResult result = Compress(c.source, c.target);
+        ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
+        std::map<std::string, std::uint64_t> grown;
+        for (const GrownFile& file : result.grown) {
+            const std::string relative = file.strPath.substr(c.source.find_last_not_of('/') + 2);
+            EXPECT_EQ(file.strPath,
+                      c.source.substr(0, c.source.find_last_not_of('/') + 1) + "/" + relative);
+            grown[relative] = file.nOriginalBytes;
+            const std::uint64_t written = fs::file_size(c.target + "/" + relative);
+            EXPECT_EQ(file.nCompressedBytes, written);
+            const std::string note =
+                file.strPath + ": compressed it takes " + std::to_string(written) + " bytes, " +
+                std::to_string(written - file.nOriginalBytes) + " more than the " +
+                std::to_string(file.nOriginalBytes) + " of the original";
+            EXPECT_EQ(std::count(result.notes.begin(), result.notes.end(), note), 1)
+                << Join(result.notes, "\n");
+        }
+        EXPECT_EQ(grown, c.grown);
+        const bool wholeNoted = std::any_of(
+            result.notes.begin(), result.notes.end(),
+            [](const std::string& n) { return n.starts_with("the compressed files take"); });
+        EXPECT_EQ(wholeNoted, c.wholeGrows) << Join(result.notes, "\n");
+    }
 }
 
 // Beside the source folder links are made again (a program folder's library links); the source

@@ -71,8 +71,9 @@ void ExpectOnlyNotes(const std::vector<Finding>& findings) {
     }
 }
 
-int RunTool(const std::string& arguments, std::string* out) {
-    const std::string command = std::string("'") + SETUP_TOOL + "' " + arguments + " 2>&1";
+namespace {
+
+int RunCommand(const std::string& command, std::string* out) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         throw std::runtime_error("cannot run " + command);
@@ -87,6 +88,28 @@ int RunTool(const std::string& arguments, std::string* out) {
         *out = text;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int RunTool(const std::string& arguments, std::string* out) {
+    return RunCommand(std::string("'") + SETUP_TOOL + "' " + arguments + " 2>&1", out);
+}
+
+int RunToolIn(const std::string& folder, const std::string& arguments, std::string& out,
+              std::string& err) {
+    const std::string errFile = folder + "/.stderr";
+    // Without the runtime folder of a desktop session, where Qt would speak of it.
+    const int status = RunCommand("cd '" + folder + "' && env -u XDG_RUNTIME_DIR '" + SETUP_TOOL +
+                                      "' " + arguments + " 2>'" + errFile + "'",
+                                  &out);
+    err = ReadText(errFile);
+    fs::remove(errFile);
+    return status;
+}
+
+std::string Golden(const std::string& name) {
+    return ReadText((fs::path(TOOL_FIXTURE_DIR) / name).string());
 }
 
 }  // namespace tooltest

@@ -44,4 +44,12 @@ void ExpectOnlyNotes(const std::vector<Finding>& findings);
 // Runs the program with the arguments (each quoted); its exit status, output in out.
 int RunTool(const std::string& arguments, std::string* out = nullptr);
 
+// Runs the program in folder, so that the arguments may name folders as a publisher would;
+// its exit status, standard output in out and standard error in err.
+int RunToolIn(const std::string& folder, const std::string& arguments, std::string& out,
+              std::string& err);
+
+// A file of tests/fixtures/tool, whole.
+std::string Golden(const std::string& name);
+
 }  // namespace tooltest
