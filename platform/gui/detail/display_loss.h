@@ -6,7 +6,6 @@
 // interface thread, one line on stderr says why, and the status is kDisplayLostStatus.
 // Whatever the worker was writing is left uncommitted: its crash-safe writes put no half file
 // under a target's name, and a later run sweeps a named temporary file.
-#include <QtMessageHandler>
 #include <string>
 
 namespace win::detail {
@@ -24,12 +23,5 @@ class DisplayLossWatch {
     DisplayLossWatch(const DisplayLossWatch&) = delete;
     DisplayLossWatch& operator=(const DisplayLossWatch&) = delete;
 };
-
-// True for the message that Qt's X11 platform gives just before it ends the process.
-bool ReportsLostDisplay(const QString& message);
-
-// Ends calls to the interface thread, writes "<program>: the display went away" to stderr and
-// ends the process with kDisplayLostStatus, running no destructor.
-[[noreturn]] void EndForLostDisplay(const std::string& programName);
 
 }  // namespace win::detail
