@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/gui/detail/cross_thread.h"
+#include "platform/gui/detail/display_loss.h"
 #include "platform/gui/detail/modal_loop.h"
 #include "platform/gui/detail/window_registry.h"
 #include "platform/gui/resources.h"
@@ -92,6 +93,7 @@ int AfxWinMain(int argc, char** argv, const Resources& resources) {
         app->m_strAppName = ProgramTitle(argc > 0 ? argv[0] : nullptr);
     }
     QCoreApplication::setApplicationName(QString::fromStdString(app->m_strAppName));
+    const detail::DisplayLossWatch displayWatch(app->m_strAppName);
     detail::ResetProgramLoop();
     detail::StartInterfaceThread();
 

@@ -206,11 +206,16 @@ void StartInterfaceThread() {
 }
 
 void EndInterfaceThreadCalls() {
+    RefuseInterfaceThreadCalls();
+    std::lock_guard lock(g_postMutex);
+    delete g_dispatcher;
+    g_dispatcher = nullptr;
+}
+
+void RefuseInterfaceThreadCalls() {
     {
         std::lock_guard lock(g_postMutex);
         g_ended = true;
-        delete g_dispatcher;
-        g_dispatcher = nullptr;
     }
     { std::lock_guard lock(g_waitMutex); }
     g_waitDone.notify_all();

@@ -197,7 +197,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         WindowImpl* owner = detail::WindowImplOf(over);
         const bool useOwner =
             owner != nullptr && owner->IsVisible() && !owner->TopWidget()->isMinimized();
-        area = useOwner ? owner->TopWidget()->frameGeometry() : bounds;
+        area = useOwner ? detail::FrameRectOf(*owner->TopWidget()) : bounds;
     }
     int left = (area.left() + area.right() + 1) / 2 - frame.width() / 2;
     int top = (area.top() + area.bottom() + 1) / 2 - frame.height() / 2;

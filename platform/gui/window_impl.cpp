@@ -166,10 +166,8 @@ void WindowImpl::ApplyPendingFrame() {
     if (!m_pWidget || !m_pendingFrame) {
         return;
     }
-    QMargins margins;
-    if (m_pWidget->isWindow() && m_pWidget->windowHandle() != nullptr) {
-        margins = m_pWidget->windowHandle()->frameMargins();
-    }
+    const QMargins margins =
+        m_pWidget->isWindow() ? detail::KnownFrameMargins(*m_pWidget) : QMargins();
     m_appliedMargins = margins;
     const QSize client(m_pendingFrame->width() - margins.left() - margins.right(),
                        m_pendingFrame->height() - margins.top() - margins.bottom());
@@ -185,10 +183,23 @@ QRect WindowImpl::FrameRect() const {
     if (!m_pWidget) {
         return {};
     }
-    return m_pWidget->isWindow() ? m_pWidget->frameGeometry() : m_pWidget->geometry();
+    return m_pWidget->isWindow() ? detail::FrameRectOf(*m_pWidget) : m_pWidget->geometry();
 }
 
 namespace detail {
+
+QMargins KnownFrameMargins(const QWidget& window) {
+    if (window.windowHandle() == nullptr) {
+        return {};
+    }
+    const QMargins reported = window.windowHandle()->frameMargins();
+    return {std::max(reported.left(), 0), std::max(reported.top(), 0),
+            std::max(reported.right(), 0), std::max(reported.bottom(), 0)};
+}
+
+QRect FrameRectOf(const QWidget& window) {
+    return window.geometry().marginsAdded(KnownFrameMargins(window));
+}
 
 QString ToDisplay(const std::string& text) {
     return QString::fromStdString(DisplayText(text));
@@ -306,7 +317,7 @@ void HostWidget::FollowFrameMargins() {
     if (!m_pImpl->m_pendingFrame || !isWindow() || windowHandle() == nullptr || !isVisible()) {
         return;
     }
-    if (windowHandle()->frameMargins() != m_pImpl->m_appliedMargins) {
+    if (KnownFrameMargins(*this) != m_pImpl->m_appliedMargins) {
         m_pImpl->ApplyPendingFrame();
     }
 }

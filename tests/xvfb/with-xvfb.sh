@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on an X display of its own: starts Xvfb on a free display number, waits until
-# the display answers a client, exports DISPLAY, runs the command, stops Xvfb, and exits with the
+# the display answers a client, exports DISPLAY (and WITH_XVFB_PID, the server's process, for a
+# test that ends the server itself), runs the command, stops Xvfb, and exits with the
 # command's status. A server that ends or does not answer while starting is replaced (three tries).
 # If the server has ended when a failed command returns, its log is shown.
 #
@@ -57,6 +58,7 @@ for try in 1 2 3; do
     stop_xvfb
 done
 [[ -n "$started" ]] || { echo "with-xvfb: no X display could be started" >&2; exit 1; }
+export WITH_XVFB_PID="$xvfb_pid"
 
 status=0
 "$@" || status=$?

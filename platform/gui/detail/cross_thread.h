@@ -13,6 +13,9 @@ namespace win::detail {
 // Called by the application object once the Qt application exists, and when its loop ended.
 void StartInterfaceThread();
 void EndInterfaceThreadCalls();
+// The first half of the end, from any thread: no task runs any more and blocking calls return;
+// the interface thread's own objects stay.
+void RefuseInterfaceThreadCalls();
 bool InterfaceCallsEnded();
 // True once the application has made its interface thread, also after its end.
 bool InterfaceThreadStarted();

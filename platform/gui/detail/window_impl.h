@@ -114,6 +114,12 @@ Qt::WindowFlags TopLevelFlags(DWORD style, bool dialog);
 // Makes the owner's window the transient parent (the window manager keeps it on top).
 void SetTransientOwner(QWidget* widget, HWND owner);
 QString ToDisplay(const std::string& text);
+// The window manager's frame around a top-level widget as Qt knows it, no side below 0: a frame
+// looked at after the manager reparented the window but before it sized the frame gives sides
+// below 0, and the frame rectangle would shrink to a point at its corner.
+QMargins KnownFrameMargins(const QWidget& window);
+// The top-level widget's rectangle with that frame.
+QRect FrameRectOf(const QWidget& window);
 
 }  // namespace detail
 }  // namespace win

@@ -1,8 +1,11 @@
 // Calls from another thread: label texts handed over while a modal runs on the interface
 // thread and applied before any later call of that thread; a message box and a modal dialog
-// carried to the interface thread; calls on a gone window and after the end return at once.
+// carried to the interface thread; calls on a gone window and after the end return at once; a
+// lost display ends the program though a worker waits for an answer.
+#include <QtGlobal>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
@@ -221,6 +224,28 @@ TEST(ThreadsTest, BlockingCallsReturnAtOnceOnceTheLoopHasEnded) {
     EXPECT_EQ(modal, -1);
     EXPECT_EQ(sent, 0);
     EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+// Qt's X11 platform reports a broken display connection with this warning and then ends the
+// process itself, running the static destructors over windows it has taken apart. The program
+// ends first, with its own status and line, though a worker waits for a message box.
+TEST(ThreadsTest, ALostDisplayEndsTheProgramWithItsOwnStatusWhileAWorkerWaits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ScriptedApp app;
+            app.start = [] {
+                std::thread([] { win::AfxMessageBox("Waiting for the reader."); }).detach();
+            };
+            RunPlatform(app, [](Robot& robot) {
+                robot.WaitForMessageBox();
+                robot.OnInterfaceThread([] {
+                    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+                });
+            });
+            std::exit(0);  // the program ended on its own: not the status looked for
+        },
+        ::testing::ExitedWithCode(3), "gui_platform_threads_test: the display went away\n");
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+# The X server is killed while the copy holds a half-written file: Setup ends with status 3,
+# says why on stderr, and leaves only whole files.
+add_test(NAME e2e_display_lost
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/display_lost.sh $<TARGET_FILE:Setup>
+                 ${CMAKE_BINARY_DIR}/example)
+set_tests_properties(e2e_display_lost PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77)
