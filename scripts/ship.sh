@@ -139,12 +139,12 @@ if [[ ! -f "$cache/$cmake_name/.complete" ]]; then
         make install DESTDIR=\$stage"
 fi
 
-# ---- xkbcommon, static (Debian ships only the shared one), from the root's own suite
-xkb_version="$(source_version libxkbcommon "$suite")"
-[[ -n "$xkb_version" ]] || fail "no libxkbcommon source in $suite at $mirror"
+# ---- xkbcommon, static (Debian ships only the shared one)
+xkb_version="$(source_version libxkbcommon "$sources_suite")"
+[[ -n "$xkb_version" ]] || fail "no libxkbcommon source in $sources_suite at $mirror"
 xkb_name="xkbcommon-$xkb_version"
 if [[ ! -f "$cache/$xkb_name/.complete" ]]; then
-    timed "xkbcommon source" fetch_source libxkbcommon "$suite" "$xkb_version"
+    timed "xkbcommon source" fetch_source libxkbcommon "$sources_suite" "$xkb_version"
     timed "xkbcommon build ($xkb_version)" build_cached "$xkb_name" "
         src=\$(find /cache/src/libxkbcommon-$xkb_version -mindepth 1 -maxdepth 1 -type d)
         meson setup . \$src --prefix=\$prefix --libdir=lib --buildtype=release \
@@ -208,8 +208,17 @@ install -m 755 "$project/scripts/bundle/autorun.sh" "$out/autorun.sh"
     echo "Source: Debian's qt6-base source package $qt_version"
     echo
     cat "$cache/$qt_name/LGPL-3.0-only.txt"
-    for pkg in libxcb1 libx11-6 libxau6 libxdmcp6 libbsd0 libmd0 libfontconfig1 libfreetype6 \
-        libexpat1 libpng16-16 zlib1g libbrotli1 libuuid1 libxkbcommon0; do
+    # The parts of qtbase under other licences (its bundled libraries), as Debian records them.
+    for copyright in "$cache/src/qt6-base-$qt_version"/*/debian/copyright \
+        "$cache/src/libxkbcommon-$xkb_version"/*/debian/copyright; do
+        echo
+        echo "==== $(basename "$(dirname "$(dirname "$copyright")")") (Debian's copyright file)"
+        echo
+        cat "$copyright"
+    done
+    for pkg in libxcb1 libxcb-icccm4 libxcb-image0 libxcb-keysyms1 libxcb-render-util0 libxcb-util1 \
+        libx11-6 libx11-xcb1 libxau6 libxdmcp6 libbsd0 libmd0 libfontconfig1 libfreetype6 \
+        libexpat1 libpng16-16 zlib1g libbrotli1 libuuid1; do
         copyright="$root/usr/share/doc/$pkg/copyright"
         [[ -f "$copyright" ]] || continue
         echo
