@@ -182,8 +182,15 @@ fi
 
 # ---- Setup, against that Qt; the libraries that Qt's targets name without their own
 # dependencies come last from pkg-config, static, but for the C library's own.
-libraries="xkbcommon-x11 xkbcommon x11-xcb x11 xcb-xkb xcb fontconfig freetype2 libbsd"
+libraries="xkbcommon-x11 xkbcommon x11-xcb x11 xcb-image xcb-renderutil xcb-icccm xcb-keysyms xcb-util \
+    xcb-randr xcb-shm xcb-sync xcb-xfixes xcb-shape xcb-render xcb-xkb xcb fontconfig freetype2 libbsd"
 build="/cache/setup-build"
+# CMake's platform files set the suffixes after the command line, so they are set again once the
+# project has begun: every library that Qt's targets look for is taken as an archive, but the C
+# library's own.
+cat >"$cache/static-libraries.cmake" <<'STATIC'
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+STATIC
 say "building Setup in the build root"
 timed "Setup build" inside "
     export PATH=$cmake_bin:\$PATH
@@ -192,7 +199,9 @@ timed "Setup build" inside "
         grep -v -x -e '-lm' -e '-lpthread' -e '-ldl' -e '-lrt' -e '-lc' -e '' | tr '\n' ' ')\"
     cmake -S /project -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         -DSETUP_STATIC_QT=ON '-DCMAKE_PREFIX_PATH=/cache/$qt_name;/cache/$xkb_name' \
-        -DCMAKE_FIND_LIBRARY_SUFFIXES=.a \
+        -DCMAKE_PROJECT_INCLUDE=/cache/static-libraries.cmake \
+        -DLIBRT=/usr/lib/x86_64-linux-gnu/librt.so \
+        '-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc' \
         \"-DCMAKE_CXX_STANDARD_LIBRARIES=-Wl,-Bstatic \$extra -Wl,-Bdynamic\" >/cache/setup-configure.log
     cmake --build $build --target Setup -j $jobs"
 
@@ -228,6 +237,10 @@ install -m 755 "$project/scripts/bundle/autorun.sh" "$out/autorun.sh"
     done
 } >"$out/LICENSES.txt"
 
+# Nothing but the C library's own may be left for the system to provide.
+foreign="$(readelf --dynamic "$out/Setup" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+    grep -v -E '^(libc|libm|libdl|libpthread|librt|ld-linux-x86-64)\.so\.[0-9]+$' || true)"
+[[ -z "$foreign" ]] || fail "the program still needs the system's $(echo $foreign)"
 glibc="$(readelf --version-info --wide "$out/Setup" | { grep -o 'Name: GLIBC_[0-9.]*' || true; } |
     sed 's/Name: GLIBC_//' | sort -t. -k1,1n -k2,2n -k3,3n | tail -n1)"
 say "the one file: $(cd "$out" && pwd)/Setup, $(stat -c %s "$out/Setup") bytes, glibc $glibc or newer"
