@@ -85,9 +85,9 @@ make_root() {
 deb-src $mirror $suite main
 deb-src $mirror $sources_suite main
 SOURCES
+    root="$root.partial" inside 'apt-get update -q >/dev/null'
+    touch "$root.partial/.complete"
     mv "$root.partial" "$root"
-    inside 'apt-get update -q >/dev/null'
-    touch "$root/.complete"
 }
 [[ -f "$root/.complete" ]] || timed "build root ($suite, debootstrap)" make_root
 
@@ -176,8 +176,7 @@ if [[ ! -f "$cache/$qt_name/.complete" ]]; then
         cmake --build . --parallel $jobs
         echo \"build: \$((\$(date +%s) - start)) s\"
         DESTDIR=\$stage cmake --install .
-        cp \$src/LICENSES/LGPL-3.0-only.txt \$stage\$prefix/ 2>/dev/null ||
-            cp \$src/LICENSE.LGPL3 \$stage\$prefix/LGPL-3.0-only.txt"
+        cp \$src/LICENSES/LGPL-3.0-only.txt \$src/LICENSES/GPL-3.0-only.txt \$stage\$prefix/"
 fi
 
 # ---- Setup, against that Qt; the libraries that Qt's targets name without their own
@@ -217,6 +216,10 @@ install -m 755 "$project/scripts/bundle/autorun.sh" "$out/autorun.sh"
     echo "Source: Debian's qt6-base source package $qt_version"
     echo
     cat "$cache/$qt_name/LGPL-3.0-only.txt"
+    echo
+    echo "==== The GNU General Public License v3, which the LGPL v3 above supplements"
+    echo
+    cat "$cache/$qt_name/GPL-3.0-only.txt"
     # The parts of qtbase under other licences (its bundled libraries), as Debian records them.
     for copyright in "$cache/src/qt6-base-$qt_version"/*/debian/copyright \
         "$cache/src/libxkbcommon-$xkb_version"/*/debian/copyright; do
@@ -227,7 +230,7 @@ install -m 755 "$project/scripts/bundle/autorun.sh" "$out/autorun.sh"
     done
     for pkg in libxcb1 libxcb-icccm4 libxcb-image0 libxcb-keysyms1 libxcb-render-util0 libxcb-util1 \
         libx11-6 libx11-xcb1 libxau6 libxdmcp6 libbsd0 libmd0 libfontconfig1 libfreetype6 \
-        libexpat1 libpng16-16 zlib1g libbrotli1 libuuid1; do
+        libexpat1 libpng16-16 zlib1g libbrotli1 libuuid1 libstdc++6 libgcc-s1; do
         copyright="$root/usr/share/doc/$pkg/copyright"
         [[ -f "$copyright" ]] || continue
         echo
