@@ -5,16 +5,12 @@
 # with two files written before it. Reads go straight through (direct_io), so no
 # read-ahead of the kernel asks for the second half before the copy does.
 #   half_read_fs.py <mount point> <release file>
-import errno
 import os
-import stat
 import sys
 import time
 
-try:
-    from fusepy import FUSE, FuseOSError, Operations  # Debian's name for the module
-except ImportError:
-    from fuse import FUSE, FuseOSError, Operations
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from fuse_folder import FileFolder, serve  # noqa: E402  (tests/support)
 
 SIZE = 1 << 20
 FILES = {
@@ -24,24 +20,10 @@ FILES = {
 }
 
 
-class HalfReadableFolder(Operations):
+class HalfReadableFolder(FileFolder):
     def __init__(self, release):
+        super().__init__({name: len(data) for name, data in FILES.items()})
         self.release_file = release
-
-    def getattr(self, path, fh=None):
-        owner = dict(st_uid=os.getuid(), st_gid=os.getgid(), st_mtime=946684800)
-        if path == "/":
-            return dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2, **owner)
-        name = path[1:]
-        if name not in FILES:
-            raise FuseOSError(errno.ENOENT)
-        return dict(st_mode=stat.S_IFREG | 0o644, st_nlink=1, st_size=len(FILES[name]), **owner)
-
-    def readdir(self, path, fh):
-        return [".", ".."] + list(FILES)
-
-    def open(self, path, flags):
-        return 0
 
     def read(self, path, size, offset, fh):
         name = path[1:]
@@ -52,4 +34,4 @@ class HalfReadableFolder(Operations):
 
 
 if __name__ == "__main__":
-    FUSE(HalfReadableFolder(sys.argv[2]), sys.argv[1], foreground=True, ro=True, direct_io=True)
+    serve(HalfReadableFolder(sys.argv[2]), sys.argv[1], direct_io=True)

@@ -3,39 +3,21 @@
 # release file exists: it holds the copy at a known point. On entering that read it creates the
 # marker file, so the test knows that the copy has got there.
 #   hold_fs.py <mount point> <release file> <marker file>
-import errno
 import os
-import stat
 import sys
 import time
 
-try:
-    from fusepy import FUSE, FuseOSError, Operations  # Debian's name for the module
-except ImportError:
-    from fuse import FUSE, FuseOSError, Operations
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from fuse_folder import FileFolder, serve  # noqa: E402  (tests/support)
 
 FILES = {"held": b"held", "y.txt": b"y"}
 
 
-class HoldingFolder(Operations):
+class HoldingFolder(FileFolder):
     def __init__(self, release, marker):
+        super().__init__({name: len(data) for name, data in FILES.items()})
         self.release_file = release
         self.marker = marker
-
-    def getattr(self, path, fh=None):
-        owner = dict(st_uid=os.getuid(), st_gid=os.getgid(), st_mtime=946684800)
-        if path == "/":
-            return dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2, **owner)
-        name = path[1:]
-        if name not in FILES:
-            raise FuseOSError(errno.ENOENT)
-        return dict(st_mode=stat.S_IFREG | 0o644, st_nlink=1, st_size=len(FILES[name]), **owner)
-
-    def readdir(self, path, fh):
-        return [".", ".."] + list(FILES)
-
-    def open(self, path, flags):
-        return 0
 
     def read(self, path, size, offset, fh):
         name = path[1:]
@@ -47,4 +29,4 @@ class HoldingFolder(Operations):
 
 
 if __name__ == "__main__":
-    FUSE(HoldingFolder(sys.argv[2], sys.argv[3]), sys.argv[1], foreground=True, ro=True)
+    serve(HoldingFolder(sys.argv[2], sys.argv[3]), sys.argv[1])

@@ -5,17 +5,13 @@
 # file, so that a test can tell how much of the file the copy has read. In szdd form big.bin is
 # an SZDD file of literals only.
 #   slow_fs.py <mount point> <count file> <size in bytes> <plain|szdd>
-import errno
 import os
-import stat
 import struct
 import sys
 import time
 
-try:
-    from fusepy import FUSE, FuseOSError, Operations  # Debian's name for the module
-except ImportError:
-    from fuse import FUSE, FuseOSError, Operations
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from fuse_folder import FileFolder, serve  # noqa: E402  (tests/support)
 
 BYTES_PER_SECOND = 4_000_000
 LITERALS = b"BookCode"  # eight bytes: one group of an SZDD stream with a control byte of 0xFF
@@ -46,30 +42,15 @@ class LargeFile:
         return bytes(out)
 
 
-class SlowFolder(Operations):
+class SlowFolder(FileFolder):
     def __init__(self, count_file, big):
         self.count_file = count_file
         self.big = big
         self.served = 0
         self.small = {"z.txt": b"after"}
-
-    def size_of(self, name):
-        return self.big.size if name == "big.bin" else len(self.small[name])
-
-    def getattr(self, path, fh=None):
-        owner = dict(st_uid=os.getuid(), st_gid=os.getgid(), st_mtime=946684800)
-        if path == "/":
-            return dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2, **owner)
-        name = path[1:]
-        if name != "big.bin" and name not in self.small:
-            raise FuseOSError(errno.ENOENT)
-        return dict(st_mode=stat.S_IFREG | 0o644, st_nlink=1, st_size=self.size_of(name), **owner)
-
-    def readdir(self, path, fh):
-        return [".", "..", "big.bin"] + list(self.small)
-
-    def open(self, path, flags):
-        return 0
+        sizes = {"big.bin": big.size}
+        sizes.update({name: len(data) for name, data in self.small.items()})
+        super().__init__(sizes)
 
     def read(self, path, size, offset, fh):
         name = path[1:]
@@ -87,5 +68,4 @@ class SlowFolder(Operations):
 
 if __name__ == "__main__":
     mount_point, count_file, size, form = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-    FUSE(SlowFolder(count_file, LargeFile(size, form)), mount_point, foreground=True, ro=True,
-         nothreads=True)
+    serve(SlowFolder(count_file, LargeFile(size, form)), mount_point, nothreads=True)
