@@ -117,12 +117,12 @@ build_cached() {
     say "building $name"
     inside "
         prefix=/cache/$name stage=/cache/$name.partial
-        rm -rf \$stage /cache/work/$name && mkdir -p \$stage /cache/work/$name
-        cd /cache/work/$name
-        ( $commands ) >/cache/work/$name.log 2>&1 || { tail -n 40 /cache/work/$name.log; exit 1; }
+        rm -rf \$stage /cache/builds/$name && mkdir -p \$stage /cache/builds/$name
+        cd /cache/builds/$name
+        ( $commands ) >/cache/builds/$name.log 2>&1 || { tail -n 40 /cache/builds/$name.log; exit 1; }
         mv \$stage\$prefix \$prefix.tmp && rm -rf \$stage && touch \$prefix.tmp/.complete
-        rm -rf \$prefix && mv \$prefix.tmp \$prefix && rm -rf /cache/work/$name" ||
-        fail "building $name failed; its log is $cache/work/$name.log"
+        rm -rf \$prefix && mv \$prefix.tmp \$prefix && rm -rf /cache/builds/$name" ||
+        fail "building $name failed; its log is $cache/builds/$name.log"
 }
 
 # ---- CMake from bookworm (bullseye's is older than the project needs)
