@@ -1,9 +1,10 @@
 #include "engine/path_queries.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/kernel/errors.h"
+#include "core/directory_iterator.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 
@@ -17,42 +18,24 @@ std::string WildcardName(std::string_view path) {
     return name.find_first_of("*?") != std::string_view::npos ? std::string(name) : std::string();
 }
 
-// One search for one entry, closed when the query has taken its field.
-class SingleEntry {
-  public:
-    explicit SingleEntry(const char* path) {
-        const std::string name = WildcardName(path);
-        if (name.empty()) {
-            m_hSearch = win::FindFirstFile(path, &m_data);
-            return;
-        }
-        // Every entry of the folder, until the one of exactly that name.
-        const std::string_view text(path);
-        const std::string allPattern = std::string(text.substr(0, text.size() - name.size())) + "*";
-        m_hSearch = win::FindFirstFile(allPattern.c_str(), &m_data);
-        while (m_hSearch != win::INVALID_HANDLE_VALUE && name != m_data.cFileName) {
-            if (!win::FindNextFile(m_hSearch, &m_data)) {
-                win::FindClose(m_hSearch);
-                m_hSearch = win::INVALID_HANDLE_VALUE;
-            }
+// The entry that a search for the path finds, if any. A name with a wildcard character is
+// looked for among all the folder's entries, so that it finds only itself.
+std::optional<win::WIN32_FIND_DATA> FindEntry(const char* path) {
+    const std::string name = WildcardName(path);
+    if (name.empty()) {
+        DirectoryIterator search(path);
+        const win::WIN32_FIND_DATA* entry = search.Next();
+        return entry != nullptr ? std::optional(*entry) : std::nullopt;
+    }
+    const std::string_view text(path);
+    DirectoryIterator search(std::string(text.substr(0, text.size() - name.size())) + "*");
+    while (const win::WIN32_FIND_DATA* entry = search.Next()) {
+        if (name == entry->cFileName) {
+            return *entry;
         }
     }
-    ~SingleEntry() {
-        if (m_hSearch != win::INVALID_HANDLE_VALUE) {
-            win::FindClose(m_hSearch);
-        }
-    }
-    SingleEntry(const SingleEntry&) = delete;
-    SingleEntry& operator=(const SingleEntry&) = delete;
-
-    const win::WIN32_FIND_DATA* Found() const {
-        return m_hSearch != win::INVALID_HANDLE_VALUE ? &m_data : nullptr;
-    }
-
-  private:
-    win::WIN32_FIND_DATA m_data;
-    win::HANDLE m_hSearch = win::INVALID_HANDLE_VALUE;
-};
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -63,14 +46,11 @@ win::BOOL PathExists(const char* name) {
 }
 
 std::int64_t QueryFileSize(const char* path) {
-    const SingleEntry entry(path);
-    if (entry.Found() == nullptr) {
-        return 0;
-    }
-    return win::FileSizeOf(*entry.Found());
+    const std::optional<win::WIN32_FIND_DATA> entry = FindEntry(path);
+    return entry ? win::FileSizeOf(*entry) : 0;
 }
 
 win::FILETIME QueryFileWriteTime(const char* path) {
-    const SingleEntry entry(path);
-    return entry.Found() != nullptr ? entry.Found()->ftLastWriteTime : win::FILETIME{};
+    const std::optional<win::WIN32_FIND_DATA> entry = FindEntry(path);
+    return entry ? entry->ftLastWriteTime : win::FILETIME{};
 }
