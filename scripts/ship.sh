@@ -125,59 +125,56 @@ build_cached() {
         fail "building $name failed; its log is $cache/builds/$name.log"
 }
 
+# Builds a source package of the sources' suite into the cache entry <name>-<version>, once.
+# $1 package, $2 the entry's name, $3 the build's commands (in a scratch folder, with $src the
+# unpacked source, $prefix and $stage). Sets built_version and built_name for the caller.
+build_from_source() {
+    local package="$1" label="$2" commands="$3"
+    built_version="$(source_version "$package" "$sources_suite")"
+    [[ -n "$built_version" ]] || fail "no $package source in $sources_suite at $mirror"
+    built_name="$label-$built_version"
+    [[ -f "$cache/$built_name/.complete" ]] && return 0
+    timed "$label source" fetch_source "$package" "$sources_suite" "$built_version"
+    timed "$label build ($built_version)" build_cached "$built_name" "
+        src=\$(find /cache/src/$package-$built_version -mindepth 1 -maxdepth 1 -type d)
+        $commands"
+}
+
 # ---- CMake from bookworm (bullseye's is older than the project needs)
-cmake_version="$(source_version cmake "$sources_suite")"
-[[ -n "$cmake_version" ]] || fail "no cmake source in $sources_suite at $mirror"
-cmake_name="cmake-$cmake_version"
-if [[ ! -f "$cache/$cmake_name/.complete" ]]; then
-    timed "cmake source" fetch_source cmake "$sources_suite" "$cmake_version"
-    timed "cmake build ($cmake_version)" build_cached "$cmake_name" "
-        src=\$(find /cache/src/cmake-$cmake_version -mindepth 1 -maxdepth 1 -type d)
-        \$src/bootstrap --parallel=$jobs --prefix=\$prefix -- -DCMAKE_USE_OPENSSL=OFF \
-            -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
-        make -j $jobs
-        make install DESTDIR=\$stage"
-fi
+build_from_source cmake cmake "
+    \$src/bootstrap --parallel=$jobs --prefix=\$prefix -- -DCMAKE_USE_OPENSSL=OFF \
+        -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
+    make -j $jobs
+    make install DESTDIR=\$stage"
+cmake_name="$built_name"
+cmake_bin="/cache/$cmake_name/bin"
 
 # ---- xkbcommon, static (Debian ships only the shared one)
-xkb_version="$(source_version libxkbcommon "$sources_suite")"
-[[ -n "$xkb_version" ]] || fail "no libxkbcommon source in $sources_suite at $mirror"
-xkb_name="xkbcommon-$xkb_version"
-if [[ ! -f "$cache/$xkb_name/.complete" ]]; then
-    timed "xkbcommon source" fetch_source libxkbcommon "$sources_suite" "$xkb_version"
-    timed "xkbcommon build ($xkb_version)" build_cached "$xkb_name" "
-        src=\$(find /cache/src/libxkbcommon-$xkb_version -mindepth 1 -maxdepth 1 -type d)
-        meson setup . \$src --prefix=\$prefix --libdir=lib --buildtype=release \
-            -Ddefault_library=static -Denable-wayland=false -Denable-docs=false \
-            -Denable-xkbregistry=false -Denable-tools=false -Denable-x11=true
-        ninja -j $jobs
-        DESTDIR=\$stage ninja install"
-fi
+build_from_source libxkbcommon xkbcommon "
+    meson setup . \$src --prefix=\$prefix --libdir=lib --buildtype=release \
+        -Ddefault_library=static -Denable-wayland=false -Denable-docs=false \
+        -Denable-xkbregistry=false -Denable-tools=false -Denable-x11=true
+    ninja -j $jobs
+    DESTDIR=\$stage ninja install"
+xkb_version="$built_version" xkb_name="$built_name"
 
 # ---- qtbase, static, from bookworm's source package with Debian's patches
-qt_version="$(source_version qt6-base "$sources_suite")"
-[[ -n "$qt_version" ]] || fail "no qt6-base source in $sources_suite at $mirror"
-qt_name="qtbase-$qt_version"
-cmake_bin="/cache/$cmake_name/bin"
-if [[ ! -f "$cache/$qt_name/.complete" ]]; then
-    timed "qtbase source" fetch_source qt6-base "$sources_suite" "$qt_version"
-    timed "qtbase configure and build ($qt_version)" build_cached "$qt_name" "
-        export PATH=$cmake_bin:\$PATH
-        export PKG_CONFIG_PATH=/cache/$xkb_name/lib/pkgconfig
-        src=\$(find /cache/src/qt6-base-$qt_version -mindepth 1 -maxdepth 1 -type d)
-        start=\$(date +%s)
-        \$src/configure -prefix \$prefix -static -release -no-opengl -no-icu -qt-harfbuzz \
-            -qt-pcre -qt-zlib -qt-libpng -qt-libjpeg -bundled-xcb-xinput -xcb -fontconfig \
-            -system-freetype -dbus-runtime -no-glib -no-gtk -no-openssl -nomake examples \
-            -nomake tests -nomake benchmarks -no-feature-sql -no-feature-network \
-            -no-feature-printsupport -no-feature-testlib -no-feature-concurrent \
-            -no-feature-vulkan -- -DCMAKE_PREFIX_PATH=/cache/$xkb_name
-        echo \"configure: \$((\$(date +%s) - start)) s\"
-        cmake --build . --parallel $jobs
-        echo \"build: \$((\$(date +%s) - start)) s\"
-        DESTDIR=\$stage cmake --install .
-        cp \$src/LICENSES/LGPL-3.0-only.txt \$src/LICENSES/GPL-3.0-only.txt \$stage\$prefix/"
-fi
+build_from_source qt6-base qtbase "
+    export PATH=$cmake_bin:\$PATH
+    export PKG_CONFIG_PATH=/cache/$xkb_name/lib/pkgconfig
+    start=\$(date +%s)
+    \$src/configure -prefix \$prefix -static -release -no-opengl -no-icu -qt-harfbuzz \
+        -qt-pcre -qt-zlib -qt-libpng -qt-libjpeg -bundled-xcb-xinput -xcb -fontconfig \
+        -system-freetype -dbus-runtime -no-glib -no-gtk -no-openssl -nomake examples \
+        -nomake tests -nomake benchmarks -no-feature-sql -no-feature-network \
+        -no-feature-printsupport -no-feature-testlib -no-feature-concurrent \
+        -no-feature-vulkan -- -DCMAKE_PREFIX_PATH=/cache/$xkb_name
+    echo \"configure: \$((\$(date +%s) - start)) s\"
+    cmake --build . --parallel $jobs
+    echo \"build: \$((\$(date +%s) - start)) s\"
+    DESTDIR=\$stage cmake --install .
+    cp \$src/LICENSES/LGPL-3.0-only.txt \$src/LICENSES/GPL-3.0-only.txt \$stage\$prefix/"
+qt_version="$built_version" qt_name="$built_name"
 
 # ---- Setup, against that Qt; the libraries that Qt's targets name without their own
 # dependencies come last from pkg-config, static, but for the C library's own.
