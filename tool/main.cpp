@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/gui/app.h"
-#include "platform/gui/text_fit.h"
+#include "platform/gui/qt_messages.h"
 #include "res/setup_resources.h"
 #include "tool/check.h"
 #include "tool/compress_tree.h"

@@ -13,15 +13,6 @@
 namespace win {
 namespace {
 
-QtMessageHandler g_previousMessageHandler = nullptr;
-
-void DropKnownNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
-        return;
-    }
-    g_previousMessageHandler(type, context, message);
-}
-
 constexpr int kMnemonic = Qt::TextShowMnemonic;
 
 // Qt draws a scaled window's text with the logical font under the scale, and the dialog font's
@@ -105,10 +96,6 @@ std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
         }
     }
     return overflows;
-}
-
-void FilterKnownQtNoise() {
-    g_previousMessageHandler = qInstallMessageHandler(DropKnownNoise);
 }
 
 }  // namespace win

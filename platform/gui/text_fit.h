@@ -28,9 +28,4 @@ using ControlTextOf = std::function<std::string(int controlId, const std::string
 std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
                                             const ControlTextOf& textOf, double scale);
 
-// Keeps Qt's notice that XDG_RUNTIME_DIR is unset, which the measure meets in every session
-// without a desktop and which says nothing about the texts, off standard error; every other
-// message of Qt goes on to the handler installed before. Call it before the application starts.
-void FilterKnownQtNoise();
-
 }  // namespace win
