@@ -171,11 +171,12 @@ build_from_source fontconfig fontconfig "
     make install DESTDIR=\$stage"
 fontconfig_version="$built_version" fontconfig_name="$built_name"
 
-# ---- qtbase, static, from bookworm's source package with Debian's patches. The at-spi headers
-# give it the screen reader's bridge, which reaches libdbus-1 by dlopen. The options and the
-# libraries it is built on name the entry.
+# ---- qtbase, static, from bookworm's source package with Debian's patches. Without Xlib: with
+# it, Qt opens the system's libXcursor, which brings the system's libX11 and libxcb beside the
+# ones inside (DECISIONS.md, "Shipping"). The at-spi headers give it the screen reader's bridge,
+# which reaches libdbus-1 by dlopen. The options and the libraries it is built on name the entry.
 qt_options="-static -release -no-opengl -no-icu -qt-harfbuzz -qt-pcre -qt-zlib -qt-libpng \
-    -qt-libjpeg -bundled-xcb-xinput -xcb -fontconfig -system-freetype -dbus-runtime \
+    -qt-libjpeg -bundled-xcb-xinput -xcb -no-xcb-xlib -fontconfig -system-freetype -dbus-runtime \
     -feature-accessibility-atspi-bridge -no-glib -no-gtk -no-openssl -nomake examples \
     -nomake tests -nomake benchmarks -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-testlib \
     -no-feature-concurrent -no-feature-vulkan"
@@ -195,7 +196,7 @@ qt_version="$built_version" qt_name="$built_name"
 
 # ---- Setup, against that Qt; the libraries that Qt's targets name without their own
 # dependencies come last from pkg-config, static, but for the C library's own.
-libraries="xkbcommon-x11 xkbcommon x11-xcb x11 xcb-image xcb-renderutil xcb-icccm xcb-keysyms xcb-util \
+libraries="xkbcommon-x11 xkbcommon xcb-image xcb-renderutil xcb-icccm xcb-keysyms xcb-util \
     xcb-randr xcb-shm xcb-sync xcb-xfixes xcb-shape xcb-render xcb-xkb xcb fontconfig freetype2 libbsd"
 # A build folder of each root and Qt: the libraries found at its configure are theirs.
 build_name="setup-build-$recipe-$qt_key"
