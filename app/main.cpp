@@ -1,4 +1,8 @@
+#include <chrono>
+#include <filesystem>
+
 #include "platform/gui/app.h"
+#include "platform/gui/display_check.h"
 #include "platform/gui/font_configuration.h"
 #include "platform/gui/own_qt_environment.h"
 #include "res/setup_resources.h"
@@ -8,6 +12,13 @@ int main(int argc, char** argv) {
     if constexpr (SETUP_SHIPPED) {
         win::UseOwnQtEnvironment();
         win::UseOwnFontConfiguration();
+    }
+    // Qt would abort without a word of what is wrong; the shipped file knows X alone.
+    const win::DisplaySetting display = win::DisplaySettingOfEnvironment(SETUP_SHIPPED);
+    if (const auto problem = win::FindDisplayProblem(display, std::chrono::seconds(5))) {
+        const std::string program =
+            argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "Setup";
+        return win::RefuseToStart(program, *problem, display);
     }
     return win::AfxWinMain(argc, argv, SetupResources());
 }
