@@ -5,11 +5,14 @@
 #include "platform/gui/display_check.h"
 #include "platform/gui/font_configuration.h"
 #include "platform/gui/own_qt_environment.h"
+#include "platform/kernel/program_folder.h"
 #include "res/setup_resources.h"
 
 int main(int argc, char** argv) {
-    // The shipped program is one file with its Qt and its fontconfig inside.
+    // The shipped program is one file with its Qt and its fontconfig inside, started from a file
+    // manager or a disc's autorun in some other folder: its delivery lies beside it.
     if constexpr (SETUP_SHIPPED) {
+        win::EnterProgramFolder();
         win::UseOwnQtEnvironment();
         win::UseOwnFontConfiguration();
     }
