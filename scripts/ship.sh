@@ -240,7 +240,7 @@ source_offer="${SETUP_SOURCE_OFFER:-$default_offer}"
 mkdir -p "$out"
 install -m 755 "$cache/$build_name/app/Setup" "$out/Setup"
 strip --strip-all "$out/Setup"
-install -m 755 "$project/scripts/bundle/autorun.sh" "$out/autorun.sh"
+install -m 755 "$project/scripts/ship/autorun.sh" "$out/autorun.sh"
 notice() {
     echo
     echo "==== $1"
