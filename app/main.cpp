@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
     if constexpr (SETUP_SHIPPED) {
         win::EnterProgramFolder();
         win::UseOwnQtEnvironment();
-        win::UseOwnFontConfiguration();
     }
     // Qt would abort without a word of what is wrong; the shipped file knows X alone.
     const win::DisplaySetting display = win::DisplaySettingOfEnvironment(SETUP_SHIPPED);
@@ -22,6 +21,10 @@ int main(int argc, char** argv) {
         const std::string program =
             argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "Setup";
         return win::RefuseToStart(program, *problem, display);
+    }
+    // After the check: a refusal needs no fonts, and fontconfig's scan may have words of its own.
+    if constexpr (SETUP_SHIPPED) {
+        win::UseOwnFontConfiguration();
     }
     return win::AfxWinMain(argc, argv, SetupResources());
 }
