@@ -3,13 +3,15 @@
 #
 #   scripts/ship.sh <out-dir>
 #
-# writes <out-dir>/Setup, <out-dir>/autorun.sh and <out-dir>/LICENSES.txt. The program is built
-# in a Debian 11 (bullseye) build root, so that it runs on that C library and every newer one,
-# against a static qtbase made from Debian's own source package, with the xcb libraries,
-# xkbcommon, fontconfig and freetype linked in. Every step is kept in
+# writes <out-dir>/Setup, <out-dir>/autorun.sh and <out-dir>/LICENSES.txt, the licences of what
+# is inside as the linker's map names it. The program is built in a Debian 11 (bullseye) build
+# root, so that it runs on that C library and every newer one, against a static qtbase made from
+# Debian's own source package, with the xcb libraries, xkbcommon, a newer fontconfig, freetype and
+# the dialog font inside. Every step is kept in
 # ${XDG_CACHE_HOME:-~/.cache}/setup-ship/<what>-<version>, made in a .partial folder and renamed
 # when whole, so a second run only builds Setup again. It needs root (debootstrap, chroot and
-# mounts); SETUP_DEBIAN_MIRROR replaces the Debian mirror, SETUP_SHIP_JOBS the build's jobs.
+# mounts); SETUP_DEBIAN_MIRROR replaces the Debian mirror, SETUP_SHIP_JOBS the build's jobs,
+# SETUP_SOURCE_OFFER the licences' sentence that says where Setup's own source is.
 set -euo pipefail
 project="$(cd "$(dirname "$0")/.." && pwd)"
 [[ $# -eq 1 ]] || { echo "usage: scripts/ship.sh <out-dir>" >&2; exit 2; }
@@ -37,11 +39,12 @@ exec 9>"$cache/.lock"
 flock 9
 
 # The build root's packages; a change of the list makes a new root.
-packages=(build-essential ninja-build pkg-config meson bison dpkg-dev xz-utils perl python3
+packages=(build-essential ninja-build pkg-config meson bison gperf dpkg-dev xz-utils perl python3
     libxcb1-dev libxcb-xkb-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-keysyms1-dev
     libxcb-randr0-dev libxcb-render-util0-dev libxcb-render0-dev libxcb-shape0-dev
     libxcb-shm0-dev libxcb-sync-dev libxcb-xfixes0-dev libxcb-xinerama0-dev libxcb-util-dev
-    libx11-dev libx11-xcb-dev libfontconfig-dev libfreetype-dev libbsd-dev)
+    libx11-dev libx11-xcb-dev libfreetype-dev libexpat1-dev libbsd-dev libatspi2.0-dev
+    fonts-liberation2)
 recipe="$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-10)"
 root="$cache/root-$suite-$recipe"
 
@@ -158,17 +161,32 @@ build_from_source libxkbcommon xkbcommon "
     DESTDIR=\$stage ninja install"
 xkb_version="$built_version" xkb_name="$built_name"
 
-# ---- qtbase, static, from bookworm's source package with Debian's patches
-build_from_source qt6-base qtbase "
+# ---- fontconfig from bookworm, static: bullseye's 2.13 does not know the elements of newer
+# systems' configuration ("unknown element reset-dirs" on Debian 12). It reads the system's
+# /etc/fonts and keeps its cache where the system's does.
+build_from_source fontconfig fontconfig "
+    \$src/configure --prefix=\$prefix --sysconfdir=/etc --localstatedir=/var --enable-static \
+        --disable-shared --disable-docs --disable-nls
+    make -j $jobs
+    make install DESTDIR=\$stage"
+fontconfig_version="$built_version" fontconfig_name="$built_name"
+
+# ---- qtbase, static, from bookworm's source package with Debian's patches. Without Xlib: with
+# it, Qt opens the system's libXcursor, which brings the system's libX11 and libxcb beside the
+# ones inside (DECISIONS.md, "Shipping"). The at-spi headers give it the screen reader's bridge,
+# which reaches libdbus-1 by dlopen. The options and the libraries it is built on name the entry.
+qt_options="-static -release -no-opengl -no-icu -qt-harfbuzz -qt-pcre -qt-zlib -qt-libpng \
+    -qt-libjpeg -bundled-xcb-xinput -xcb -no-xcb-xlib -fontconfig -system-freetype -dbus-runtime \
+    -feature-accessibility-atspi-bridge -no-glib -no-gtk -no-openssl -nomake examples \
+    -nomake tests -nomake benchmarks -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-testlib \
+    -no-feature-concurrent -no-feature-vulkan"
+qt_key="$(printf '%s\n' "$qt_options" "$xkb_name" "$fontconfig_name" | sha256sum | cut -c1-8)"
+build_from_source qt6-base "qtbase-$qt_key" "
     export PATH=$cmake_bin:\$PATH
-    export PKG_CONFIG_PATH=/cache/$xkb_name/lib/pkgconfig
+    export PKG_CONFIG_PATH=/cache/$fontconfig_name/lib/pkgconfig:/cache/$xkb_name/lib/pkgconfig
     start=\$(date +%s)
-    \$src/configure -prefix \$prefix -static -release -no-opengl -no-icu -qt-harfbuzz \
-        -qt-pcre -qt-zlib -qt-libpng -qt-libjpeg -bundled-xcb-xinput -xcb -fontconfig \
-        -system-freetype -dbus-runtime -no-glib -no-gtk -no-openssl -nomake examples \
-        -nomake tests -nomake benchmarks -no-feature-sql -no-feature-network \
-        -no-feature-printsupport -no-feature-testlib -no-feature-concurrent \
-        -no-feature-vulkan -- -DCMAKE_PREFIX_PATH=/cache/$xkb_name
+    \$src/configure -prefix \$prefix $qt_options \
+        -- '-DCMAKE_PREFIX_PATH=/cache/$fontconfig_name;/cache/$xkb_name'
     echo \"configure: \$((\$(date +%s) - start)) s\"
     cmake --build . --parallel $jobs
     echo \"build: \$((\$(date +%s) - start)) s\"
@@ -178,9 +196,11 @@ qt_version="$built_version" qt_name="$built_name"
 
 # ---- Setup, against that Qt; the libraries that Qt's targets name without their own
 # dependencies come last from pkg-config, static, but for the C library's own.
-libraries="xkbcommon-x11 xkbcommon x11-xcb x11 xcb-image xcb-renderutil xcb-icccm xcb-keysyms xcb-util \
+libraries="xkbcommon-x11 xkbcommon xcb-image xcb-renderutil xcb-icccm xcb-keysyms xcb-util \
     xcb-randr xcb-shm xcb-sync xcb-xfixes xcb-shape xcb-render xcb-xkb xcb fontconfig freetype2 libbsd"
-build="/cache/setup-build"
+# A build folder of each root and Qt: the libraries found at its configure are theirs.
+build_name="setup-build-$recipe-$qt_key"
+build="/cache/$build_name"
 # CMake's platform files set the suffixes after the command line, so they are set again once the
 # project has begun: every library that Qt's targets look for is taken as an archive, but the C
 # library's own.
@@ -190,50 +210,67 @@ STATIC
 say "building Setup in the build root"
 timed "Setup build" inside "
     export PATH=$cmake_bin:\$PATH
-    export PKG_CONFIG_PATH=/cache/$xkb_name/lib/pkgconfig
+    export PKG_CONFIG_PATH=/cache/$fontconfig_name/lib/pkgconfig:/cache/$xkb_name/lib/pkgconfig
     extra=\"\$(pkg-config --static --libs $libraries | tr ' ' '\n' |
         grep -v -x -e '-lm' -e '-lpthread' -e '-ldl' -e '-lrt' -e '-lc' -e '' | tr '\n' ' ')\"
     cmake -S /project -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        -DSETUP_STATIC_QT=ON '-DCMAKE_PREFIX_PATH=/cache/$qt_name;/cache/$xkb_name' \
+        -DSETUP_STATIC_QT=ON -DSETUP_SHIPPED=ON \
+        '-DCMAKE_PREFIX_PATH=/cache/$qt_name;/cache/$fontconfig_name;/cache/$xkb_name' \
         -DCMAKE_PROJECT_INCLUDE=/cache/static-libraries.cmake \
         -DLIBRT=/usr/lib/x86_64-linux-gnu/librt.so \
-        '-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc' \
+        '-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc -Wl,-Map=$build/Setup.map' \
         \"-DCMAKE_CXX_STANDARD_LIBRARIES=-Wl,-Bstatic \$extra -Wl,-Bdynamic\" >/cache/setup-configure.log
     cmake --build $build --target Setup -j $jobs"
 
+# ---- the licences of what is linked in: the archives that the linker took members from (its
+# map), each by the Debian package it comes from
+inside "
+    grep -o '^/[^ (]*\\.a(' $build/Setup.map | sed 's/($//' | xargs -r realpath -s | sort -u \
+        >$build/archives.txt
+    grep '^/usr/' $build/archives.txt | xargs -r dpkg -S | cut -d: -f1 | sort -u >$build/packages.txt
+    grep -q '^/cache/$qt_name/' $build/archives.txt"
+linked_packages=($(cat "$cache/$build_name/packages.txt"))
+[[ ${#linked_packages[@]} -gt 0 ]] || fail "the linker's map names no archive of the build root"
+# Where the source of Setup itself is offered, in the publisher's words.
+default_offer="Setup's source, with scripts/ship.sh that builds this file, is available from the
+publisher of this copy."
+source_offer="${SETUP_SOURCE_OFFER:-$default_offer}"
+
 # ---- the one file, and what goes beside it
 mkdir -p "$out"
-install -m 755 "$cache/setup-build/app/Setup" "$out/Setup"
+install -m 755 "$cache/$build_name/app/Setup" "$out/Setup"
 strip --strip-all "$out/Setup"
-install -m 755 "$project/scripts/bundle/autorun.sh" "$out/autorun.sh"
+install -m 755 "$project/scripts/ship/autorun.sh" "$out/autorun.sh"
+notice() {
+    echo
+    echo "==== $1"
+    echo
+    cat "$2"
+}
 {
     echo "Setup contains the following software, under the licences below."
     echo
-    echo "==== Qt $qt_version (qtbase), GNU Lesser General Public License v3"
-    echo "Source: Debian's qt6-base source package $qt_version"
-    echo
-    cat "$cache/$qt_name/LGPL-3.0-only.txt"
-    echo
-    echo "==== The GNU General Public License v3, which the LGPL v3 above supplements"
-    echo
-    cat "$cache/$qt_name/GPL-3.0-only.txt"
-    # The parts of qtbase under other licences (its bundled libraries), as Debian records them.
-    for copyright in "$cache/src/qt6-base-$qt_version"/*/debian/copyright \
-        "$cache/src/libxkbcommon-$xkb_version"/*/debian/copyright; do
-        echo
-        echo "==== $(basename "$(dirname "$(dirname "$copyright")")") (Debian's copyright file)"
-        echo
-        cat "$copyright"
+    echo "Qt $qt_version (qtbase) is linked into Setup under the GNU Lesser General Public"
+    echo "License v3. Its source is Debian's qt6-base source package $qt_version, with Debian's"
+    echo "patches: https://snapshot.debian.org/package/qt6-base/${qt_version//+/%2B}/ or"
+    echo "\`apt-get source qt6-base=$qt_version\` with a Debian $sources_suite deb-src line."
+    echo "$source_offer"
+    echo "To run Setup with a changed Qt, build that Qt in place of Debian's and run"
+    echo "scripts/ship.sh of Setup's source again: it links Setup with it into a new file."
+    notice "Qt $qt_version (qtbase): the GNU Lesser General Public License v3" \
+        "$cache/$qt_name/LGPL-3.0-only.txt"
+    notice "The GNU General Public License v3, which the LGPL v3 above supplements" \
+        "$cache/$qt_name/GPL-3.0-only.txt"
+    notice "Liberation Sans, the dialog font inside Setup (Debian's fonts-liberation2)" \
+        "$root/usr/share/doc/fonts-liberation2/copyright"
+    # qtbase's own parts under other licences (its bundled libraries), as Debian records them.
+    for source in "qt6-base-$qt_version" "libxkbcommon-$xkb_version" \
+        "fontconfig-$fontconfig_version"; do
+        notice "${source%%-[0-9]*} (Debian's copyright file of its $sources_suite source)" \
+            "$(find "$cache/src/$source" -mindepth 3 -maxdepth 3 -path '*/debian/copyright')"
     done
-    for pkg in libxcb1 libxcb-icccm4 libxcb-image0 libxcb-keysyms1 libxcb-render-util0 libxcb-util1 \
-        libx11-6 libx11-xcb1 libxau6 libxdmcp6 libbsd0 libmd0 libfontconfig1 libfreetype6 \
-        libexpat1 libpng16-16 zlib1g libbrotli1 libuuid1 libstdc++6 libgcc-s1; do
-        copyright="$root/usr/share/doc/$pkg/copyright"
-        [[ -f "$copyright" ]] || continue
-        echo
-        echo "==== $pkg (Debian $suite)"
-        echo
-        cat "$copyright"
+    for package in "${linked_packages[@]}"; do
+        notice "$package (Debian $suite), linked in" "$root/usr/share/doc/$package/copyright"
     done
 } >"$out/LICENSES.txt"
 

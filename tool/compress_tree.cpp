@@ -65,9 +65,9 @@ class Planner {
             const bool root = entry.bFolder && st.st_dev == m_compressRoot.st_dev &&
                               st.st_ino == m_compressRoot.st_ino;
             if (entry.bLink && !compress && !root) {
-                // Beside the source folder a link is made again, so that a library's link in
-                // the program folder stays one. Below it the link is followed, as Setup's copy
-                // follows it, so that every file there comes out compressed.
+                // Beside the source folder a link is made again, so that a link the publisher
+                // put there stays one. Below it the link is followed, as Setup's copy follows
+                // it, so that every file there comes out compressed.
                 Job job{entry.strHostPath, target, false, false, true, false, 0, entry.own};
                 jobs.push_back(job);
                 continue;

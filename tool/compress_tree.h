@@ -1,12 +1,13 @@
 #pragma once
 // `setup-tool compress`: writes TARGET as a copy of the SOURCE tree with files in SZDD form.
 // When SOURCE is a delivery (it holds SETUP.INI), only the files under its source folder
-// (setting 0) are compressed and everything else (SETUP.INI, SETUP.TXT, the program) is copied
-// as it is; otherwise every file is compressed. Folders whose name begins with a dot are
-// copied as they are: Setup's copy never installs them. Below the source folder symbolic links
-// are followed, as Setup's copy follows them; beside it they are made again with the same
-// target. Each file is written crash-safe and keeps its time and permission bits; a SETUP.INI
-// rewritten by --update-ini keeps its bits and takes the time of the change.
+// (setting 0) are compressed and everything else (SETUP.INI, SETUP.TXT, the program with its
+// autorun.sh and LICENSES.txt) is copied as it is, run bits kept; otherwise every file is
+// compressed. Folders whose name begins with a dot are copied as they are: Setup's copy never
+// installs them. Below the source folder symbolic links are followed, as Setup's copy follows
+// them; beside it they are made again with the same target. Each file is written crash-safe and
+// keeps its time and permission bits; a SETUP.INI rewritten by --update-ini keeps its bits and
+// takes the time of the change.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,6 +1,8 @@
 // The program's one look: the dialog font for everything it draws, buttons without icons, and
 // a keyboard focus that is always visible and unlike the default button's frame.
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -56,9 +58,19 @@ class SetupStyle : public QProxyStyle {
     }
 };
 
+// The fonts that the program carries as resources (the shipped program carries the dialog font,
+// so that a system without fonts shows every text); a program without them uses the system's.
+void RegisterCarriedFonts() {
+    const QDir fonts(QStringLiteral(":/fonts"));
+    for (const QString& name : fonts.entryList(QDir::Files)) {
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
+    }
+}
+
 }  // namespace
 
 void ApplyLook() {
+    RegisterCarriedFonts();
     if (dynamic_cast<SetupStyle*>(QApplication::style()) == nullptr) {
         QApplication::setStyle(new SetupStyle(QStringLiteral("Fusion")));
     }

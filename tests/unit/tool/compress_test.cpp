@@ -45,10 +45,16 @@ Bytes Expanded(const Bytes& compressed) {
     return out;
 }
 
+// The delivery of the shipped program: the one file, autorun.sh and the licences beside the two
+// files and the source folder.
 TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     TempDir dir;
     CopyExample(dir / "plain");
     WriteText(dir / "plain/Setup", "the program, copied as it is");
+    WriteText(dir / "plain/autorun.sh", "#!/bin/sh\nexec \"$(dirname \"$0\")/Setup\"\n");
+    WriteText(dir / "plain/LICENSES.txt", "the licences of what is inside");
+    chmod((dir / "plain/Setup").c_str(), 0755);
+    chmod((dir / "plain/autorun.sh").c_str(), 0755);
     chmod((dir / "plain/SETUP.INI").c_str(), 0640);
     CompressProgress last;
     const CompressResult result = CompressTree({dir / "plain", dir / "packed", true},
@@ -85,6 +91,8 @@ TEST(ToolCompress, DeliveryCompressesTheSourceFolderAndCopiesTheRest) {
     ini[6] = "COMPRESSED";
     EXPECT_EQ(ReadText(dir / "packed/SETUP.INI"), Join(ini));
     EXPECT_EQ(fs::status(dir / "packed/SETUP.INI").permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(dir / "packed/Setup").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(dir / "packed/autorun.sh").permissions(), fs::perms(0755));
     ExpectOnlyNotes(CheckDelivery(dir / "packed"));
 }
 
@@ -185,7 +193,7 @@ TEST(ToolCompress, FilesThatGrowAreNamed) {
     }
 }
 
-// Beside the source folder links are made again (a program folder's library links); the source
+// Beside the source folder links are made again (a library's links in a dot-folder); the source
 // folder reached through a link is compressed, and so is what links below it point to.
 TEST(ToolCompress, LinksBesideTheSourceFolderStayLinks) {
     TempDir dir;

@@ -1,0 +1,198 @@
+#include "platform/gui/display_check.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/kernel/file_descriptor.h"
+
+extern char** environ;
+
+namespace win {
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// What an X display said to a connection with this process's authorisation.
+struct XAnswer {
+    int nError = 0;         // xcb's connection error, 0 when the display accepted
+    bool bSilent = false;   // nothing came back in time
+    std::string strReason;  // the display's own words when it refused
+};
+
+// Reads the pipe until the child closes it or the deadline passes; false on the deadline.
+bool ReadUntilClosed(int fd, std::chrono::steady_clock::time_point deadline, std::string& text) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char buffer[512];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return true;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Connects in a child process, since a display that never answers would hold xcb's connect for
+// ever; xcb writes a refusal's reason to stderr, which the child's pipe brings back.
+XAnswer AskXDisplay(const std::string& display, std::chrono::milliseconds patience) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return {};  // nothing to ask with: Qt will tell
+    }
+    FileDescriptor readEnd(ends[0]);
+    FileDescriptor writeEnd(ends[1]);
+    const pid_t child = fork();
+    if (child < 0) {
+        return {};
+    }
+    if (child == 0) {
+        dup2(writeEnd.Get(), STDERR_FILENO);
+        int screen = 0;
+        xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+        _exit(xcb_connection_has_error(connection));
+    }
+    writeEnd = FileDescriptor();
+    XAnswer answer;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    if (!ReadUntilClosed(readEnd.Get(), deadline, answer.strReason)) {
+        kill(child, SIGKILL);
+        answer.bSilent = true;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!answer.bSilent) {
+        answer.nError = WIFEXITED(status) ? WEXITSTATUS(status) : XCB_CONN_ERROR;
+    }
+    while (!answer.strReason.empty() &&
+           (answer.strReason.back() == '\n' || answer.strReason.back() == '\r')) {
+        answer.strReason.pop_back();
+    }
+    return answer;
+}
+
+std::optional<std::string> DescribeXAnswer(const std::string& display, const XAnswer& answer,
+                                           std::chrono::milliseconds patience) {
+    const std::string named = "the X display " + display + " (DISPLAY)";
+    if (answer.bSilent) {
+        return named + " does not answer: nothing came back in " +
+               std::to_string(patience.count()) + " ms";
+    }
+    switch (answer.nError) {
+        case 0:
+            return std::nullopt;
+        case XCB_CONN_ERROR:
+            if (!answer.strReason.empty()) {
+                return named + " refused the connection: " + answer.strReason;
+            }
+            return named + " cannot be reached: no X server answers there";
+        case XCB_CONN_CLOSED_PARSE_ERR:
+            return "DISPLAY is '" + display + "', which names no X display";
+        case XCB_CONN_CLOSED_INVALID_SCREEN:
+            return named + " has no such screen";
+        default:
+            return std::nullopt;  // nothing this check knows: Qt will tell
+    }
+}
+
+// A desktop's own dialog program, for a reader who started the program without a terminal.
+void ShowInDesktopWindow(const std::string& title, const std::string& text) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"zenity", "--error", "--no-markup", "--title=" + title, "--text=" + text},
+        {"kdialog", "--title", title, "--error", text},
+        {"notify-send", title, text},
+    };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    for (const std::vector<std::string>& words : programs) {
+        std::vector<char*> argv;
+        for (const std::string& word : words) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            continue;
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        // A program that ran but could not show itself gives way to the next one.
+        if (WIFEXITED(status) && WEXITSTATUS(status) <= 1) {
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+}  // namespace
+
+DisplaySetting DisplaySettingOfEnvironment(bool onlyX) {
+    return {Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"),
+            onlyX};
+}
+
+std::optional<std::string> FindDisplayProblem(const DisplaySetting& setting,
+                                              std::chrono::milliseconds patience) {
+    const bool xAsked = setting.strPlatform.starts_with("xcb");
+    if (!setting.strPlatform.empty() && !xAsked) {
+        return std::nullopt;
+    }
+    if (setting.strDisplay.empty()) {
+        if (setting.strWaylandDisplay.empty()) {
+            return "there is no display to show its windows on: neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set";
+        }
+        if (!setting.bOnlyX && !xAsked) {
+            return std::nullopt;  // Qt's Wayland platform takes it
+        }
+        return "the Wayland display " + setting.strWaylandDisplay +
+               " (WAYLAND_DISPLAY) offers no X display beside it (DISPLAY is not set: XWayland "
+               "is off), and the program shows its windows on X only";
+    }
+    return DescribeXAnswer(setting.strDisplay, AskXDisplay(setting.strDisplay, patience), patience);
+}
+
+int RefuseToStart(const std::string& program, const std::string& problem,
+                  const DisplaySetting& setting) {
+    const std::string line = program + ": " + problem + "\n";
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    if (isatty(STDERR_FILENO) == 0 && !setting.strWaylandDisplay.empty()) {
+        ShowInDesktopWindow(program + " cannot start", problem);
+    }
+    return kNoDisplayStatus;
+}
+
+}  // namespace win
