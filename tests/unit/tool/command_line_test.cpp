@@ -18,6 +18,10 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
     CopyExample(dir / "too-long");
     std::vector<std::string> texts = ExampleLines("SETUP.TXT");
     texts[0] = "&OK, go on with the installation";
+    texts[5].clear();
+    for (int i = 0; i < 120; ++i) {
+        texts[5] += "word ";  // a label cut by its height
+    }
     WriteText(dir / "too-long/SETUP.TXT", Join(texts));
     std::vector<std::string> settings = ExampleLines("SETUP.INI");
     settings[1] = "C:\\" + std::string(150, 'D');
@@ -52,6 +56,11 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
          "/too-long/SETUP.INI:2: error: setting 1 does not fit its control in "
          "'Choose a Destination Folder'"},
         {"check " + tooLong, 1, "text 18 does not fit its control in 'Replace File?'"},
+        // Which scale, width or height, and what to cut.
+        {"check " + tooLong, 1,
+         "'Setup Cancelled' at 100%: it is 146 pixels wide where the control has 78; cut 68 "
+         "pixels of width, about 16 characters ('&OK, go on with the installation')"},
+        {"check " + tooLong, 1, "pixels high where the control has "},
         {"check " + dir / "nowhere", 1, "no such folder"},
         {"compress " + dir / "nowhere" + " " + dir / "out", 1, "not a folder"},
         {"compress " + good + " " + dir / "packed" + " --update-ini", 0, "compressed 13 files"},
@@ -132,6 +141,42 @@ TEST(ToolCommandLine, DoubleDashEndsTheOptions) {
               "1 error, 0 warnings, 0 notes\n");
     EXPECT_EQ(RunToolIn(dir.path(), "check --help -- -book", out, err), 0);
     EXPECT_TRUE(out.starts_with("Usage: setup-tool check DELIVERY")) << out;
+}
+
+// Findings are coloured as compilers colour them on a terminal (here one that script(1) makes),
+// never in a pipe or a file, nor where NO_COLOR or a dumb terminal asks for none.
+TEST(ToolCommandLine, ColourOnlyOnATerminal) {
+    if (RunCommand("script --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "script(1) is not installed to give the tool a terminal";
+    }
+    TempDir dir;
+    CopyExample(dir / "bad");
+    WriteText(dir / "bad/SETUP.TXT", "&OK\r\n");
+    const std::string check = std::string("'") + SETUP_TOOL + "' check '" + dir / "bad" + "'";
+    const std::string error = "\033[1;31merror:\033[0m SETUP.TXT has 1 text, not 27";
+    const std::string place = "\033[1m" + dir / "bad/SETUP.TXT:1:\033[0m ";
+    const struct {
+        const char* name;
+        std::string command;
+        bool coloured;
+    } cases[] = {
+        {"terminal", "env -u NO_COLOR TERM=xterm script -qec \"" + check + "\" /dev/null", true},
+        {"no-color", "env NO_COLOR=1 TERM=xterm script -qec \"" + check + "\" /dev/null", false},
+        {"dumb-terminal", "env -u NO_COLOR TERM=dumb script -qec \"" + check + "\" /dev/null",
+         false},
+        {"file",
+         "env -u NO_COLOR TERM=xterm " + check + " >'" + dir / "out" + "'; s=$?; cat '" +
+             dir / "out" + "'; exit $s",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_EQ(RunCommand(c.command, &out), 1) << out;
+        EXPECT_EQ(out.find(place + error) != std::string::npos, c.coloured) << out;
+        EXPECT_EQ(out.find('\033') != std::string::npos, c.coloured) << out;
+        EXPECT_NE(out.find("SETUP.TXT has 1 text, not 27"), std::string::npos) << out;
+    }
 }
 
 // The outputs a publisher sees, whole: files named below the folder as it was given, sorted by
