@@ -147,11 +147,16 @@ void FindEncodingProblems(const DeliveryFile& file, const char* label,
         if (length == 0) {
             const std::size_t start = text.find_last_of("\r\n", i) + 1;  // npos + 1 is 0
             const std::string_view line = text.substr(start, text.find_first_of("\r\n", i) - start);
+            constexpr std::size_t kShown = 60;
+            const std::string shown =
+                win::DisplayText(line.substr(0, kShown)) + (line.size() > kShown ? "..." : "");
+            // Settings 0, 1 and 3 name folders, which are found by that text.
+            const bool namesFolders = ValueKind(file) == "setting";
             Report(findings, Severity::Warning, label, EditorLine(text, i),
                    "bytes that are not UTF-8: Setup reads such a text as Windows-1252, so it "
                    "shows this line as '" +
-                       win::DisplayText(line.substr(0, 80)) +
-                       "' and finds a folder of that name; an editor may show it otherwise");
+                       shown + "'" + (namesFolders ? " and finds a folder of that name" : "") +
+                       "; an editor may show it otherwise");
             return;
         }
         i += length;

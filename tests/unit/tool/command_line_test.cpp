@@ -1,10 +1,14 @@
 // The program's subcommands and exit status: 0 success, 1 findings or failures, 2 wrong usage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/support/editor_encodings.h"
 #include "tests/unit/tool/tool_test_support.h"
 
 namespace {
 using namespace tooltest;
+namespace fs = std::filesystem;
 
 TEST(ToolCommandLine, ExitStatusOfEachForm) {
     TempDir dir;
@@ -191,6 +195,26 @@ TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
     texts.erase(texts.begin() + 24);
     WriteText(dir / "shifted/SETUP.TXT", Join(texts));
     WriteText(dir / "lf/SETUP.INI", Join(ExampleLines("SETUP.INI"), "\n"));
+    // The encodings: SETUP.INI in UTF-16 naming "Données", SETUP.TXT in UTF-8 with a mark; then
+    // SETUP.INI in Latin-1 naming the same folder, SETUP.TXT with line ends of CR alone.
+    std::vector<std::string> settings = ExampleLines("SETUP.INI");
+    settings[0] = "Données";
+    std::vector<std::string> accented = ExampleLines("SETUP.TXT");
+    accented[4] = "Bienvenue à l'installation";
+    for (const char* name : {"utf16", "latin1"}) {
+        CopyExample(dir / name);
+        fs::rename(dir / name + "/Code", dir / name + "/Données");
+    }
+    WriteText(dir / "utf16/SETUP.INI", EditorBytes(settings, EditorForm::Utf16Le));
+    WriteText(dir / "utf16/SETUP.TXT", EditorBytes(accented, EditorForm::Utf8WithMark));
+    WriteText(dir / "latin1/SETUP.INI", EditorBytes(settings, EditorForm::Latin1));
+    WriteText(dir / "latin1/SETUP.TXT", EditorBytes(accented, EditorForm::CrOnly));
+    // A SETUP.TXT that a transfer damaged: cut in the middle of text 14, a byte of text 9 lost.
+    CopyExample(dir / "damaged");
+    std::string damaged = Join(ExampleLines("SETUP.TXT"));
+    damaged = damaged.substr(0, damaged.find(ExampleLines("SETUP.TXT")[14]) + 10);
+    damaged[damaged.find(ExampleLines("SETUP.TXT")[9]) + 3] = '\xFF';
+    WriteText(dir / "damaged/SETUP.TXT", damaged);
     struct Case {
         const char* arguments;
         int status;
@@ -203,6 +227,11 @@ TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
         {"check --json nowhere", 1, "check-missing-folder.json"},
         {"check lf", 1, "check-lf-only-settings.txt"},
         {"check shifted", 1, "check-text-24-missing.txt"},
+        {"check utf16", 0, "check-utf16-settings-utf8-mark-texts.txt"},
+        {"check --json utf16", 0, "check-utf16-settings-utf8-mark-texts.json"},
+        {"check latin1", 1, "check-latin1-settings-cr-only-texts.txt"},
+        {"check damaged", 1, "check-texts-cut-with-a-bad-byte.txt"},
+        {"check --json damaged", 1, "check-texts-cut-with-a-bad-byte.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
