@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/config_text.h"
 #include "platform/gui/app.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
@@ -69,6 +70,6 @@ win::BOOL ReadConfigFile(ConfigFile file) {
         win::AfxMessageBox(info.unopenableMessage, win::MB_OK);
         return win::FALSE;
     }
-    SplitConfigText(text, info.table);
+    SplitConfigText(DecodeConfigBytes(text).strText, info.table);
     return win::TRUE;
 }

@@ -21,8 +21,6 @@ void SplitConfigText(std::string_view text, CTextTable& table) {
 }
 
 std::vector<ConfigLineSpan> FindConfigLines(std::string_view text) {
-    text = text.substr(0, kConfigReadLimit);
-    text = text.substr(0, text.find('\0'));
     std::vector<ConfigLineSpan> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {

@@ -22,7 +22,8 @@ inline constexpr std::size_t kConfigLineLimit = 1023;
 // The lines of SETUP.TXT that the dialogs show: 0 to 26.
 inline constexpr std::size_t kTextLineCount = 27;
 
-// Appends the kept lines of a text to a table, in order.
+// Appends the kept lines of a text to a table, in order. The text is what was read of the file
+// (core/config_text.h): the read limit, a byte-order mark and a NUL are dealt with there.
 void SplitConfigText(std::string_view text, CTextTable& table);
 
 // Where a kept line lies in the text: its first byte, how many bytes of it the table keeps

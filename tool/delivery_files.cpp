@@ -37,7 +37,8 @@ DeliveryFile ReadDeliveryFile(const std::string& hostFolder, const std::string& 
         return file;
     }
     file.bOpened = true;
-    file.lines = FindConfigLines(file.strBytes);
-    SplitConfigText(file.strBytes, file.table);
+    file.read = DecodeConfigBytes(file.strBytes);
+    file.lines = FindConfigLines(file.read.strText);
+    SplitConfigText(file.read.strText, file.table);
     return file;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // SETUP.INI and SETUP.TXT of a delivery folder, found and read as Setup finds and reads them:
-// the name in any letter case, only a regular file, the first 8192 bytes split into lines.
+// the name in any letter case, only a regular file, the first 8192 bytes in their encoding split
+// into lines.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
+#include "core/config_text.h"
 
 struct DeliveryFile {
     std::string strName;      // the name Setup looks for, "Setup.ini" or "Setup.txt"
@@ -13,6 +15,7 @@ struct DeliveryFile {
     bool bFound = false;      // Setup would not say "Can't find"
     bool bOpened = false;     // Setup would not say "Can't open" either
     std::string strBytes;     // the whole file (Setup reads the first 8192 bytes of it)
+    ConfigText read;          // what Setup reads of it: the lines are places in read.strText
     std::vector<ConfigLineSpan> lines;
     CTextTable table;  // what Setup's table holds
 };

@@ -1,7 +1,10 @@
 #include "tool/findings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <tuple>
 
 #include "tool/text_form.h"
@@ -55,14 +58,43 @@ std::string Counted(int count, const char* what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+// The colours compilers give the severities: red errors, magenta warnings, cyan notes.
+const char* ColourOf(Severity severity) {
+    switch (severity) {
+        case Severity::Note:
+            return "\033[1;36m";
+        case Severity::Warning:
+            return "\033[1;35m";
+        case Severity::Error:
+            break;
+    }
+    return "\033[1;31m";
+}
+
+constexpr const char* kBold = "\033[1m";
+constexpr const char* kReset = "\033[0m";
+
 }  // namespace
 
-std::string FormatFinding(const Finding& finding) {
-    std::string text = finding.strFile;
+std::string FormatFinding(const Finding& finding, bool colour) {
+    std::string place = finding.strFile;
     if (finding.nLine > 0) {
-        text += ":" + std::to_string(finding.nLine);
+        place += ":" + std::to_string(finding.nLine);
     }
-    return text + ": " + Name(finding.severity) + ": " + OneLine(finding.strMessage);
+    place += ":";
+    std::string severity = std::string(Name(finding.severity)) + ":";
+    if (colour) {
+        place = kBold + place + kReset;
+        severity = ColourOf(finding.severity) + severity + kReset;
+    }
+    return place + " " + severity + " " + OneLine(finding.strMessage);
+}
+
+bool UseColour(int fd) {
+    const char* term = std::getenv("TERM");
+    const char* noColour = std::getenv("NO_COLOR");
+    return isatty(fd) != 0 && (noColour == nullptr || noColour[0] == '\0') &&
+           !(term != nullptr && std::string_view(term) == "dumb");
 }
 
 std::string FormatFindingsJson(const std::vector<Finding>& findings) {

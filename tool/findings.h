@@ -13,8 +13,12 @@ struct Finding {
     std::string strMessage;
 };
 
-// "SETUP.INI:6: error: message", messages of several lines joined into one.
-std::string FormatFinding(const Finding& finding);
+// "SETUP.INI:6: error: message", messages of several lines joined into one. With colour, the
+// place is bold and the severity in its colour, as compilers show them on a terminal.
+std::string FormatFinding(const Finding& finding, bool colour = false);
+// True when what is written to the file descriptor should be coloured: it is a terminal,
+// NO_COLOR is not set and TERM is not "dumb".
+bool UseColour(int fd);
 // {"findings": [...], "errors": n, "warnings": n, "notes": n}
 std::string FormatFindingsJson(const std::vector<Finding>& findings);
 // "0 errors, 1 warning, 3 notes"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/config.h"
+#include "core/config_text.h"
 
 namespace {
 
@@ -16,12 +17,23 @@ bool IsPlainValue(const std::string& value) {
            value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
-std::vector<std::string> KeptLines(std::string_view text) {
+std::vector<std::string> KeptLines(std::string_view bytes) {
+    CTextTable table;
+    SplitConfigText(DecodeConfigBytes(bytes).strText, table);
     std::vector<std::string> lines;
-    for (const ConfigLineSpan& span : FindConfigLines(text)) {
-        lines.emplace_back(text.substr(span.nOffset, span.nKept));
+    for (const auto& line : table) {
+        lines.push_back(line->m_strText);
     }
     return lines;
+}
+
+// The places of the lines in the file's own bytes, past a byte-order mark.
+std::vector<ConfigLineSpan> FileLines(const ConfigText& read) {
+    std::vector<ConfigLineSpan> spans = FindConfigLines(read.strText);
+    for (ConfigLineSpan& span : spans) {
+        span.nOffset += read.nTextStart;
+    }
+    return spans;
 }
 
 }  // namespace
@@ -29,7 +41,12 @@ std::vector<std::string> KeptLines(std::string_view text) {
 std::optional<std::string> ReplaceSettings(std::string_view text,
                                            const std::vector<SettingValue>& values,
                                            std::string& why) {
-    const std::vector<ConfigLineSpan> spans = FindConfigLines(text);
+    const ConfigText read = DecodeConfigBytes(text);
+    if (IsUtf16(read.encoding)) {
+        why = "SETUP.INI is in UTF-16: save it as UTF-8, then compress again";
+        return std::nullopt;
+    }
+    const std::vector<ConfigLineSpan> spans = FileLines(read);
     std::vector<SettingValue> sorted = values;
     std::sort(sorted.begin(), sorted.end(),
               [](const SettingValue& a, const SettingValue& b) { return a.nIndex < b.nIndex; });

@@ -45,6 +45,7 @@ const char kCheckHelp[] =
     "source folder as Setup's copy does. Prints one finding a line, FILE:LINE: SEVERITY:\n"
     "MESSAGE (FILE below DELIVERY as given, LINE as an editor numbers it), sorted by file and\n"
     "line, then the number of errors, warnings and notes; with --json one JSON object.\n"
+    "Findings are coloured on a terminal, unless NO_COLOR is set.\n"
     "Exit status: 0 when there is nothing but notes, 1 otherwise, 2 wrong usage.\n";
 
 const char kCompressHelp[] =
@@ -121,8 +122,9 @@ int Report(std::vector<Finding> findings, const std::string& given, bool json) {
     if (json) {
         std::fputs(FormatFindingsJson(findings).c_str(), stdout);
     } else {
+        const bool colour = UseColour(STDOUT_FILENO);
         for (const Finding& finding : findings) {
-            std::printf("%s\n", FormatFinding(finding).c_str());
+            std::printf("%s\n", FormatFinding(finding, colour).c_str());
         }
         std::printf("%s\n", FormatSummary(findings).c_str());
     }

@@ -80,6 +80,19 @@ struct Cut {
     std::string strDialogs;  // the captions of the dialogs where it is cut
 };
 
+// Where and by how much: the scale, width or height, and what to cut from the text's end.
+std::string Explained(const Cut& cut) {
+    const win::TextOverflow& o = cut.overflow;
+    const std::string scale = std::to_string(int(cut.scale * 100 + 0.5)) + "%";
+    const std::size_t characters = o.nCharactersToCut;
+    return (cut.scale > 1.0 ? "on a screen scaled to " : "at ") + scale + ": it is " +
+           std::to_string(o.nNeeded) + " pixels " + (o.bHeight ? "high" : "wide") +
+           " where the control has " + std::to_string(o.nAvailable) + "; cut " +
+           std::to_string(o.nNeeded - o.nAvailable) + " pixels of " +
+           (o.bHeight ? "height" : "width") + ", about " + std::to_string(characters) +
+           (characters == 1 ? " character" : " characters") + " ('" + Shortened(o.strText) + "')";
+}
+
 }  // namespace
 
 void CheckTextFit(const TextFitInput& input, std::vector<Finding>& findings) {
@@ -121,15 +134,9 @@ void CheckTextFit(const TextFitInput& input, std::vector<Finding>& findings) {
         const DeliveryFile& file = source.bSetting ? *input.settings : *input.texts;
         const std::string what = source.bSetting ? "setting " + std::to_string(source.nLine)
                                                  : "text " + std::to_string(source.nLine);
-        const std::string where =
-            cut.scale > 1.0 ? " on a screen scaled to " + std::to_string(int(cut.scale * 100)) + "%"
-                            : "";
-        findings.push_back({Severity::Error, source.bSetting ? "SETUP.INI" : "SETUP.TXT",
-                            EditorLineOf(file, source.nLine),
-                            what + " does not fit its control in " + cut.strDialogs + where +
-                                ": it needs " + std::to_string(cut.overflow.nNeeded) +
-                                " pixels where there are " +
-                                std::to_string(cut.overflow.nAvailable) + " ('" +
-                                Shortened(cut.overflow.strText) + "')"});
+        findings.push_back(
+            {Severity::Error, source.bSetting ? "SETUP.INI" : "SETUP.TXT",
+             EditorLineOf(file, source.nLine),
+             what + " does not fit its control in " + cut.strDialogs + " " + Explained(cut)});
     }
 }

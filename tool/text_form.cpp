@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/unicode.h"
 
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
@@ -26,7 +27,7 @@ int EditorLine(std::string_view text, std::size_t offset) {
 }
 
 int EditorLineOf(const DeliveryFile& file, std::size_t index) {
-    return index < file.lines.size() ? EditorLine(file.strBytes, file.lines[index].nOffset) : 0;
+    return index < file.lines.size() ? EditorLine(file.read.strText, file.lines[index].nOffset) : 0;
 }
 
 std::string ValueKind(const DeliveryFile& file) {
@@ -44,15 +45,18 @@ void Report(std::vector<Finding>& findings, Severity severity, const char* label
     findings.push_back({severity, label, line, std::move(message)});
 }
 
-// The lines Setup reads: up to the first NUL, within the read limit.
-std::string_view ReadPart(std::string_view text) {
-    text = text.substr(0, kConfigReadLimit);
-    return text.substr(0, text.find('\0'));
+// The text Setup splits into lines: within the read limit, in its encoding, up to a NUL.
+std::string_view ReadPart(const DeliveryFile& file) {
+    return file.read.strText;
+}
+
+bool HasCrLineEndsOnly(std::string_view text) {
+    return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
 }
 
 void FindLineEndProblems(const DeliveryFile& file, const char* label,
                          std::vector<Finding>& findings) {
-    const std::string_view text = ReadPart(file.strBytes);
+    const std::string_view text = ReadPart(file);
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         const ConfigLineSpan& span = file.lines[i];
         const std::string_view line = text.substr(span.nOffset, span.nLength);
@@ -62,11 +66,19 @@ void FindLineEndProblems(const DeliveryFile& file, const char* label,
                        ValueName(file, i) + " as one line with what follows (save with CR LF)");
         }
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') {
-            Report(findings, Severity::Warning, label, EditorLine(text, i),
-                   "a CR without LF: Setup ends a line there, where many editors show none");
-            break;
+    if (HasCrLineEndsOnly(text)) {
+        Report(findings, Severity::Note, label, 1,
+               "the line ends are CR alone, as old Mac editors write them: Setup reads them as "
+               "it reads CR LF, but some editors and tools show the file as one line (save it "
+               "with CR LF to be safe)");
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] != '\n' &&
+                text[i + 1] != '\r') {
+                Report(findings, Severity::Warning, label, EditorLine(text, i),
+                       "a CR without LF: Setup ends a line there, where many editors show none");
+                break;
+            }
         }
     }
     if (!text.empty() && text[0] == '\r') {
@@ -78,14 +90,23 @@ void FindLineEndProblems(const DeliveryFile& file, const char* label,
 
 void FindReadLimitProblems(const DeliveryFile& file, const char* label,
                            std::vector<Finding>& findings) {
-    const std::string_view bytes = file.strBytes;
-    const std::size_t nul = bytes.substr(0, kConfigReadLimit).find('\0');
-    if (nul != std::string_view::npos) {
-        Report(findings, Severity::Error, label, EditorLine(bytes, nul),
-               "a NUL byte: Setup stops reading the file there and ignores the rest");
-    } else if (bytes.size() > kConfigReadLimit) {
-        Report(findings, Severity::Error, label, EditorLine(bytes, kConfigReadLimit),
-               "the file is " + std::to_string(bytes.size()) +
+    const std::string_view text = ReadPart(file);
+    // The text ends where Setup stopped reading, so its end is on the line to name.
+    const int endLine = EditorLine(text, text.size());
+    if (file.read.bCutAtNul) {
+        const std::string_view bytes = file.strBytes;
+        // "A\0B\0" or "\0A\0B": what an editor's "Unicode" writes when it leaves out the mark.
+        const bool utf16 = file.read.encoding == ConfigEncoding::Bytes && bytes.size() >= 4 &&
+                           (bytes[1] == '\0' || bytes[0] == '\0') &&
+                           (bytes[3] == '\0' || bytes[2] == '\0');
+        Report(findings, Severity::Error, label, endLine,
+               std::string("a NUL byte: Setup stops reading the file there and ignores the rest") +
+                   (utf16 ? "; the file looks like UTF-16 without a byte-order mark: save it as "
+                            "UTF-8"
+                          : ""));
+    } else if (file.strBytes.size() > kConfigReadLimit) {
+        Report(findings, Severity::Error, label, endLine,
+               "the file is " + std::to_string(file.strBytes.size()) +
                    " bytes: Setup reads only the first 8192 and ignores the rest from here");
     }
 }
@@ -103,18 +124,39 @@ void FindLineLengthProblems(const DeliveryFile& file, const char* label,
 
 void FindEncodingProblems(const DeliveryFile& file, const char* label,
                           std::vector<Finding>& findings) {
-    const std::string_view text = ReadPart(file.strBytes);
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        Report(
-            findings, Severity::Warning, label, 1,
-            "a byte-order mark: Setup keeps it as the first characters of " + ValueName(file, 0));
+    const std::string_view text = ReadPart(file);
+    switch (file.read.encoding) {
+        case ConfigEncoding::Bytes:
+            break;
+        case ConfigEncoding::Utf8WithMark:
+            Report(findings, Severity::Note, label, 1,
+                   "a UTF-8 byte-order mark, as some editors write: Setup skips it");
+            break;
+        case ConfigEncoding::Utf16LittleEndian:
+        case ConfigEncoding::Utf16BigEndian:
+            Report(findings, Severity::Note, label, 1,
+                   std::string("UTF-16 (") +
+                       (file.read.encoding == ConfigEncoding::Utf16BigEndian ? "big" : "little") +
+                       "-endian) with a byte-order mark, as an editor's \"Unicode\" writes: "
+                       "Setup reads the text it holds, but other tools may not (compress "
+                       "--update-ini refuses it); save it as UTF-8");
+            break;
     }
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = Utf8SequenceLength(text, i);
         if (length == 0) {
+            const std::size_t start = text.find_last_of("\r\n", i) + 1;  // npos + 1 is 0
+            const std::string_view line = text.substr(start, text.find_first_of("\r\n", i) - start);
+            constexpr std::size_t kShown = 60;
+            const std::string shown =
+                win::DisplayText(line.substr(0, kShown)) + (line.size() > kShown ? "..." : "");
+            // Settings 0, 1 and 3 name folders, which are found by that text.
+            const bool namesFolders = ValueKind(file) == "setting";
             Report(findings, Severity::Warning, label, EditorLine(text, i),
-                   "bytes that are not UTF-8: Setup shows such a text as Windows-1252, which "
-                   "may differ from what an editor shows");
+                   "bytes that are not UTF-8: Setup reads such a text as Windows-1252, so it "
+                   "shows this line as '" +
+                       shown + "'" + (namesFolders ? " and finds a folder of that name" : "") +
+                       "; an editor may show it otherwise");
             return;
         }
         i += length;
@@ -134,7 +176,7 @@ void ReportLfLineEndsOnly(const DeliveryFile& file, const char* label,
 }  // namespace
 
 bool HasLfLineEndsOnly(const DeliveryFile& file) {
-    const std::string_view text = ReadPart(file.strBytes);
+    const std::string_view text = ReadPart(file);
     return text.find('\n') != std::string_view::npos && text.find('\r') == std::string_view::npos;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "core/config_text.h"
 #include "core/settings_findings.h"
 
 namespace {
@@ -77,7 +78,7 @@ void CheckValidation(const CTextTable& table) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CTextTable table;
-    SplitConfigText(text, table);
+    SplitConfigText(DecodeConfigBytes(text).strText, table);
     CheckLines(table);
     CheckSplitsAgain(table);
     CheckValidation(table);

@@ -6,6 +6,7 @@
 #include <QStyleOptionButton>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/gui/detail/dialog_builder.h"
 #include "platform/gui/detail/window_impl.h"
@@ -63,9 +64,37 @@ std::optional<TextOverflow> LabelOverflow(const QFontMetricsF& metrics, const QR
         return TextOverflow{0, 0, {}, Needed(bounds.width(), scale), Device(rect.width(), scale)};
     }
     if (bounds.height() > rect.height()) {
-        return TextOverflow{0, 0, {}, Needed(bounds.height(), scale), Device(rect.height(), scale)};
+        return TextOverflow{
+            0, 0, {}, Needed(bounds.height(), scale), Device(rect.height(), scale), true};
     }
     return std::nullopt;
+}
+
+using Measure = std::optional<TextOverflow> (*)(const QFontMetricsF&, const QRect&, const QString&,
+                                                double);
+
+// The characters that must go from the end of a text that does not fit, found by halving: the
+// longest beginning that fits is kept.
+std::size_t CharactersToCut(Measure measure, const QFontMetricsF& metrics, const QRect& rect,
+                            const QString& text, double scale) {
+    std::vector<qsizetype> ends;  // where each character ends, a pair of surrogates being one
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        }
+        ends.push_back(i + 1);
+    }
+    std::size_t fits = 0;  // characters kept: none always fit, all never do
+    std::size_t cut = ends.size();
+    while (cut - fits > 1) {
+        const std::size_t middle = fits + (cut - fits) / 2;
+        if (measure(metrics, rect, text.left(ends[middle - 1]), scale)) {
+            cut = middle;
+        } else {
+            fits = middle;
+        }
+    }
+    return ends.size() - fits;
 }
 
 }  // namespace
@@ -82,16 +111,14 @@ std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
         const QString text = detail::ToDisplay(shown);
         const QRect rect =
             detail::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
-        std::optional<TextOverflow> overflow;
-        if (control.kind == ControlKind::Label) {
-            overflow = LabelOverflow(metrics, rect, text, scale);
-        } else {
-            overflow = ButtonOverflow(metrics, rect, text, scale);
-        }
+        const Measure measure =
+            control.kind == ControlKind::Label ? &LabelOverflow : &ButtonOverflow;
+        std::optional<TextOverflow> overflow = measure(metrics, rect, text, scale);
         if (overflow) {
             overflow->nDialogId = dialog.id;
             overflow->nControlId = control.id;
             overflow->strText = shown;
+            overflow->nCharactersToCut = CharactersToCut(measure, metrics, rect, text, scale);
             overflows.push_back(std::move(*overflow));
         }
     }

@@ -10,13 +10,17 @@
 namespace win {
 
 // One text that would be cut: what it needs and what its control gives, in device pixels at
-// the scale measured; for a wrapping label heights, for a button or a one-line label widths.
+// the scale measured; for a wrapping label heights, for a button or a one-line label widths
+// (and for a label's word longer than its line). nCharactersToCut is how many characters must
+// go from the text's end for the rest to fit.
 struct TextOverflow {
     UINT nDialogId;
     int nControlId;
     std::string strText;
     int nNeeded;
     int nAvailable;
+    bool bHeight = false;
+    std::size_t nCharactersToCut = 0;
 };
 
 // The text a control shows, given its id and its template text (in the configuration's code

@@ -23,6 +23,10 @@ std::string WideToUtf8(const WCHAR* text);
 // The UTF-8 text to show for 8-bit text from a file.
 std::string DisplayText(std::string_view bytes);
 
+// The UTF-8 text of UTF-16 bytes in the given byte order. A surrogate without its pair becomes
+// U+FFFD, and an odd last byte, half of a unit, is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
 // Upper case of UTF-8 text (ASCII and Latin letters); invalid bytes are kept as they are.
 std::string CharUpper(std::string_view text);
 

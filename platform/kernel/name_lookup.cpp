@@ -12,6 +12,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/unicode.h"
 
 namespace win::detail {
@@ -121,8 +122,13 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
         it = cache.folders.insert_or_assign(hostFolder, std::move(listing)).first;
     }
     it->second.lastUse = ++cache.clock;
-    const auto found = it->second.byUpperName.find(UpperUtf8(name));
-    if (found == it->second.byUpperName.end()) {
+    const auto& names = it->second.byUpperName;
+    auto found = names.find(UpperUtf8(name));
+    if (found == names.end() && !IsValidUtf8(name)) {
+        // An 8-bit name is matched as it is shown (Windows-1252): "Donn\xE9es" finds "Données".
+        found = names.find(UpperUtf8(DisplayText(name)));
+    }
+    if (found == names.end()) {
         return std::nullopt;
     }
     return found->second;

@@ -26,7 +26,8 @@ FolderStamp StampOf(const std::string& hostFolder);
 FolderStamp StampFrom(const struct stat& folder);
 
 // The name of an entry of hostFolder equal to name without regard to case (the first in byte
-// order when several are), or nullopt.
+// order when several are), or nullopt. A name that is not UTF-8 also matches the entry that
+// holds its text as shown (win::DisplayText), as a Linux tool names a folder.
 std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
                                                 std::string_view name);
 // The same with the folder's stamp, taken by the caller just before.

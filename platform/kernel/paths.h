@@ -1,7 +1,8 @@
 #pragma once
 // Windows-form paths on a POSIX host. Drive C: is $HOME, drive Z: is "/", other letters are
 // unmapped. Both separators are accepted; results use "\". Names are first looked up exactly
-// and, when missing, without regard to case.
+// and, when missing, without regard to case; a name that is not UTF-8 then also as its text is
+// shown (Windows-1252), so that "Donn\xE9es" finds the folder "Données".
 #include <optional>
 #include <string>
 #include <string_view>

@@ -29,8 +29,11 @@ constexpr std::int64_t kBlock = 1 << 16;
 // A match is compared eight bytes at a time, so up to 25 bytes are read from its start.
 constexpr std::int64_t kReadAhead = 32;
 // Input parsed independently, and so on several cores at once; each segment first takes in
-// the window before it, so it loses almost nothing to the cut.
+// the window before it, and is entered where the last item of the one before it ends.
 constexpr std::int64_t kSegment = 1 << 20;
+// How far past a round the parse looks before it settles the round's items: far enough that
+// the choices near its end are the ones a parse of the whole input would make.
+constexpr std::int64_t kLookahead = 1024;
 constexpr std::int64_t kMaxThreads = 8;
 constexpr unsigned kHashBits = 15;
 // Nodes visited per insertion; a walk is rarely longer on text.
@@ -57,11 +60,11 @@ unsigned MatchLength(const std::uint8_t* a, const std::uint8_t* b, unsigned limi
 // the window before it, so that blanks and input read alike.
 class Matcher {
   public:
-    // Matches positions from start on, none running past end; the window before start (the
-    // blanks, or input) is taken in first.
-    Matcher(std::span<const std::uint8_t> data, std::int64_t start, std::int64_t end)
+    // Matches positions from start on; the window before start (the blanks, or input) is taken
+    // in first.
+    Matcher(std::span<const std::uint8_t> data, std::int64_t start)
         : m_data(data),
-          m_nEnd(end),
+          m_nEnd(std::int64_t(data.size())),
           m_scratch(new std::uint8_t[kWindow + kBlock + kReadAhead]),
           m_head(new std::int64_t[1u << kHashBits]),
           m_tree(new std::int64_t[2 * kWindow]) {
@@ -221,21 +224,29 @@ class GroupWriter {
     unsigned m_nBit = 8;
 };
 
-// The parse of [from, to) with the fewest bits, items that run past `to` costing nothing
-// more; appends its items and returns where the last one ends.
-std::int64_t ParseBlock(std::span<const std::uint8_t> data, std::int64_t base, std::int64_t from,
-                        std::int64_t to, const std::uint8_t* length, const std::uint16_t* distance,
-                        std::uint32_t* cost, std::uint8_t* step,
-                        std::vector<std::uint32_t>& items) {
-    // Past `to` nothing more is paid: the cost array holds zeros there.
-    std::fill_n(cost + (to - base), kMaxMatch + 1, 0u);
-    for (std::int64_t i = to - 1; i >= from; --i) {
+// The item that step and distance choose at position i.
+std::uint32_t ItemAt(std::span<const std::uint8_t> data, std::int64_t i, unsigned step,
+                     unsigned distance) {
+    if (step == 1) {
+        return data[std::size_t(i)];
+    }
+    return kMatchItem | step << 12 | (unsigned(i - distance + kStart) & kMask);
+}
+
+// The parse with the fewest bits from every position of [base, horizon) to horizon, items that
+// run past it costing nothing more: step[i] is the length of the item to take at i.
+void ChooseSteps(std::int64_t base, std::int64_t horizon, const std::uint8_t* length,
+                 std::uint32_t* cost, std::uint8_t* step) {
+    // Past the horizon nothing more is paid: the cost array holds zeros there.
+    std::fill_n(cost + (horizon - base), kMaxMatch + 1, 0u);
+    for (std::int64_t i = horizon - 1; i >= base; --i) {
         const std::uint32_t* const after = cost + (i - base);
         std::uint32_t best = kLiteralBits + after[1];
         std::uint8_t choice = 1;
         for (unsigned n = kMinMatch; n <= length[i - base]; ++n) {
+            // On a tie the longer match, which leaves less for what follows.
             const std::uint32_t c = kMatchBits + after[n];
-            if (c < best) {
+            if (c <= best) {
                 best = c;
                 choice = std::uint8_t(n);
             }
@@ -243,38 +254,68 @@ std::int64_t ParseBlock(std::span<const std::uint8_t> data, std::int64_t base, s
         cost[i - base] = best;
         step[i - base] = choice;
     }
-    std::int64_t i = from;
-    while (i < to) {
-        const unsigned n = step[i - base];
-        if (n == 1) {
-            items.push_back(data[std::size_t(i)]);
-        } else {
-            const std::int64_t source = i - distance[i - base];
-            items.push_back(kMatchItem | n << 12 | (unsigned(source + kStart) & kMask));
-        }
-        i += n;
-    }
-    return i;
 }
 
-// The items of one segment [start, end): its parse ends exactly at its end, so that segments
-// are parsed independently and their items simply follow each other.
+// A segment's choices at every one of its positions: the item a parse that reaches the position
+// takes there. Where the parse enters the segment is known only once the segment before it is
+// written (its last item may run past the border), so every position has its choice.
+struct SegmentParse {
+    std::int64_t nStart = 0;
+    std::vector<std::uint8_t> steps;
+    std::vector<std::uint16_t> distances;
+};
+
+// The choices of one segment [start, end). Each round's parse looks a lookahead past the round,
+// and past the segment's end too, so that its choices near the end are those of a parse of the
+// whole input.
 void ParseSegment(std::span<const std::uint8_t> data, std::int64_t start, std::int64_t end,
-                  std::vector<std::uint32_t>& items) {
-    Matcher matcher(data, start, end);
-    const auto length = std::make_unique<std::uint8_t[]>(kBlock);
-    const auto distance = std::make_unique<std::uint16_t[]>(kBlock);
-    const auto cost = std::make_unique<std::uint32_t[]>(kBlock + kMaxMatch + 1);
-    const auto step = std::make_unique<std::uint8_t[]>(kBlock);
-    std::int64_t parsed = start;
+                  SegmentParse& parse) {
+    const std::int64_t size = std::int64_t(data.size());
+    const std::int64_t matchEnd = std::min(size, end + kLookahead);
+    Matcher matcher(data, start);
+    const std::int64_t room = kBlock + kLookahead;
+    const auto length = std::make_unique<std::uint8_t[]>(room);
+    const auto distance = std::make_unique<std::uint16_t[]>(room);
+    const auto cost = std::make_unique<std::uint32_t[]>(room + kMaxMatch + 1);
+    const auto step = std::make_unique<std::uint8_t[]>(room);
+    parse.nStart = start;
+    parse.steps.reserve(std::size_t(end - start));
+    parse.distances.reserve(std::size_t(end - start));
+    std::int64_t matched = start;  // matches are known for [block, matched)
     for (std::int64_t block = start; block < end; block += kBlock) {
         const std::int64_t to = std::min(end, block + kBlock);
-        matcher.FindMatches(block, to, length.get(), distance.get());
-        if (parsed < to) {
-            parsed = ParseBlock(data, block, parsed, to, length.get(), distance.get(), cost.get(),
-                                step.get(), items);
+        const std::int64_t horizon = std::min(matchEnd, to + kLookahead);
+        if (block > start) {
+            // The lookahead of the round before is the beginning of this one.
+            std::memmove(length.get(), length.get() + kBlock, std::size_t(matched - block));
+            std::memmove(distance.get(), distance.get() + kBlock,
+                         std::size_t(matched - block) * sizeof(std::uint16_t));
         }
+        while (matched < horizon) {
+            const std::int64_t until = std::min(horizon, matched + kBlock);
+            matcher.FindMatches(matched, until, length.get() + (matched - block),
+                                distance.get() + (matched - block));
+            matched = until;
+        }
+        ChooseSteps(block, horizon, length.get(), cost.get(), step.get());
+        parse.steps.insert(parse.steps.end(), step.get(), step.get() + (to - block));
+        parse.distances.insert(parse.distances.end(), distance.get(),
+                               distance.get() + (to - block));
     }
+}
+
+// Writes the items of a segment from where the parse enters it; returns where its last item
+// ends, which may be past the segment's end, and so where the next segment is entered.
+std::int64_t WriteSegment(std::span<const std::uint8_t> data, const SegmentParse& parse,
+                          std::int64_t entry, GroupWriter& writer) {
+    const std::int64_t end = parse.nStart + std::int64_t(parse.steps.size());
+    std::int64_t at = entry;
+    while (at < end) {
+        const std::size_t k = std::size_t(at - parse.nStart);
+        writer.Item(ItemAt(data, at, parse.steps[k], parse.distances[k]));
+        at += parse.steps[k];
+    }
+    return at;
 }
 
 // The cores this process may run on (a container or taskset may allow fewer than there are).
@@ -290,11 +331,11 @@ std::int64_t CoresAvailable() {
 // Segments parsed side by side, a few at a time, on the machine's cores; a thread that cannot
 // be started leaves its segment to the calling thread.
 void ParseSegments(std::span<const std::uint8_t> data, std::int64_t first, std::int64_t count,
-                   std::vector<std::vector<std::uint32_t>>& items) {
+                   std::vector<SegmentParse>& parses) {
     const std::int64_t size = std::int64_t(data.size());
     const auto run = [&](std::int64_t k) {
         const std::int64_t start = (first + k) * kSegment;
-        ParseSegment(data, start, std::min(size, start + kSegment), items[std::size_t(k)]);
+        ParseSegment(data, start, std::min(size, start + kSegment), parses[std::size_t(k)]);
     };
     std::vector<std::thread> threads;
     std::int64_t k = 1;
@@ -336,14 +377,13 @@ bool Encode(std::span<const std::uint8_t> data, std::uint8_t missingChar,
     GroupWriter writer(header + kHeaderBytes);
     const std::int64_t segments = (std::int64_t(data.size()) + kSegment - 1) / kSegment;
     const std::int64_t wave = std::clamp<std::int64_t>(CoresAvailable(), 1, kMaxThreads);
+    std::int64_t entry = 0;  // where the parse enters the next segment
     for (std::int64_t first = 0; first < segments; first += wave) {
         const std::int64_t count = std::min(wave, segments - first);
-        std::vector<std::vector<std::uint32_t>> items(static_cast<std::size_t>(count));
-        ParseSegments(data, first, count, items);
-        for (const std::vector<std::uint32_t>& segment : items) {
-            for (const std::uint32_t item : segment) {
-                writer.Item(item);
-            }
+        std::vector<SegmentParse> parses(static_cast<std::size_t>(count));
+        ParseSegments(data, first, count, parses);
+        for (const SegmentParse& parse : parses) {
+            entry = WriteSegment(data, parse, entry, writer);
         }
     }
     out.resize(std::size_t(writer.End() - out.data()));

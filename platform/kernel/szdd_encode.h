@@ -3,7 +3,9 @@
 // the decoder in szdd.h. LZSS over a 4096-byte window that starts filled with blanks, with the
 // parse chosen for the fewest bits (a literal costs 9, a match 17) among the longest matches a
 // binary tree of the window finds at every position. Inputs past 1 MiB are parsed in
-// segments on several threads; the output does not depend on them.
+// segments on several threads; each segment chooses an item for every one of its positions,
+// looking past its end, and is entered where the last item of the one before ends: a match
+// across a border is kept. The output does not depend on the threads.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -195,6 +195,32 @@ TEST_P(TextFitTest, MeasuresWidthsHeightsAndMnemonics) {
     EXPECT_GT(byId.at(8).nNeeded, byId.at(8).nAvailable);
     EXPECT_EQ(byId.at(8).strText, texts.at(8));
     EXPECT_EQ(byId.at(8).nDialogId, 1u);
+    // The wrapping label is cut by height, the others by width.
+    EXPECT_TRUE(byId.at(6).bHeight);
+    EXPECT_FALSE(byId.at(2).bHeight || byId.at(5).bHeight || byId.at(8).bHeight);
+    // The characters to cut are exactly enough: one fewer, and the text is still cut.
+    for (const int nId : {2, 6, 8}) {
+        SCOPED_TRACE(nId);
+        const std::string& strText = texts.at(nId);
+        const std::size_t nCut = byId.at(nId).nCharactersToCut;
+        ASSERT_GT(nCut, 0u);
+        ASSERT_LE(nCut, strText.size());
+        const auto overflowsWith = [&](std::size_t nKept) {
+            for (const win::TextOverflow& o : win::FindTextOverflows(
+                     dialog,
+                     [&](int nOther, const std::string&) {
+                         return nOther == nId ? strText.substr(0, nKept) : std::string("x");
+                     },
+                     GetParam())) {
+                if (o.nControlId == nId) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_FALSE(overflowsWith(strText.size() - nCut));
+        EXPECT_TRUE(overflowsWith(strText.size() - nCut + 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TextFitTest, testing::Values(1.0, 1.5, 2.0),

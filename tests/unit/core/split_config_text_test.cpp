@@ -1,4 +1,5 @@
-// The file format, from the bytes of a file to the kept lines of its table.
+// The file format, from the bytes of a file, in the encodings editors write, to the kept lines
+// of its table.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/config_text.h"
 
 namespace {
 
@@ -33,6 +35,25 @@ std::string PastReadLimit() {
         text += Repeat('x', 1000) + "\r";
     }
     return text + Repeat('y', 200) + "\rZ";
+}
+
+// A UTF-16 file of ASCII and Latin-1 text, with its byte-order mark.
+std::string Utf16(const std::string& latin1, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : latin1) {
+        bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return bytes;
+}
+
+// Five lines of 1000 characters in UTF-16: the 8192 bytes read are the mark and 4095
+// characters, four whole lines and 87 characters of the fifth.
+std::string Utf16PastReadLimit() {
+    std::string text;
+    for (int i = 0; i < 5; ++i) {
+        text += Repeat('x', 1000) + "\r\n";
+    }
+    return Utf16(text, false);
 }
 
 Lines PastReadLimitLines() {
@@ -66,7 +87,38 @@ const std::vector<SplitCase>& Cases() {
          Repeat('a', 1023) + "\r" + Repeat('b', 1024),
          {Repeat('a', 1023), Repeat('b', 1023)}},
         {"NonUtf8BytesKept", "\xE9t\xE9\r\xFF\xFE\x80", {"\xE9t\xE9", "\xFF\xFE\x80"}},
-        {"ByteOrderMarkIsText", "\xEF\xBB\xBF;A\rB", {"\xEF\xBB\xBF;A", "B"}},
+        {"Utf8MarkSkipped",
+         "\xEF\xBB\xBF"
+         "A\r\nB",
+         {"A", "B"}},
+        {"CommentAfterUtf8Mark", "\xEF\xBB\xBF;A\rB", {"B"}},
+        {"Utf8MarkOnlyAtTheStart",
+         "A\r\xEF\xBB\xBF"
+         "B",
+         {"A",
+          "\xEF\xBB\xBF"
+          "B"}},
+        {"Utf8MarkBeforeLineEnd", "\xEF\xBB\xBF\r\nA", {"", "A"}},
+        {"Utf16LittleEndian",
+         Utf16("Donn\xE9"
+               "es\r\n;c\r\nB",
+               false),
+         {"Donn\xC3\xA9"
+          "es",
+          "B"}},
+        {"Utf16BigEndian",
+         Utf16("Donn\xE9"
+               "es\r\n;c\r\nB",
+               true),
+         {"Donn\xC3\xA9"
+          "es",
+          "B"}},
+        {"Utf16NulEndsTheText", Utf16(std::string("A\rB\0C", 5), false), {"A", "B"}},
+        {"Utf16OnlyTheFirst8192BytesCount",
+         Utf16PastReadLimit(),
+         {Repeat('x', 1000), Repeat('x', 1000), Repeat('x', 1000), Repeat('x', 1000),
+          Repeat('x', 87)}},
+        {"Utf16WithoutMarkIsBytes", std::string("A\0\rB", 4), {"A"}},
         {"PercentAndBracesAreText", "%s%n\r{0}%%", {"%s%n", "{0}%%"}},
     };
     return cases;
@@ -76,7 +128,7 @@ class SplitConfigTextTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitConfigTextTest, KeepsTheLinesTheFormatDefines) {
     CTextTable table;
-    SplitConfigText(GetParam().text, table);
+    SplitConfigText(DecodeConfigBytes(GetParam().text).strText, table);
     Lines lines;
     for (const auto& line : table) {
         lines.push_back(line->m_strText);
@@ -86,6 +138,36 @@ TEST_P(SplitConfigTextTest, KeepsTheLinesTheFormatDefines) {
 
 INSTANTIATE_TEST_SUITE_P(Format, SplitConfigTextTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How the text was found, for the check's findings and for a rewrite of the file's own bytes.
+TEST(DecodeConfigBytes, NamesTheEncodingAndWhereTheTextBegins) {
+    struct {
+        std::string bytes;
+        ConfigEncoding encoding;
+        std::size_t nTextStart;
+        bool bCutAtNul;
+    } const cases[] = {
+        {"A\r\nB", ConfigEncoding::Bytes, 0, false},
+        {"\xFE", ConfigEncoding::Bytes, 0, false},  // half of a mark
+        {"\xEF\xBB\xBF"
+         "A",
+         ConfigEncoding::Utf8WithMark, 3, false},
+        {std::string("\xEF\xBB\xBF"
+                     "A\0B",
+                     6),
+         ConfigEncoding::Utf8WithMark, 3, true},
+        {Utf16("A", false), ConfigEncoding::Utf16LittleEndian, 0, false},
+        {Utf16("A", true), ConfigEncoding::Utf16BigEndian, 0, false},
+        {std::string(8192, 'a') + std::string(1, '\0'), ConfigEncoding::Bytes, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 8));
+        const ConfigText text = DecodeConfigBytes(c.bytes);
+        EXPECT_EQ(text.encoding, c.encoding);
+        EXPECT_EQ(text.nTextStart, c.nTextStart);
+        EXPECT_EQ(text.bCutAtNul, c.bCutAtNul);
+    }
+}
 
 TEST(SplitConfigText, AppendsAfterTheLinesAlreadyThere) {
     CTextTable table;

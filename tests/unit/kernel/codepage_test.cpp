@@ -85,6 +85,35 @@ TEST(DisplayText, Utf8IsKeptAndAnythingElseIsWindows1252) {
     }
 }
 
+// What an editor's "Unicode" writes, in both byte orders, as the UTF-8 text it holds.
+TEST(Utf16ToUtf8, GivesTheTextInEitherByteOrder) {
+    using namespace std::string_literals;
+    struct {
+        const char* name;
+        std::string little;  // the units little-endian; the case swaps each pair for big-endian
+        std::string text;
+    } const cases[] = {
+        {"Ascii", "A\0b\0\r\0\n\0"s, "Ab\r\n"},
+        {"Latin", "D\0\xE9\0"s, "D\xC3\xA9"},
+        {"ThreeBytes", "\xAC\x20"s, "\xE2\x82\xAC"},
+        {"SurrogatePair", "\x3D\xD8\xD6\xDC"s, "\xF0\x9F\x93\x96"},
+        {"LoneHighSurrogate", "\x3D\xD8x\0"s, "\xEF\xBF\xBDx"},
+        {"LoneLowSurrogate", "\xD6\xDC"s, "\xEF\xBF\xBD"},
+        {"HighSurrogateLast", "a\0\x3D\xD8"s, "a\xEF\xBF\xBD"},
+        {"OddLastByteDropped", "a\0b"s, "a"},
+        {"NulKept", "a\0\0\0b\0"s, "a\0b"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win::Utf16ToUtf8(c.little, false), c.text);
+        std::string big = c.little;
+        for (std::size_t i = 0; i + 1 < big.size(); i += 2) {
+            std::swap(big[i], big[i + 1]);
+        }
+        EXPECT_EQ(win::Utf16ToUtf8(big, true), c.text);
+    }
+}
+
 TEST(CharUpper, UpperCasesAsciiAndLatinLettersOfUtf8) {
     struct {
         const char* text;

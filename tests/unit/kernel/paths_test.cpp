@@ -107,6 +107,24 @@ TEST_F(PathTable, CaseIsIgnoredForLatinLettersBeyondAscii) {
     EXPECT_EQ(win::HostPath("C:\\BÜCHER\\ärger\\neu"), Home("Bücher/Ärger/neu"));
 }
 
+// A name in Windows-1252 (a setting written in Latin-1) finds the folder that holds its text in
+// UTF-8, as it is shown, in any case; the name that is there as written still wins, and a name
+// that is UTF-8 is never read as Windows-1252.
+TEST_F(PathTable, EightBitNamesFindTheFolderOfTheirShownText) {
+    MakeFolder(Home("Données/Été"));
+    EXPECT_EQ(win::HostPath("C:\\Donn\xE9"
+                            "es\\\xC9t\xE9"),
+              Home("Données/Été"));
+    EXPECT_EQ(win::HostPath("C:\\DONN\xC9"
+                            "ES\\\xE9t\xE9\\neu"),
+              Home("Données/Été/neu"));
+    EXPECT_EQ(win::HostPath("C:\\\x80uro"), Home("\x80uro"));  // missing: kept as written
+    MakeFolder(Home("\x80uro"));
+    MakeFolder(Home("€uro"));
+    EXPECT_EQ(win::HostPath("C:\\\x80uro"), Home("\x80uro"));
+    EXPECT_EQ(win::HostPath("C:\\\xC2\x80uro"), Home("\xC2\x80uro"));  // U+0080: not "€uro"
+}
+
 TEST_F(PathTable, NamesAddedAfterALookupAreFound) {
     EXPECT_EQ(win::HostPath("later.txt"), Home("Docs/later.txt"));
     WriteFile(Home("Docs/LATER.TXT"), "now");

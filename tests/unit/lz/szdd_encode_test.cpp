@@ -121,6 +121,50 @@ TEST(SzddEncode, TextComesOutNoLargerThanMsCompress) {
     }
 }
 
+// The encoder parses its input in segments of 1 MiB on several threads, and each segment in
+// rounds; the parse must lose nothing at their borders. Runs of one letter or of blanks have
+// one best parse, whose size is known: a match of 18 after another (the blanks all match the
+// window's filling), so a match cut at a border shows; the other inputs are no larger than
+// mscompress's. Every input expands, through msexpand, to itself. The sizes put a border inside a
+// match, and leave a last segment shorter than a round or than a match.
+TEST(SzddEncode, NothingIsLostAtTheBordersOfSegmentsAndRounds) {
+    ScratchFolder dir("lz-test");
+    // The size of a parse of literals and matches: the header, the items, a control byte for
+    // every eight.
+    const auto parseSize = [](std::size_t literals, std::size_t matches) {
+        return 14 + literals + 2 * matches + (literals + matches + 7) / 8;
+    };
+    const auto matchesOf18 = [](std::size_t bytes) { return (bytes + 17) / 18; };
+    constexpr std::size_t kMiB = 1 << 20;
+    const struct {
+        const char* name;
+        Bytes data;
+        std::size_t bestSize;  // 0 where no single best parse is known
+    } inputs[] = {
+        {"letters-past-two-borders", Bytes(2 * kMiB + 7, 'a'),
+         parseSize(1, matchesOf18(2 * kMiB + 7 - 1))},
+        {"blanks-past-one-border", Bytes(kMiB + 5, ' '), parseSize(0, matchesOf18(kMiB + 5))},
+        {"letters-ending-a-round-past-the-border", Bytes(kMiB + (1 << 16) - 3, 'b'),
+         parseSize(1, matchesOf18(kMiB + (1 << 16) - 4))},
+        {"sentence-of-45-bytes",
+         Repeated(ToBytes("The quick brown fox jumps over the lazy dog. "), kMiB + 1000), 0},
+        {"text", Text(kMiB + 70'000, 5), 0},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const Bytes compressed = Encoded(input.data);
+        const std::string path = dir / (std::string(input.name) + ".txt");
+        if (input.bestSize != 0) {
+            EXPECT_EQ(compressed.size(), input.bestSize);  // and so no larger than mscompress's
+        } else {
+            WriteBytes(path, input.data);
+            EXPECT_LE(compressed.size(), ReadBytes(MsCompress(path)).size());
+        }
+        WriteBytes(path + ".szdd", compressed);
+        EXPECT_TRUE(MsExpand(path + ".szdd") == input.data);
+    }
+}
+
 // The companion files of the example delivery, one by one.
 TEST(SzddEncode, ExampleFilesComeOutNoLargerThanMsCompress) {
     ScratchFolder dir("lz-test");

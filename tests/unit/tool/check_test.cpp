@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "platform/kernel/szdd_encode.h"
+#include "tests/support/editor_encodings.h"
 #include "tests/support/run_unprivileged.h"
 #include "tests/unit/tool/tool_test_support.h"
 #include "tool/check.h"
@@ -219,17 +221,19 @@ const BrokenDelivery kBroken[] = {
      Severity::Warning, "SETUP.TXT", 5, "a CR without LF"},
     {"nul-byte", [](auto& d) { SetLine(d, "SETUP.TXT", 10, std::string("Inst\0alling", 11)); },
      Severity::Error, "SETUP.TXT", 11, "a NUL byte"},
+    {"utf16-without-mark",
+     [](auto& d) {
+         WriteTexts(d, EditorBytes(ExampleLines("SETUP.TXT"), EditorForm::Utf16Le).substr(2));
+     },
+     Severity::Error, "SETUP.TXT", 1,
+     "a NUL byte: Setup stops reading the file there and ignores the rest; the file looks like "
+     "UTF-16 without a byte-order mark: save it as UTF-8"},
     {"latin-1-byte", [](auto& d) { SetLine(d, "SETUP.TXT", 5, "Caf\xE9"); }, Severity::Warning,
      "SETUP.TXT", 6, "not UTF-8"},
     {"line-of-1100-bytes", [](auto& d) { SetLine(d, "SETUP.TXT", 7, std::string(1100, 'a')); },
      Severity::Warning, "SETUP.TXT", 8, "text 7 is 1100 bytes long: Setup cuts it to 1023"},
     {"setting-of-1100-bytes", [](auto& d) { SetLine(d, "SETUP.INI", 2, std::string(1100, 'n')); },
      Severity::Warning, "SETUP.INI", 3, "setting 2 is 1100 bytes long: Setup cuts it to 1023"},
-    {"byte-order-mark",
-     [](auto& d) { WriteTexts(d, "\xEF\xBB\xBF" + Join(ExampleLines("SETUP.TXT"))); },
-     Severity::Warning, "SETUP.TXT", 1,
-     "byte-order mark: Setup keeps it as the first characters "
-     "of text 0"},
     {"begins-with-a-line-end",
      [](auto& d) { WriteTexts(d, "\r\n" + Join(ExampleLines("SETUP.TXT"))); }, Severity::Warning,
      "SETUP.TXT", 1,
@@ -385,6 +389,77 @@ TEST(ToolCheck, LfLineEndsAloneAreOneFinding) {
         EXPECT_EQ(counts[static_cast<int>(Severity::Error)], c.errors);
         EXPECT_EQ(counts[static_cast<int>(Severity::Warning)], 0);
         EXPECT_EQ(counts[static_cast<int>(Severity::Note)], c.notes);
+    }
+}
+
+// The forms editors save the two files in, through check: each is one finding a file (a note
+// where Setup reads the file as the publisher meant it), and where Setup reads the values they
+// are checked as in the example: the source folder is found and its size judged.
+TEST(ToolCheck, EncodingsAreOneFindingAFile) {
+    struct Case {
+        const char* name;
+        EditorForm form;
+        Severity severity;
+        const char* text;
+        int textsLine;  // the finding's line in SETUP.TXT; in SETUP.INI it is line 1
+        bool valuesRead;
+    };
+    const Case cases[] = {
+        {"utf8-with-mark", EditorForm::Utf8WithMark, Severity::Note,
+         "a UTF-8 byte-order mark, as some editors write: Setup skips it", 1, true},
+        {"utf16-le", EditorForm::Utf16Le, Severity::Note,
+         "UTF-16 (little-endian) with a byte-order mark, as an editor's \"Unicode\" writes: "
+         "Setup reads the text it holds",
+         1, true},
+        {"utf16-be", EditorForm::Utf16Be, Severity::Note,
+         "UTF-16 (big-endian) with a byte-order mark, as an editor's \"Unicode\" writes: Setup "
+         "reads the text it holds, but other tools may not (compress --update-ini refuses it); "
+         "save it as UTF-8",
+         1, true},
+        {"latin-1", EditorForm::Latin1, Severity::Warning,
+         "bytes that are not UTF-8: Setup reads such a text as Windows-1252, so it shows this "
+         "line as '",
+         5, true},
+        {"cr-only", EditorForm::CrOnly, Severity::Note,
+         "the line ends are CR alone, as old Mac editors write them: Setup reads them as it "
+         "reads CR LF",
+         1, true},
+        {"lf-only", EditorForm::LfOnly, Severity::Error, "the line ends are LF alone, without CR",
+         1, false},
+    };
+    // What the example itself gets: the source folder's dot-folder and settings 5 and 6.
+    const char* const kExampleNotes[] = {"begins with a dot", "which covers them", "setting 6:"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        CopyExample(dir.path());
+        // Every file holds a letter beyond ASCII: the source folder is "Données", and text 4.
+        fs::rename(dir / "Code", dir / "Données");
+        std::vector<std::string> settings = ExampleLines("SETUP.INI");
+        settings[0] = "Données";
+        std::vector<std::string> texts = ExampleLines("SETUP.TXT");
+        texts[4] = "Bienvenue à l'installation";
+        WriteText(dir / "SETUP.INI", EditorBytes(settings, c.form));
+        WriteText(dir / "SETUP.TXT", EditorBytes(texts, c.form));
+        const std::vector<Finding> findings = CheckDelivery(dir.path());
+        std::string all;
+        int others = 0;
+        for (const Finding& f : findings) {
+            all += FormatFinding(f) + "\n";
+            others += std::none_of(
+                std::begin(kExampleNotes), std::end(kExampleNotes),
+                [&](const char* note) { return f.strMessage.find(note) != std::string::npos; });
+        }
+        EXPECT_EQ(CountFindings(findings, c.severity, "SETUP.INI", 1, c.text), 1) << all;
+        EXPECT_EQ(CountFindings(findings, c.severity, "SETUP.TXT", c.textsLine, c.text), 1) << all;
+        EXPECT_EQ(others, 2) << all;
+        EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.INI", 6, "which covers them"),
+                  c.valuesRead ? 1 : 0)
+            << all;
+        EXPECT_EQ(CountFindings(findings, Severity::Note, "Données/.build", 0, "begins with a dot"),
+                  c.valuesRead ? 1 : 0)
+            << all;
+        EXPECT_EQ(HasProblems(findings), c.severity != Severity::Note) << all;
     }
 }
 

@@ -1,10 +1,14 @@
 // The program's subcommands and exit status: 0 success, 1 findings or failures, 2 wrong usage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/support/editor_encodings.h"
 #include "tests/unit/tool/tool_test_support.h"
 
 namespace {
 using namespace tooltest;
+namespace fs = std::filesystem;
 
 TEST(ToolCommandLine, ExitStatusOfEachForm) {
     TempDir dir;
@@ -18,6 +22,10 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
     CopyExample(dir / "too-long");
     std::vector<std::string> texts = ExampleLines("SETUP.TXT");
     texts[0] = "&OK, go on with the installation";
+    texts[5].clear();
+    for (int i = 0; i < 120; ++i) {
+        texts[5] += "word ";  // a label cut by its height
+    }
     WriteText(dir / "too-long/SETUP.TXT", Join(texts));
     std::vector<std::string> settings = ExampleLines("SETUP.INI");
     settings[1] = "C:\\" + std::string(150, 'D');
@@ -52,6 +60,11 @@ TEST(ToolCommandLine, ExitStatusOfEachForm) {
          "/too-long/SETUP.INI:2: error: setting 1 does not fit its control in "
          "'Choose a Destination Folder'"},
         {"check " + tooLong, 1, "text 18 does not fit its control in 'Replace File?'"},
+        // Which scale, width or height, and what to cut.
+        {"check " + tooLong, 1,
+         "'Setup Cancelled' at 100%: it is 146 pixels wide where the control has 78; cut 68 "
+         "pixels of width, about 16 characters ('&OK, go on with the installation')"},
+        {"check " + tooLong, 1, "pixels high where the control has "},
         {"check " + dir / "nowhere", 1, "no such folder"},
         {"compress " + dir / "nowhere" + " " + dir / "out", 1, "not a folder"},
         {"compress " + good + " " + dir / "packed" + " --update-ini", 0, "compressed 13 files"},
@@ -134,6 +147,42 @@ TEST(ToolCommandLine, DoubleDashEndsTheOptions) {
     EXPECT_TRUE(out.starts_with("Usage: setup-tool check DELIVERY")) << out;
 }
 
+// Findings are coloured as compilers colour them on a terminal (here one that script(1) makes),
+// never in a pipe or a file, nor where NO_COLOR or a dumb terminal asks for none.
+TEST(ToolCommandLine, ColourOnlyOnATerminal) {
+    if (RunCommand("script --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "script(1) is not installed to give the tool a terminal";
+    }
+    TempDir dir;
+    CopyExample(dir / "bad");
+    WriteText(dir / "bad/SETUP.TXT", "&OK\r\n");
+    const std::string check = std::string("'") + SETUP_TOOL + "' check '" + dir / "bad" + "'";
+    const std::string error = "\033[1;31merror:\033[0m SETUP.TXT has 1 text, not 27";
+    const std::string place = "\033[1m" + dir / "bad/SETUP.TXT:1:\033[0m ";
+    const struct {
+        const char* name;
+        std::string command;
+        bool coloured;
+    } cases[] = {
+        {"terminal", "env -u NO_COLOR TERM=xterm script -qec \"" + check + "\" /dev/null", true},
+        {"no-color", "env NO_COLOR=1 TERM=xterm script -qec \"" + check + "\" /dev/null", false},
+        {"dumb-terminal", "env -u NO_COLOR TERM=dumb script -qec \"" + check + "\" /dev/null",
+         false},
+        {"file",
+         "env -u NO_COLOR TERM=xterm " + check + " >'" + dir / "out" + "'; s=$?; cat '" +
+             dir / "out" + "'; exit $s",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_EQ(RunCommand(c.command, &out), 1) << out;
+        EXPECT_EQ(out.find(place + error) != std::string::npos, c.coloured) << out;
+        EXPECT_EQ(out.find('\033') != std::string::npos, c.coloured) << out;
+        EXPECT_NE(out.find("SETUP.TXT has 1 text, not 27"), std::string::npos) << out;
+    }
+}
+
 // The outputs a publisher sees, whole: files named below the folder as it was given, sorted by
 // file and line, a summary at the end, JSON for a missing folder too, and nothing of Qt's on
 // standard error.
@@ -146,6 +195,26 @@ TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
     texts.erase(texts.begin() + 24);
     WriteText(dir / "shifted/SETUP.TXT", Join(texts));
     WriteText(dir / "lf/SETUP.INI", Join(ExampleLines("SETUP.INI"), "\n"));
+    // The encodings: SETUP.INI in UTF-16 naming "Données", SETUP.TXT in UTF-8 with a mark; then
+    // SETUP.INI in Latin-1 naming the same folder, SETUP.TXT with line ends of CR alone.
+    std::vector<std::string> settings = ExampleLines("SETUP.INI");
+    settings[0] = "Données";
+    std::vector<std::string> accented = ExampleLines("SETUP.TXT");
+    accented[4] = "Bienvenue à l'installation";
+    for (const char* name : {"utf16", "latin1"}) {
+        CopyExample(dir / name);
+        fs::rename(dir / name + "/Code", dir / name + "/Données");
+    }
+    WriteText(dir / "utf16/SETUP.INI", EditorBytes(settings, EditorForm::Utf16Le));
+    WriteText(dir / "utf16/SETUP.TXT", EditorBytes(accented, EditorForm::Utf8WithMark));
+    WriteText(dir / "latin1/SETUP.INI", EditorBytes(settings, EditorForm::Latin1));
+    WriteText(dir / "latin1/SETUP.TXT", EditorBytes(accented, EditorForm::CrOnly));
+    // A SETUP.TXT that a transfer damaged: cut in the middle of text 14, a byte of text 9 lost.
+    CopyExample(dir / "damaged");
+    std::string damaged = Join(ExampleLines("SETUP.TXT"));
+    damaged = damaged.substr(0, damaged.find(ExampleLines("SETUP.TXT")[14]) + 10);
+    damaged[damaged.find(ExampleLines("SETUP.TXT")[9]) + 3] = '\xFF';
+    WriteText(dir / "damaged/SETUP.TXT", damaged);
     struct Case {
         const char* arguments;
         int status;
@@ -158,6 +227,11 @@ TEST(ToolCommandLine, OutputsAgainstGoldenFiles) {
         {"check --json nowhere", 1, "check-missing-folder.json"},
         {"check lf", 1, "check-lf-only-settings.txt"},
         {"check shifted", 1, "check-text-24-missing.txt"},
+        {"check utf16", 0, "check-utf16-settings-utf8-mark-texts.txt"},
+        {"check --json utf16", 0, "check-utf16-settings-utf8-mark-texts.json"},
+        {"check latin1", 1, "check-latin1-settings-cr-only-texts.txt"},
+        {"check damaged", 1, "check-texts-cut-with-a-bad-byte.txt"},
+        {"check --json damaged", 1, "check-texts-cut-with-a-bad-byte.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

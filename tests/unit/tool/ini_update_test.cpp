@@ -1,5 +1,5 @@
 // The settings rewrite keeps every byte but those of the settings it replaces: line ends of
-// every kind, blank and comment lines, a missing last line end.
+// every kind, blank and comment lines, a missing last line end, a UTF-8 byte-order mark.
 #include <gtest/gtest.h>
 
 #include "tool/ini_update.h"
@@ -34,6 +34,17 @@ TEST(ToolIniUpdate, ReplacesOnlyTheSettingsBytes) {
         {"nul-after-the-settings-kept", "a\rb\rc\rd\re\r1\r2\r\0junk"s,
          "a\rb\rc\rd\re\r78499\rCOMPRESSED\r\0junk"s},
         {"nul-before-the-settings-refused", "a\rb\rc\0\rd\re\r1\r2\r"s, ""},
+        {"utf8-mark-kept",
+         "\xEF\xBB\xBF"
+         "a\r\nb\r\nc\r\nd\r\ne\r\n80000\r\nUNCOMPRESSED\r\n",
+         "\xEF\xBB\xBF"
+         "a\r\nb\r\nc\r\nd\r\ne\r\n78499\r\nCOMPRESSED\r\n"},
+        {"utf16-refused",
+         "\xFF\xFE"
+         "a\0\r\0b\0\r\0c\0\r\0d\0\r\0e\0\r\0"
+         "1\0\r\0"
+         "2\0"s,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,8 +71,6 @@ void ExpectOnlyNotes(const std::vector<Finding>& findings) {
     }
 }
 
-namespace {
-
 int RunCommand(const std::string& command, std::string* out) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -89,8 +87,6 @@ int RunCommand(const std::string& command, std::string* out) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 int RunTool(const std::string& arguments, std::string* out) {
     return RunCommand(std::string("'") + SETUP_TOOL + "' " + arguments + " 2>&1", out);

@@ -41,6 +41,9 @@ int CountFindings(const std::vector<Finding>& findings, Severity severity, const
 // Fails the test for every finding that is more than a note.
 void ExpectOnlyNotes(const std::vector<Finding>& findings);
 
+// Runs a command of the shell; its exit status, its standard output in out.
+int RunCommand(const std::string& command, std::string* out = nullptr);
+
 // Runs the program with the arguments (each quoted); its exit status, output in out.
 int RunTool(const std::string& arguments, std::string* out = nullptr);
 
