@@ -138,6 +138,30 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
     return OpenNamed(folder, name, hostTarget);
 }
 
+BOOL AtomicFile::OpenIn(const std::shared_ptr<const FileDescriptor>& folder,
+                        const std::string& hostFolder, const std::string& name, mode_t mode) {
+    Abort();
+    if (name.empty()) {
+        return Fail(ERROR_INVALID_NAME);
+    }
+    detail::SweepStaleTemps(hostFolder);
+    std::string target = hostFolder == "/" ? "/" + name : hostFolder + "/" + name;
+    // The umask would take a bit of the mode away that Commit must then give back.
+    const bool modeKept = (mode & ProcessUmask()) == 0;
+    const int anonymous =
+        openat(folder->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modeKept ? mode & 0777 : 0600);
+    if (anonymous < 0) {
+        return OpenNamed(hostFolder, name, target);
+    }
+    m_hFile = anonymous;
+    m_bModeGiven = modeKept;
+    m_pFolder = folder;
+    m_strTarget = std::move(target);
+    m_strFolder = hostFolder;
+    m_strName = name;
+    return TRUE;
+}
+
 BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
                            const std::string& hostTarget) {
     std::string temp = detail::TempNameStem(folder, name) + "XXXXXX";
@@ -201,7 +225,8 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
             error = ErrorFromErrno(errno);
         }
     }
-    if (error == ERROR_SUCCESS && fchmod(m_hFile, mode & 0777) != 0 && !ModeNotHeld(errno)) {
+    if (error == ERROR_SUCCESS && !m_bModeGiven && fchmod(m_hFile, mode & 0777) != 0 &&
+        !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
     }
     if (error == ERROR_SUCCESS && m_strTemp.empty()) {
@@ -298,6 +323,7 @@ void AtomicFile::Abort() {
     m_strName.clear();
     m_nWritten = 0;
     m_nWriteBackStart = 0;
+    m_bModeGiven = false;
 }
 
 detail::FolderStamp AtomicFile::FolderStampAfterCommit() const {

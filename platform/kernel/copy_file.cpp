@@ -14,6 +14,7 @@
 #include "platform/kernel/host_paths.h"
 #include "platform/kernel/name_lookup.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/target_folder.h"
 
 namespace win {
 
@@ -130,6 +131,23 @@ BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
     return TRUE;
 }
 
+// Fills out from the open source in, whose status is st, and commits it with mode.
+BOOL FillAndCommit(int in, const struct stat& st, AtomicFile& out, mode_t mode,
+                   LPPROGRESS_ROUTINE routine, void* data) {
+    Progress progress{routine, data, st.st_size};
+    if (!progress.Add(0)) {
+        return FALSE;
+    }
+    bool done = false;
+    if (st.st_size > 0 && !KernelCopy(in, out, st.st_size, done, progress)) {
+        return FALSE;
+    }
+    if (!done && !BufferedCopy(in, out, progress)) {
+        return FALSE;
+    }
+    return out.Commit(&st.st_mtim, mode);
+}
+
 }  // namespace
 
 BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) {
@@ -164,22 +182,40 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     if (!out.Open(target->host, target->missing, &before)) {
         return FALSE;
     }
-    Progress progress{routine, data, st.st_size};
-    if (!progress.Add(0)) {
-        return FALSE;
-    }
-    bool done = false;
-    if (st.st_size > 0 && !KernelCopy(in.Get(), out, st.st_size, done, progress)) {
-        return FALSE;
-    }
-    if (!done && !BufferedCopy(in.Get(), out, progress)) {
-        return FALSE;
-    }
-    if (!out.Commit(&st.st_mtim, InstalledFileMode(st.st_mode))) {
+    if (!FillAndCommit(in.Get(), st, out, InstalledFileMode(st.st_mode), routine, data)) {
         return FALSE;
     }
     detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before,
                           out.FolderStampAfterCommit());
+    return TRUE;
+}
+
+BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
+                    LPPROGRESS_ROUTINE routine, void* data) {
+    if (sourceName == nullptr || !folder.IsOpen()) {
+        return Fail(sourceName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
+    }
+    struct stat st;
+    int err = 0;
+    const FileDescriptor in(OpenIfRegular(sourceName, st, err));
+    if (!in.IsOpen()) {
+        return Fail(err == 0        ? ERROR_ACCESS_DENIED
+                    : err == ENOENT ? ERROR_FILE_NOT_FOUND
+                                    : ErrorFromErrno(err));
+    }
+    const struct stat& existing = target.st;
+    if (target.exists && (S_ISDIR(existing.st_mode) ||
+                          (S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0))) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    // The owner may write the copy, as once a separate change of its attributes made sure.
+    const mode_t mode = InstalledFileMode(st.st_mode) | S_IWUSR;
+    AtomicFile out;
+    if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name, mode) ||
+        !FillAndCommit(in.Get(), st, out, mode, routine, data)) {
+        return FALSE;
+    }
+    folder.NoteAdded(target.name);
     return TRUE;
 }
 
