@@ -144,7 +144,6 @@ BOOL AtomicFile::OpenIn(const std::shared_ptr<const FileDescriptor>& folder,
     if (name.empty()) {
         return Fail(ERROR_INVALID_NAME);
     }
-    detail::SweepStaleTemps(hostFolder);
     std::string target = hostFolder == "/" ? "/" + name : hostFolder + "/" + name;
     // The umask would take a bit of the mode away that Commit must then give back.
     const bool modeKept = (mode & ProcessUmask()) == 0;

@@ -37,8 +37,8 @@ class AtomicFile {
     BOOL Open(const std::string& hostTarget, bool targetKnownMissing = false,
               const detail::FolderStamp* folderStamp = nullptr);
     // Opens a temporary file for name in the open folder hostFolder, whose caller has just
-    // found no folder at that name. An unnamed file gets mode here (Commit then leaves the
-    // mode alone); a named one gets it at Commit.
+    // found no folder at that name and has swept the folder's stale temporary files. An unnamed
+    // file gets mode here (Commit then leaves the mode alone); a named one gets it at Commit.
     BOOL OpenIn(const std::shared_ptr<const FileDescriptor>& folder, const std::string& hostFolder,
                 const std::string& name, mode_t mode);
     int Descriptor() const { return m_hFile; }

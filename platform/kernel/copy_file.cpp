@@ -210,6 +210,7 @@ BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEn
     }
     // The owner may write the copy, as once a separate change of its attributes made sure.
     const mode_t mode = InstalledFileMode(st.st_mode) | S_IWUSR;
+    folder.SweepOnce();
     AtomicFile out;
     if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name, mode) ||
         !FillAndCommit(in.Get(), st, out, mode, routine, data)) {

@@ -433,6 +433,7 @@ LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const Target
             SetLastError(ERROR_PATH_NOT_FOUND);
             return LZERROR_BADOUTHANDLE;
         }
+        folder.SweepOnce();
         AtomicFile out;
         if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name,
                         InstalledFileMode(st.st_mode))) {

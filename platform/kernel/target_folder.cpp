@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/kernel/host_paths.h"
+#include "platform/kernel/stale_temp_sweep.h"
 
 namespace win {
 
@@ -53,6 +54,13 @@ void TargetFolder::NoteAdded(const std::string& name) {
     // names added here answer, at no look at the folder per file.
     if (m_stamp.valid) {
         detail::NoteNameAdded(m_strHost, name, m_stamp, m_stamp);
+    }
+}
+
+void TargetFolder::SweepOnce() {
+    if (!m_bSwept && IsOpen()) {
+        detail::SweepStaleTemps(m_strHost);
+        m_bSwept = true;
     }
 }
 

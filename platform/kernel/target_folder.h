@@ -37,6 +37,8 @@ class TargetFolder {
     TargetEntry Find(const std::string& name);
     // This process has just given the folder the entry name: the cached listing learns it.
     void NoteAdded(const std::string& name);
+    // Before the first file is written here: the stale temporary files of a killed run go.
+    void SweepOnce();
 
   private:
     std::string m_strHost;
@@ -45,6 +47,7 @@ class TargetFolder {
     // listing and the names added here are trusted while this object writes the folder: a name
     // that another process adds meanwhile is found only by the lookup as written.
     detail::FolderStamp m_stamp;
+    bool m_bSwept = false;
 };
 
 // CopyFileEx of sourceName, a single name of the current directory, to the entry target of
