@@ -19,10 +19,6 @@
 namespace win {
 namespace {
 
-// Write-back starts for every this many bytes of a file; smaller files are left to the final
-// sync, which writes many of them in one go.
-constexpr off_t kWriteBackChunk = off_t{8} << 20;
-
 BOOL Fail(DWORD code) {
     SetLastError(code);
     return FALSE;
@@ -194,23 +190,8 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
         }
         p += n;
         size -= static_cast<std::size_t>(n);
-        Wrote(static_cast<std::size_t>(n));
     }
     return TRUE;
-}
-
-void AtomicFile::Wrote(std::size_t size) {
-    m_nWritten += static_cast<off_t>(size);
-    if (m_nWritten - m_nWriteBackStart >= kWriteBackChunk) {
-        StartWriteBack();
-    }
-}
-
-void AtomicFile::StartWriteBack() {
-    // Only a hint: what it does not start, the final sync writes.
-    sync_file_range(m_hFile, m_nWriteBackStart, m_nWritten - m_nWriteBackStart,
-                    SYNC_FILE_RANGE_WRITE);
-    m_nWriteBackStart = m_nWritten;
 }
 
 BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
@@ -320,8 +301,6 @@ void AtomicFile::Abort() {
     m_pFolder.reset();
     m_strFolder.clear();
     m_strName.clear();
-    m_nWritten = 0;
-    m_nWriteBackStart = 0;
     m_bModeGiven = false;
 }
 

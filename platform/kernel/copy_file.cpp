@@ -20,8 +20,10 @@ namespace win {
 
 namespace {
 
-// Small enough that the write-back of a large file starts while the rest is copied.
-constexpr std::size_t kKernelChunk = std::size_t{8} << 20;
+// Without a routine to tell, the kernel copies the whole file in one call, as a plain copy
+// does: pieces that start its write-back made one large file's copy a third slower, and the
+// installation's background sync writes it back all the same.
+constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
 // A piece between two reports: about a second of reading from a slow drive, so that a cancel
 // asked by the routine waits no longer.
 constexpr std::size_t kReportedChunk = std::size_t{1} << 20;
@@ -71,7 +73,6 @@ BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done, Progress
         if (n > 0) {
             first = false;
             copied += n;
-            target.Wrote(static_cast<std::size_t>(n));
             if (!progress.Add(n)) {
                 return FALSE;
             }
