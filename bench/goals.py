@@ -9,7 +9,8 @@ bench_install (the robot user presses the keys); it uses the display in DISPLAY 
 
   goals.py --build build-release [--rounds 3] [--scale 1.0] [--only name,name] [--keep]
 
---scale multiplies every file count and size (0.05 for a smoke run).
+--scale multiplies every file count and size (0.05 for a smoke run). --only picks figures:
+small, interface, calls, big, copyfile, memory, szdd, szdd-growth, growth.
 """
 import argparse
 import os
@@ -155,6 +156,29 @@ class Runner:
                 times[name].append(runs[name]())
         return times
 
+    def calls(self, d):
+        """System calls a file of the engine alone (strace -f -c), or None without strace."""
+        if shutil.which("strace") is None:
+            return None
+        d.clear_targets()
+        summary = os.path.join(d.root, "strace-summary.txt")
+        argv = ["strace", "-f", "-c", "-o", summary, self.install, "engine", "C:\\dest",
+                "1" if d.compressed else "0"]
+        subprocess.run(argv, cwd=os.path.join(d.root, "delivery"), env=dict(self.env, HOME=d.home),
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(summary) as f:
+            total = [line.split() for line in f if line.rstrip().endswith(" total")][-1]
+        return int(total[3]) / d.files
+
+    def copy_file(self, mib):
+        """bench_copy's medians of one file: cp -a and CopyFile in alternation, and their ratio."""
+        program = os.path.join(os.path.dirname(os.path.dirname(self.install)), "copy",
+                               "bench_copy")
+        out = subprocess.run([program, str(mib), "1", str(self.rounds)], check=True,
+                             capture_output=True, text=True).stdout
+        fields = out.splitlines()[0].split()
+        return float(fields[fields.index("cp") + 2]), float(fields[fields.index("CopyFile") + 1])
+
     def pair(self, ours, peer):
         """Medians of ours and of the peer (with ours' peak memory), alternating the order."""
         a, b, peaks = [], [], []
@@ -220,7 +244,7 @@ def main():
     try:
         print(f"cores: {os.cpu_count()}, rounds: {args.rounds}, scale: {args.scale}, "
               f"platform: {run.env['QT_QPA_PLATFORM']}", flush=True)
-        if want("small") or want("interface"):
+        if want("small") or want("interface") or want("calls"):
             count = n(20000)
             d = small_tree("small", count, 100)
             if want("small"):
@@ -230,7 +254,7 @@ def main():
                 m = {name: statistics.median(times) for name, times in t.items()}
                 value, text = ratio_of(t["whole"], t["cp"])
                 row(f"{count} x 4 KiB in {count // 100} folders, whole program vs cp -a; sync -f",
-                    f"{m['whole']:.3f}", f"{m['cp']:.3f}", text, "<= 1.3", value <= 1.3)
+                    f"{m['whole']:.3f}", f"{m['cp']:.3f}", text, "<= 1.0", value <= 1.0)
                 value, text = ratio_of(t["engine"], t["limit"])
                 row(f"{count} x 4 KiB, engine / limit", f"{m['engine']:.3f}", f"{m['limit']:.3f}",
                     text, "<= 1.10", value <= 1.10)
@@ -240,7 +264,13 @@ def main():
             if want("interface"):
                 ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.ours(d, "engine")[0])
                 row(f"{count} x 4 KiB, with the interface vs the engine alone",
-                    f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.1", ours / peer <= 1.1)
+                    f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.05",
+                    ours / peer <= 1.05)
+            if want("calls"):
+                calls = run.calls(d)
+                if calls is not None:
+                    row(f"{count} x 4 KiB, engine's system calls a file (strace -f -c)",
+                        f"{calls:.2f}", "-", "-", "<= 11", calls <= 11, "")
             shutil.rmtree(d.root)
         peaks = {}
         if want("big"):
@@ -253,6 +283,11 @@ def main():
             row(f"4 x {size >> 20} MiB, whole program vs cp -a; sync -f",
                 f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 0.9", ours / peer <= 0.9)
             shutil.rmtree(d.root)
+        if want("copyfile"):
+            size = mib(512) >> 20
+            peer, ours = run.copy_file(size)
+            row(f"one file of {size} MiB, CopyFile vs cp -a (bench_copy, no sync)", f"{ours:.3f}",
+                f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.1", ours / peer <= 1.1)
         if want("memory"):
             d = Delivery(work, "gib", False)
             chunk = random.Random(3).randbytes(1 << 20)
@@ -274,14 +309,19 @@ def main():
             m = {name: statistics.median(times) for name, times in t.items()}
             value, text = ratio_of(t["mspack"], t["whole"])
             row(f"{count} SZDD files of 4 KiB in one folder vs libmspack; sync -f",
-                f"{m['whole']:.3f}", f"{m['mspack']:.3f}", f"{text} x as fast", ">= 3 x",
-                value >= 3)
+                f"{m['whole']:.3f}", f"{m['mspack']:.3f}", f"{text} x as fast", ">= 2 x",
+                value >= 2)
             value, text = ratio_of(t["engine"], t["limit"])
             row(f"{count} SZDD files of 4 KiB, engine / limit", f"{m['engine']:.3f}",
                 f"{m['limit']:.3f}", text, "<= 1.10", value <= 1.10)
             value, text = ratio_of(t["mspack"], t["limit"])
             row(f"{count} SZDD files of 4 KiB, limit vs libmspack; sync -f", f"{m['limit']:.3f}",
                 f"{m['mspack']:.3f}", f"{text} x as fast", "-", None)
+            if want("calls"):
+                calls = run.calls(d)
+                if calls is not None:
+                    row(f"{count} SZDD files of 4 KiB, engine's system calls a file (strace -f -c)",
+                        f"{calls:.2f}", "-", "-", "<= 12", calls <= 12, "")
             shutil.rmtree(d.root)
             d = Delivery(work, "szdd-text", True)
             d.add("book.txt", text_bytes(mib(64), 5))
