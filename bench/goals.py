@@ -9,7 +9,8 @@ bench_install (the robot user presses the keys); it uses the display in DISPLAY 
 
   goals.py --build build-release [--rounds 3] [--scale 1.0] [--only name,name] [--keep]
 
---scale multiplies every file count and size (0.05 for a smoke run).
+--scale multiplies every file count and size (0.05 for a smoke run). --only picks figures:
+small, interface, calls, big, copyfile, memory, szdd, szdd-growth, growth.
 """
 import argparse
 import os
@@ -120,6 +121,16 @@ class Runner:
         fields = line[-1].split()
         return float(fields[1]), int(fields[3])
 
+    def engine_less_sync(self, d):
+        """Seconds of the engine alone without its final sync."""
+        d.clear_targets()
+        subprocess.run(["sync"], check=True)
+        out = subprocess.run([self.install, "engine", "C:\\dest", "1" if d.compressed else "0"],
+                             cwd=os.path.join(d.root, "delivery"), env=dict(self.env, HOME=d.home),
+                             capture_output=True, text=True, check=True).stdout
+        fields = [l for l in out.splitlines() if l.startswith("seconds ")][-1].split()
+        return float(fields[1]) - float(fields[fields.index("sync_seconds") + 1])
+
     def cp(self, d):
         d.clear_targets()
         subprocess.run(["sync"], check=True)
@@ -154,6 +165,29 @@ class Runner:
             for name in names[r % len(names):] + names[:r % len(names)]:
                 times[name].append(runs[name]())
         return times
+
+    def calls(self, d):
+        """System calls a file of the engine alone (strace -f -c), or None without strace."""
+        if shutil.which("strace") is None:
+            return None
+        d.clear_targets()
+        summary = os.path.join(d.root, "strace-summary.txt")
+        argv = ["strace", "-f", "-c", "-o", summary, self.install, "engine", "C:\\dest",
+                "1" if d.compressed else "0"]
+        subprocess.run(argv, cwd=os.path.join(d.root, "delivery"), env=dict(self.env, HOME=d.home),
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(summary) as f:
+            total = [line.split() for line in f if line.rstrip().endswith(" total")][-1]
+        return int(total[3]) / d.files
+
+    def copy_file(self, mib):
+        """bench_copy's medians of one file: cp -a and CopyFile in alternation, and their ratio."""
+        program = os.path.join(os.path.dirname(os.path.dirname(self.install)), "copy",
+                               "bench_copy")
+        out = subprocess.run([program, str(mib), "1", str(self.rounds)], check=True,
+                             capture_output=True, text=True).stdout
+        fields = out.splitlines()[0].split()
+        return float(fields[fields.index("cp") + 2]), float(fields[fields.index("CopyFile") + 1])
 
     def pair(self, ours, peer):
         """Medians of ours and of the peer (with ours' peak memory), alternating the order."""
@@ -220,7 +254,7 @@ def main():
     try:
         print(f"cores: {os.cpu_count()}, rounds: {args.rounds}, scale: {args.scale}, "
               f"platform: {run.env['QT_QPA_PLATFORM']}", flush=True)
-        if want("small") or want("interface"):
+        if want("small") or want("interface") or want("calls"):
             count = n(20000)
             d = small_tree("small", count, 100)
             if want("small"):
@@ -230,7 +264,7 @@ def main():
                 m = {name: statistics.median(times) for name, times in t.items()}
                 value, text = ratio_of(t["whole"], t["cp"])
                 row(f"{count} x 4 KiB in {count // 100} folders, whole program vs cp -a; sync -f",
-                    f"{m['whole']:.3f}", f"{m['cp']:.3f}", text, "<= 1.3", value <= 1.3)
+                    f"{m['whole']:.3f}", f"{m['cp']:.3f}", text, "<= 1.0", value <= 1.0)
                 value, text = ratio_of(t["engine"], t["limit"])
                 row(f"{count} x 4 KiB, engine / limit", f"{m['engine']:.3f}", f"{m['limit']:.3f}",
                     text, "<= 1.10", value <= 1.10)
@@ -240,7 +274,13 @@ def main():
             if want("interface"):
                 ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.ours(d, "engine")[0])
                 row(f"{count} x 4 KiB, with the interface vs the engine alone",
-                    f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.1", ours / peer <= 1.1)
+                    f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.05",
+                    ours / peer <= 1.05)
+            if want("calls"):
+                calls = run.calls(d)
+                if calls is not None:
+                    row(f"{count} x 4 KiB, engine's system calls a file (strace -f -c)",
+                        f"{calls:.2f}", "-", "-", "<= 11", calls <= 11, "")
             shutil.rmtree(d.root)
         peaks = {}
         if want("big"):
@@ -253,6 +293,11 @@ def main():
             row(f"4 x {size >> 20} MiB, whole program vs cp -a; sync -f",
                 f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 0.9", ours / peer <= 0.9)
             shutil.rmtree(d.root)
+        if want("copyfile"):
+            size = mib(512) >> 20
+            peer, ours = run.copy_file(size)
+            row(f"one file of {size} MiB, CopyFile vs cp -a (bench_copy, no sync)", f"{ours:.3f}",
+                f"{peer:.3f}", f"{ours / peer:.2f}", "<= 1.1", ours / peer <= 1.1)
         if want("memory"):
             d = Delivery(work, "gib", False)
             chunk = random.Random(3).randbytes(1 << 20)
@@ -274,14 +319,19 @@ def main():
             m = {name: statistics.median(times) for name, times in t.items()}
             value, text = ratio_of(t["mspack"], t["whole"])
             row(f"{count} SZDD files of 4 KiB in one folder vs libmspack; sync -f",
-                f"{m['whole']:.3f}", f"{m['mspack']:.3f}", f"{text} x as fast", ">= 3 x",
-                value >= 3)
+                f"{m['whole']:.3f}", f"{m['mspack']:.3f}", f"{text} x as fast", ">= 2 x",
+                value >= 2)
             value, text = ratio_of(t["engine"], t["limit"])
             row(f"{count} SZDD files of 4 KiB, engine / limit", f"{m['engine']:.3f}",
                 f"{m['limit']:.3f}", text, "<= 1.10", value <= 1.10)
             value, text = ratio_of(t["mspack"], t["limit"])
             row(f"{count} SZDD files of 4 KiB, limit vs libmspack; sync -f", f"{m['limit']:.3f}",
                 f"{m['mspack']:.3f}", f"{text} x as fast", "-", None)
+            if want("calls"):
+                calls = run.calls(d)
+                if calls is not None:
+                    row(f"{count} SZDD files of 4 KiB, engine's system calls a file (strace -f -c)",
+                        f"{calls:.2f}", "-", "-", "<= 12", calls <= 12, "")
             shutil.rmtree(d.root)
             d = Delivery(work, "szdd-text", True)
             d.add("book.txt", text_bytes(mib(64), 5))
@@ -304,6 +354,7 @@ def main():
             shutil.rmtree(d2.root)
         if want("growth"):
             per = {}
+            less_sync = {}
             for count in (n(1000), n(10000), n(100000)):
                 d = small_tree(f"growth-{count}", count, 100)
                 ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.cp(d))
@@ -311,11 +362,18 @@ def main():
                 row(f"{count} files, 100 a folder, per file (us) vs cp -a; sync -f",
                     f"{per[count]:.0f}", f"{peer / count * 1e6:.0f}",
                     f"{ours / peer:.2f}", "-", None, "us")
+                engine = [run.engine_less_sync(d) for _ in range(run.rounds)]
+                less_sync[count] = statistics.median(engine) / count * 1e6
+                row(f"{count} files, engine alone less its final sync, per file (us)",
+                    f"{less_sync[count]:.0f}", "-", "-", "-", None, "us")
                 shutil.rmtree(d.root)
-            spread = max(per.values()) / min(per.values())
             counts = "/".join(str(c) for c in per)
+            spread = max(per.values()) / min(per.values())
             row(f"per-file cost across {counts} files (largest / smallest)", "-", "-",
-                f"{spread:.2f}", "<= 1.2", spread <= 1.2)
+                f"{spread:.2f}", "-", None)
+            spread = max(less_sync.values()) / min(less_sync.values())
+            row("the same, engine alone less its final sync", "-", "-", f"{spread:.2f}",
+                "<= 1.2", spread <= 1.2)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

@@ -1,11 +1,13 @@
 #include "engine/copy_progress.h"
 
+#include <memory>
 #include <string>
 
 #include "core/directory_iterator.h"
 #include "core/tree_rules.h"
 #include "engine/copy_observer.h"
 #include "engine/copy_tree.h"
+#include "engine/source_listing.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -15,34 +17,43 @@ namespace {
 // The files below a folder given relative to the current directory ("" for itself), whose
 // copy is target, left out what the copy leaves out: folders whose names begin with a dot,
 // names that are no single name, the destination folder inside the source tree, and folders
-// whose target path would be too long.
+// whose target path would be too long. The folder's entries go into listed.
 std::int64_t MeasureFolder(const std::string& folder, const std::string& target,
-                           const win::FILE_ID* destination,
-                           const std::atomic<win::BOOL>& cancelled) {
+                           const win::FILE_ID* destination, const std::atomic<win::BOOL>& cancelled,
+                           ListedFolder& listed) {
     std::int64_t total = 0;
     DirectoryIterator entries(folder + "*.*");
     const win::WIN32_FIND_DATA* entry = nullptr;
     while (!cancelled && (entry = entries.Next()) != nullptr) {
         const win::WIN32_FIND_DATA& data = *entry;
-        const std::string path = folder + data.cFileName;
+        ListedEntry& kept = listed.entries.emplace_back(data);
         const EntryRule rule = RuleFor(data);
         if (rule == EntryRule::File) {
             total += win::FileSizeOf(data);
-        } else if (rule == EntryRule::Folder && !IsDestination(path.c_str(), destination)) {
+        } else if (rule == EntryRule::Folder) {
+            const std::string path = folder + data.cFileName;
             const std::string subTarget = TargetPath(target, data.cFileName);
-            if (FitsInAPath(subTarget)) {
-                total += MeasureFolder(path + "\\", subTarget, destination, cancelled);
+            if (!IsDestination(path.c_str(), destination) && FitsInAPath(subTarget)) {
+                kept.folder = std::make_unique<ListedFolder>();
+                total +=
+                    MeasureFolder(path + "\\", subTarget, destination, cancelled, *kept.folder);
             }
         }
     }
+    listed.error = entries.Error();
     return total;
 }
 
 }  // namespace
 
 std::int64_t MeasureTree(const CopyOptions& options) {
+    ListedFolder listed;
+    return MeasureTree(options, listed);
+}
+
+std::int64_t MeasureTree(const CopyOptions& options, ListedFolder& listed) {
     const DestinationId destination(options.strDest);
-    return MeasureFolder("", options.strDest, destination.Get(), options.bCancelled);
+    return MeasureFolder("", options.strDest, destination.Get(), options.bCancelled, listed);
 }
 
 CopyProgress::CopyProgress(CopyObserver& observer, std::int64_t total)
@@ -81,9 +92,10 @@ void CopyProgress::Show(std::int64_t done) {
 }
 
 CopyOutcome CopyWithProgress(const CopyOptions& options, CopyObserver& observer) {
-    // A cancel stops the measure too.
-    CopyProgress progress(observer, MeasureTree(options));
-    const CopyOutcome outcome = CopyTree(options, observer, &progress);
+    // A cancel stops the measure too. Its listing serves the copy.
+    ListedFolder listed;
+    CopyProgress progress(observer, MeasureTree(options, listed));
+    const CopyOutcome outcome = CopyTree(options, observer, &progress, &listed);
     if (!outcome.bStopped) {
         progress.Finish();
     }

@@ -5,6 +5,7 @@
 #include "engine/copy_options.h"
 
 class CopyObserver;
+struct ListedFolder;
 
 inline constexpr int kProgressRange = 1000;  // the bar's steps
 
@@ -14,6 +15,8 @@ inline constexpr int kProgressRange = 1000;  // the bar's steps
 // long and folders that cannot be listed give nothing). Stops early once the cancel flag is set;
 // the current directory is not changed.
 std::int64_t MeasureTree(const CopyOptions& options);
+// The same, keeping the listing of every folder that it entered for the copy.
+std::int64_t MeasureTree(const CopyOptions& options, ListedFolder& listed);
 
 // Moves the bar by the bytes written. The bar shows the end only after Finish; positions are
 // told only when they change, so a copy of many small files tells about kProgressRange of them.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "core/directory_iterator.h"
 #include "core/tree_rules.h"
@@ -9,30 +10,50 @@
 #include "engine/copy_progress.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
+#include "engine/source_listing.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/lz.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/target_folder.h"
 
 namespace {
 
-class LzFile {
+// The entries of one level: those that the measure kept, else the directory search's own.
+class LevelEntries {
   public:
-    LzFile(const char* name, win::WORD style) : m_hFile(win::LZOpenFile(name, &m_of, style)) {}
-    ~LzFile() {
-        if (Opened()) {
-            win::LZClose(m_hFile);
+    explicit LevelEntries(const ListedFolder* listed) : m_pListed(listed) {
+        if (m_pListed == nullptr) {
+            m_search.emplace("*.*");
         }
     }
-    LzFile(const LzFile&) = delete;
-    LzFile& operator=(const LzFile&) = delete;
 
-    bool Opened() const { return m_hFile >= 0; }
-    win::INT Handle() const { return m_hFile; }
+    const win::WIN32_FIND_DATA* Next() {
+        if (m_pListed == nullptr) {
+            return m_search->Next();
+        }
+        if (m_nNext >= m_pListed->entries.size()) {
+            m_pCurrent = nullptr;
+            return nullptr;
+        }
+        m_pCurrent = &m_pListed->entries[m_nNext++];
+        m_pCurrent->Fill(m_data);
+        return &m_data;
+    }
+    // The kept listing of the folder that Next just gave, if the measure entered it.
+    const ListedFolder* Subfolder() const {
+        return m_pCurrent != nullptr ? m_pCurrent->folder.get() : nullptr;
+    }
+    bool HasError() const {
+        return m_pListed != nullptr ? m_pListed->error != win::ERROR_SUCCESS : m_search->HasError();
+    }
 
   private:
-    win::OFSTRUCT m_of;  // all zero but cBytes
-    win::INT m_hFile;
+    const ListedFolder* m_pListed;
+    std::optional<DirectoryIterator> m_search;
+    std::size_t m_nNext = 0;
+    const ListedEntry* m_pCurrent = nullptr;
+    win::WIN32_FIND_DATA m_data;
 };
 
 std::string CurrentDirectory() {
@@ -83,17 +104,20 @@ class TreeCopy {
         m_outcome.bYesToAll = options.bYesToAll;
     }
 
-    CopyOutcome Run() {
-        m_outcome.bStopped = CopyLevel(m_options.strDest) == CopyEnd::Stopped;
+    CopyOutcome Run(const ListedFolder* listed) {
+        win::TargetFolder folder(m_options.strDest);
+        m_outcome.bStopped = CopyLevel(m_options.strDest, folder, listed) == CopyEnd::Stopped;
         return m_outcome;
     }
 
   private:
-    CopyEnd CopyLevel(const std::string& destination) {
+    // destination is folder's Windows path; listed, when given, the level's kept listing.
+    CopyEnd CopyLevel(const std::string& destination, win::TargetFolder& folder,
+                      const ListedFolder* listed) {
         if (m_options.bCancelled) {
             return CopyEnd::Stopped;
         }
-        DirectoryIterator entries("*.*");
+        LevelEntries entries(listed);
         bool fileStopped = false;
         while (const win::WIN32_FIND_DATA* entry = entries.Next()) {
             const win::WIN32_FIND_DATA& data = *entry;
@@ -104,12 +128,13 @@ class TreeCopy {
                     m_outcome.bFailed = true;
                     break;
                 case EntryRule::Folder:
-                    if (CopySubfolder(destination, data.cFileName) == CopyEnd::Stopped) {
+                    if (CopySubfolder(destination, data.cFileName, entries.Subfolder()) ==
+                        CopyEnd::Stopped) {
                         return CopyEnd::Stopped;
                     }
                     break;
                 case EntryRule::File:
-                    if (CopyOneFile(destination, data) == CopyEnd::Stopped) {
+                    if (CopyOneFile(destination, folder, data) == CopyEnd::Stopped) {
                         fileStopped = true;
                     } else if (m_pProgress != nullptr) {
                         m_pProgress->EndFile(win::FileSizeOf(data));
@@ -129,7 +154,8 @@ class TreeCopy {
         return CopyEnd::Finished;
     }
 
-    CopyEnd CopySubfolder(const std::string& destination, const char* name) {
+    CopyEnd CopySubfolder(const std::string& destination, const char* name,
+                          const ListedFolder* listed) {
         if (IsDestination(name, m_destination.Get())) {
             return CopyEnd::Finished;
         }
@@ -139,13 +165,14 @@ class TreeCopy {
             return CopyEnd::Finished;
         }
         win::CreateDirectory(subDestination.c_str(), nullptr);
+        win::TargetFolder folder(subDestination);
 
         const std::string here = CurrentDirectory();
         if (!win::SetCurrentDirectory(name)) {
             m_outcome.bFailed = true;  // the nested level must list the subfolder, nothing else
             return CopyEnd::Finished;
         }
-        const CopyEnd end = CopyLevel(subDestination);
+        const CopyEnd end = CopyLevel(subDestination, folder, listed);
         win::SetCurrentDirectory("..");
         // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
         if (!here.empty() && CurrentDirectory() != here &&
@@ -157,7 +184,8 @@ class TreeCopy {
     }
 
     // Stopped: a cancel stopped the copy within the file, whose target is left as it was.
-    CopyEnd CopyOneFile(const std::string& destination, const win::WIN32_FIND_DATA& data) {
+    CopyEnd CopyOneFile(const std::string& destination, win::TargetFolder& folder,
+                        const win::WIN32_FIND_DATA& data) {
         bool copy = true;
         const std::string target = TargetPath(destination, data.cFileName);
 
@@ -167,14 +195,16 @@ class TreeCopy {
             m_outcome.bFailed = true;  // too long for a path: not copied
             return CopyEnd::Finished;
         }
-        if (PathExists(target.c_str()) && !m_outcome.bYesToAll) {
+        // The one lookup of the target's name, which the copy then trusts.
+        const win::TargetEntry existing = folder.Find(data.cFileName);
+        if (existing.exists && !m_outcome.bYesToAll) {
             copy = AskBeforeReplacing(data, target);
         }
         if (!copy) {
             return CopyEnd::Finished;
         }
-        return m_options.bCompressed ? CopyCompressed(data.cFileName, target)
-                                     : CopyPlain(data.cFileName, target);
+        return m_options.bCompressed ? CopyCompressed(data.cFileName, folder, existing)
+                                     : CopyPlain(data.cFileName, folder, existing);
     }
 
     // False: keep the existing target.
@@ -200,9 +230,9 @@ class TreeCopy {
         return true;
     }
 
-    CopyEnd CopyPlain(const char* name, const std::string& target) {
+    CopyEnd CopyPlain(const char* name, win::TargetFolder& folder, const win::TargetEntry& target) {
         FileCopyProgress file{m_pProgress, m_options.bCancelled};
-        if (!win::CopyFileEx(name, target.c_str(), ReportWritten, &file, 0)) {
+        if (!win::CopyListedFile(name, folder, target, ReportWritten, &file)) {
             // A file given up on a cancel is no failed copy.
             if (file.bStopped) {
                 return CopyEnd::Stopped;
@@ -210,24 +240,19 @@ class TreeCopy {
             m_outcome.bFailed = true;
             return CopyEnd::Finished;
         }
-        win::SetFileAttributes(target.c_str(), 0);
         return CopyEnd::Finished;
     }
 
-    CopyEnd CopyCompressed(const char* name, const std::string& targetPath) {
-        const LzFile source(name, win::OF_READ);
-        const LzFile target(targetPath.c_str(), win::OF_CREATE | win::OF_WRITE);
+    CopyEnd CopyCompressed(const char* name, win::TargetFolder& folder,
+                           const win::TargetEntry& target) {
         FileCopyProgress file{m_pProgress, m_options.bCancelled};
-        win::LONG result = 0;
-        if (source.Opened() && target.Opened()) {
-            // The bar counts source bytes: those read here, which for an SZDD file are fewer
-            // than those written.
-            result = win::LZCopyEx(source.Handle(), target.Handle(), ReportWritten, &file);
-        }
+        // The bar counts source bytes: those read here, which for an SZDD file are fewer than
+        // those written.
+        const win::LONG result = win::LZCopyListedFile(name, folder, target, ReportWritten, &file);
         if (result < 0 && file.bStopped) {
             return CopyEnd::Stopped;
         }
-        if (!source.Opened() || !target.Opened() || result < 0) {
+        if (result < 0) {
             m_outcome.bFailed = true;
         }
         return CopyEnd::Finished;
@@ -242,6 +267,7 @@ class TreeCopy {
 
 }  // namespace
 
-CopyOutcome CopyTree(const CopyOptions& options, CopyObserver& observer, CopyProgress* progress) {
-    return TreeCopy(options, observer, progress).Run();
+CopyOutcome CopyTree(const CopyOptions& options, CopyObserver& observer, CopyProgress* progress,
+                     const ListedFolder* listed) {
+    return TreeCopy(options, observer, progress).Run(listed);
 }

@@ -9,8 +9,9 @@
 //       the engine alone, with no window: the destination path, the measure of the tree, the
 //       tree copy and the final sync, as the worker and the completion run them.
 //
-// Prints one line: "seconds <wall time> peak_kib <peak resident KiB>". Exits non-zero when the
-// run did not end in the finished dialog, or a copy failed.
+// Prints one line: "seconds <wall time> peak_kib <peak resident KiB>", for the engine alone
+// followed by "sync_seconds <the final sync's part of it>". Exits non-zero when the run did not
+// end in the finished dialog, or a copy failed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -42,6 +43,7 @@ struct Options {
 
 Options s_options;
 double s_seconds = -1;
+double s_syncSeconds = -1;  // the engine alone's final sync
 
 // The high-water mark of this program's own memory: unlike getrusage's, it does not start from
 // the resident size of the process that started it.
@@ -110,7 +112,9 @@ TEST(BenchInstall, EngineAlone) {
         const win::BackgroundWriteBack writeBack(options.strDest.c_str());
         outcome = CopyWithProgress(options, observer);
     }
+    const Clock::time_point syncStart = Clock::now();
     win::SyncFileSystem(options.strDest.c_str());
+    s_syncSeconds = Since(syncStart);
     s_seconds = Since(start);
     EXPECT_FALSE(outcome.bFailed);
 }
@@ -138,6 +142,10 @@ int main(int argc, char** argv) {
     if (status != 0 || s_seconds < 0) {
         return 1;
     }
-    std::printf("seconds %.6f peak_kib %ld\n", s_seconds, PeakKib());
+    std::printf("seconds %.6f peak_kib %ld", s_seconds, PeakKib());
+    if (s_syncSeconds >= 0) {
+        std::printf(" sync_seconds %.6f", s_syncSeconds);
+    }
+    std::printf("\n");
     return 0;
 }

@@ -19,10 +19,6 @@
 namespace win {
 namespace {
 
-// Write-back starts for every this many bytes of a file; smaller files are left to the final
-// sync, which writes many of them in one go.
-constexpr off_t kWriteBackChunk = off_t{8} << 20;
-
 BOOL Fail(DWORD code) {
     SetLastError(code);
     return FALSE;
@@ -138,6 +134,29 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
     return OpenNamed(folder, name, hostTarget);
 }
 
+BOOL AtomicFile::OpenIn(const std::shared_ptr<const FileDescriptor>& folder,
+                        const std::string& hostFolder, const std::string& name, mode_t mode) {
+    Abort();
+    if (name.empty()) {
+        return Fail(ERROR_INVALID_NAME);
+    }
+    std::string target = hostFolder == "/" ? "/" + name : hostFolder + "/" + name;
+    // The umask would take a bit of the mode away that Commit must then give back.
+    const bool modeKept = (mode & ProcessUmask()) == 0;
+    const int anonymous =
+        openat(folder->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modeKept ? mode & 0777 : 0600);
+    if (anonymous < 0) {
+        return OpenNamed(hostFolder, name, target);
+    }
+    m_hFile = anonymous;
+    m_bModeGiven = modeKept;
+    m_pFolder = folder;
+    m_strTarget = std::move(target);
+    m_strFolder = hostFolder;
+    m_strName = name;
+    return TRUE;
+}
+
 BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
                            const std::string& hostTarget) {
     std::string temp = detail::TempNameStem(folder, name) + "XXXXXX";
@@ -171,23 +190,8 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
         }
         p += n;
         size -= static_cast<std::size_t>(n);
-        Wrote(static_cast<std::size_t>(n));
     }
     return TRUE;
-}
-
-void AtomicFile::Wrote(std::size_t size) {
-    m_nWritten += static_cast<off_t>(size);
-    if (m_nWritten - m_nWriteBackStart >= kWriteBackChunk) {
-        StartWriteBack();
-    }
-}
-
-void AtomicFile::StartWriteBack() {
-    // Only a hint: what it does not start, the final sync writes.
-    sync_file_range(m_hFile, m_nWriteBackStart, m_nWritten - m_nWriteBackStart,
-                    SYNC_FILE_RANGE_WRITE);
-    m_nWriteBackStart = m_nWritten;
 }
 
 BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
@@ -201,7 +205,8 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
             error = ErrorFromErrno(errno);
         }
     }
-    if (error == ERROR_SUCCESS && fchmod(m_hFile, mode & 0777) != 0 && !ModeNotHeld(errno)) {
+    if (error == ERROR_SUCCESS && !m_bModeGiven && fchmod(m_hFile, mode & 0777) != 0 &&
+        !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
     }
     if (error == ERROR_SUCCESS && m_strTemp.empty()) {
@@ -296,8 +301,7 @@ void AtomicFile::Abort() {
     m_pFolder.reset();
     m_strFolder.clear();
     m_strName.clear();
-    m_nWritten = 0;
-    m_nWriteBackStart = 0;
+    m_bModeGiven = false;
 }
 
 detail::FolderStamp AtomicFile::FolderStampAfterCommit() const {

@@ -36,11 +36,14 @@ class AtomicFile {
     // file is then made and named relative to that folder, opened once for many files.
     BOOL Open(const std::string& hostTarget, bool targetKnownMissing = false,
               const detail::FolderStamp* folderStamp = nullptr);
+    // Opens a temporary file for name in the open folder hostFolder, whose caller has just
+    // found no folder at that name and has swept the folder's stale temporary files. An unnamed
+    // file gets mode here (Commit then leaves the mode alone); a named one gets it at Commit.
+    BOOL OpenIn(const std::shared_ptr<const FileDescriptor>& folder, const std::string& hostFolder,
+                const std::string& name, mode_t mode);
     int Descriptor() const { return m_hFile; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);
-    // Counts bytes that the caller wrote through Descriptor() at the end of the file.
-    void Wrote(std::size_t size);
     // Sets the last-write time (when given) and the mode, closes, renames over the target. A
     // file system that holds no modes (FAT) refuses the mode change; that is no failure.
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
@@ -56,13 +59,8 @@ class AtomicFile {
     BOOL CommitAnonymous();
     BOOL LinkUnderTemporaryName();
 
-    // Starts the write-back of what a large file has gained since the last start, so that the
-    // final sync of the installation finds little left to write.
-    void StartWriteBack();
-
     int m_hFile = -1;
-    off_t m_nWritten = 0;
-    off_t m_nWriteBackStart = 0;
+    bool m_bModeGiven = false;                        // the open gave the final mode
     std::shared_ptr<const FileDescriptor> m_pFolder;  // the target's folder, when held open
     std::string m_strFolder;                          // for an unnamed file: where it gets its name
     std::string m_strName;

@@ -14,13 +14,16 @@
 #include "platform/kernel/host_paths.h"
 #include "platform/kernel/name_lookup.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/target_folder.h"
 
 namespace win {
 
 namespace {
 
-// Small enough that the write-back of a large file starts while the rest is copied.
-constexpr std::size_t kKernelChunk = std::size_t{8} << 20;
+// Without a routine to tell, the kernel copies the whole file in one call, as a plain copy
+// does: pieces that start its write-back made one large file's copy a third slower, and the
+// installation's background sync writes it back all the same.
+constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
 // A piece between two reports: about a second of reading from a slow drive, so that a cancel
 // asked by the routine waits no longer.
 constexpr std::size_t kReportedChunk = std::size_t{1} << 20;
@@ -70,7 +73,6 @@ BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done, Progress
         if (n > 0) {
             first = false;
             copied += n;
-            target.Wrote(static_cast<std::size_t>(n));
             if (!progress.Add(n)) {
                 return FALSE;
             }
@@ -130,6 +132,23 @@ BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
     return TRUE;
 }
 
+// Fills out from the open source in, whose status is st, and commits it with mode.
+BOOL FillAndCommit(int in, const struct stat& st, AtomicFile& out, mode_t mode,
+                   LPPROGRESS_ROUTINE routine, void* data) {
+    Progress progress{routine, data, st.st_size};
+    if (!progress.Add(0)) {
+        return FALSE;
+    }
+    bool done = false;
+    if (st.st_size > 0 && !KernelCopy(in, out, st.st_size, done, progress)) {
+        return FALSE;
+    }
+    if (!done && !BufferedCopy(in, out, progress)) {
+        return FALSE;
+    }
+    return out.Commit(&st.st_mtim, mode);
+}
+
 }  // namespace
 
 BOOL CopyFile(const char* existingPath, const char* newPath, BOOL failIfExists) {
@@ -164,22 +183,41 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     if (!out.Open(target->host, target->missing, &before)) {
         return FALSE;
     }
-    Progress progress{routine, data, st.st_size};
-    if (!progress.Add(0)) {
-        return FALSE;
-    }
-    bool done = false;
-    if (st.st_size > 0 && !KernelCopy(in.Get(), out, st.st_size, done, progress)) {
-        return FALSE;
-    }
-    if (!done && !BufferedCopy(in.Get(), out, progress)) {
-        return FALSE;
-    }
-    if (!out.Commit(&st.st_mtim, InstalledFileMode(st.st_mode))) {
+    if (!FillAndCommit(in.Get(), st, out, InstalledFileMode(st.st_mode), routine, data)) {
         return FALSE;
     }
     detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before,
                           out.FolderStampAfterCommit());
+    return TRUE;
+}
+
+BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
+                    LPPROGRESS_ROUTINE routine, void* data) {
+    if (sourceName == nullptr || !folder.IsOpen()) {
+        return Fail(sourceName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
+    }
+    struct stat st;
+    int err = 0;
+    const FileDescriptor in(OpenIfRegular(sourceName, st, err));
+    if (!in.IsOpen()) {
+        return Fail(err == 0        ? ERROR_ACCESS_DENIED
+                    : err == ENOENT ? ERROR_FILE_NOT_FOUND
+                                    : ErrorFromErrno(err));
+    }
+    const struct stat& existing = target.st;
+    if (target.exists && (S_ISDIR(existing.st_mode) ||
+                          (S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0))) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    // The owner may write the copy, as once a separate change of its attributes made sure.
+    const mode_t mode = InstalledFileMode(st.st_mode) | S_IWUSR;
+    folder.SweepOnce();
+    AtomicFile out;
+    if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name, mode) ||
+        !FillAndCommit(in.Get(), st, out, mode, routine, data)) {
+        return FALSE;
+    }
+    folder.NoteAdded(target.name);
     return TRUE;
 }
 

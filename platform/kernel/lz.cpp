@@ -24,6 +24,7 @@
 #include "platform/kernel/name_lookup.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/szdd.h"
+#include "platform/kernel/target_folder.h"
 
 namespace win {
 namespace {
@@ -37,7 +38,7 @@ struct LzFile {
     int fd = -1;
     bool compressed = false;
     szdd::Decoder decoder;
-    std::vector<std::uint8_t> prefix;  // bytes of a plain source read while looking for a header
+    std::vector<std::uint8_t> prefix;  // bytes read with the header and not yet used
     struct timespec lastWrite = {};
     mode_t sourceMode = 0;
     std::int64_t sourceSize = 0;
@@ -104,6 +105,23 @@ ssize_t ReadSome(int fd, std::uint8_t* data, std::size_t size) {
     }
 }
 
+// Reads until at least minimum bytes (or the end of the file) are in, at most size; -1 on a read
+// error.
+ssize_t ReadAtLeast(int fd, std::uint8_t* data, std::size_t size, std::size_t minimum) {
+    std::size_t done = 0;
+    while (done < minimum) {
+        const ssize_t n = ReadSome(fd, data + done, size - done);
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += std::size_t(n);
+    }
+    return ssize_t(done);
+}
+
 void Record(OFSTRUCT* record, const std::optional<std::string>& hostPath, INT result) {
     if (record == nullptr) {
         return;
@@ -114,6 +132,35 @@ void Record(OFSTRUCT* record, const std::optional<std::string>& hostPath, INT re
     if (path.size() < sizeof record->szPathName) {
         std::memcpy(record->szPathName, path.c_str(), path.size() + 1);
     }
+}
+
+// Takes the open source's facts and reads its header; 0 or a negative error.
+INT ReadHeader(LzFile& file, const struct stat& st) {
+    file.lastWrite = st.st_mtim;
+    file.sourceMode = st.st_mode;
+    file.sourceSize = std::int64_t(st.st_size);
+    // The first read takes the header and as much after it as a piece holds: a small file is
+    // read whole by it.
+    file.prefix.resize(kReadChunk);
+    const ssize_t n =
+        ReadAtLeast(file.fd, file.prefix.data(), file.prefix.size(), szdd::kHeaderSize);
+    if (n < 0) {
+        return LZERROR_READ;
+    }
+    file.prefix.resize(std::size_t(n));
+    const std::span<const std::uint8_t> head(
+        file.prefix.data(), std::min(file.prefix.size(), std::size_t(szdd::kHeaderSize)));
+    file.compressed = szdd::HasMagic(head);
+    if (!file.compressed) {
+        return 0;  // any other file is copied as it is, from its first byte
+    }
+    if (szdd::Result r = file.decoder.ReadHeader(head); r != szdd::Result::Ok) {
+        bool unknownMode = r == szdd::Result::UnknownMode;
+        SetLastError(unknownMode ? ERROR_INVALID_PARAMETER : ERROR_READ_FAULT);
+        return unknownMode ? LZERROR_UNKNOWNALG : LZERROR_READ;
+    }
+    file.prefix.erase(file.prefix.begin(), file.prefix.begin() + std::ptrdiff_t(head.size()));
+    return 0;
 }
 
 INT OpenSource(const char* fileName, std::optional<std::string>& hostPath) {
@@ -129,24 +176,8 @@ INT OpenSource(const char* fileName, std::optional<std::string>& hostPath) {
     if (file->fd < 0) {
         return LZERROR_BADINHANDLE;
     }
-    file->lastWrite = st.st_mtim;
-    file->sourceMode = st.st_mode;
-    file->sourceSize = std::int64_t(st.st_size);
-    std::uint8_t header[szdd::kHeaderSize];
-    ssize_t n = ReadFull(file->fd, header, sizeof header);
-    if (n < 0) {
-        return LZERROR_READ;
-    }
-    std::span<const std::uint8_t> head(header, std::size_t(n));
-    file->compressed = szdd::HasMagic(head);
-    if (!file->compressed) {
-        file->prefix.assign(head.begin(), head.end());  // any other file is copied as it is
-    } else if (szdd::Result r = file->decoder.ReadHeader(head); r != szdd::Result::Ok) {
-        bool unknownMode = r == szdd::Result::UnknownMode;
-        SetLastError(unknownMode ? ERROR_INVALID_PARAMETER : ERROR_READ_FAULT);
-        return unknownMode ? LZERROR_UNKNOWNALG : LZERROR_READ;
-    }
-    return Handles().Add(std::move(file));
+    const INT header = ReadHeader(*file, st);
+    return header < 0 ? header : Handles().Add(std::move(file));
 }
 
 INT OpenTarget(const detail::ResolvedPath& resolved) {
@@ -205,11 +236,32 @@ std::int64_t Stopped() {
     return LZERROR_WRITE;
 }
 
+// Expands one piece of input into the target; false when a write failed.
+bool ExpandPiece(szdd::Decoder& decoder, std::span<const std::uint8_t> piece, AtomicFile& target,
+                 std::int64_t& written) {
+    while (!piece.empty() && !decoder.Done()) {
+        const std::span<const std::uint8_t> out = decoder.Decode(piece);
+        if (!target.Write(out.data(), out.size())) {
+            return false;
+        }
+        written += std::int64_t(out.size());
+    }
+    return true;
+}
+
 // The expanded size, or a negative error.
 std::int64_t ExpandInto(LzFile& source, AtomicFile& target, SourceProgress& progress) {
-    std::vector<std::uint8_t> input(kReadChunk);
     std::int64_t written = 0;
+    // What the header's read took beyond the header comes first.
+    if (!progress.Read(std::int64_t(source.prefix.size()))) {
+        return Stopped();
+    }
+    if (!ExpandPiece(source.decoder, source.prefix, target, written)) {
+        return LZERROR_WRITE;
+    }
+    std::vector<std::uint8_t> input;
     while (!source.decoder.Done()) {
+        input.resize(kReadChunk);
         ssize_t n = ReadSome(source.fd, input.data(), input.size());
         if (n < 0) {
             return LZERROR_READ;
@@ -220,13 +272,8 @@ std::int64_t ExpandInto(LzFile& source, AtomicFile& target, SourceProgress& prog
         if (!progress.Read(n)) {
             return Stopped();
         }
-        std::span<const std::uint8_t> piece(input.data(), std::size_t(n));
-        while (!piece.empty() && !source.decoder.Done()) {
-            std::span<const std::uint8_t> out = source.decoder.Decode(piece);
-            if (!target.Write(out.data(), out.size())) {
-                return LZERROR_WRITE;
-            }
-            written += std::int64_t(out.size());
+        if (!ExpandPiece(source.decoder, {input.data(), std::size_t(n)}, target, written)) {
+            return LZERROR_WRITE;
         }
     }
     if (source.decoder.Finish() != szdd::Result::Ok) {
@@ -237,6 +284,11 @@ std::int64_t ExpandInto(LzFile& source, AtomicFile& target, SourceProgress& prog
 }
 
 std::int64_t CopyInto(LzFile& source, AtomicFile& target, SourceProgress& progress) {
+    const std::int64_t beyondHeader =
+        std::max<std::int64_t>(0, std::int64_t(source.prefix.size()) - szdd::kHeaderSize);
+    if (!progress.Read(beyondHeader)) {
+        return Stopped();
+    }
     if (!target.Write(source.prefix.data(), source.prefix.size())) {
         return LZERROR_WRITE;
     }
@@ -260,6 +312,23 @@ std::int64_t CopyInto(LzFile& source, AtomicFile& target, SourceProgress& progre
     }
 }
 
+// Expands or copies the source into the target and commits it; the bytes written or a negative
+// error.
+LONG Transfer(LzFile& source, AtomicFile& target, LPPROGRESS_ROUTINE routine, void* data) {
+    SourceProgress progress(routine, data, source.sourceSize);
+    const std::int64_t result = source.compressed ? ExpandInto(source, target, progress)
+                                                  : CopyInto(source, target, progress);
+    if (result < 0) {
+        target.Abort();
+        return LONG(result);
+    }
+    // Committed here, not at LZClose, so that a failed rename is this call's result.
+    if (!target.Commit(&source.lastWrite, InstalledFileMode(source.sourceMode))) {
+        return LZERROR_WRITE;
+    }
+    return LONG(std::min<std::int64_t>(result, std::numeric_limits<LONG>::max()));
+}
+
 LONG Copy(INT sourceHandle, INT targetHandle, LPPROGRESS_ROUTINE routine, void* data) {
     std::shared_ptr<LzFile> source = Handles().Get(sourceHandle);
     std::shared_ptr<LzFile> target = Handles().Get(targetHandle);
@@ -277,21 +346,19 @@ LONG Copy(INT sourceHandle, INT targetHandle, LPPROGRESS_ROUTINE routine, void* 
         return source->used ? LZERROR_BADINHANDLE : LZERROR_BADOUTHANDLE;
     }
     source->used = target->used = true;
-    SourceProgress progress(routine, data, source->sourceSize);
-    std::int64_t result = source->compressed ? ExpandInto(*source, target->target, progress)
-                                             : CopyInto(*source, target->target, progress);
-    if (result < 0) {
-        target->target.Abort();
-        return LONG(result);
+    const LONG result = Transfer(*source, target->target, routine, data);
+    if (result >= 0) {
+        // The next lookup in this folder need not list it again for the name just added.
+        detail::NoteNameAdded(target->folder, target->name, target->folderBefore,
+                              target->target.FolderStampAfterCommit());
     }
-    // Committed here, not at LZClose, so that a failed rename is this call's result.
-    if (!target->target.Commit(&source->lastWrite, InstalledFileMode(source->sourceMode))) {
-        return LZERROR_WRITE;
-    }
-    // The next lookup in this folder need not list it again for the name just added.
-    detail::NoteNameAdded(target->folder, target->name, target->folderBefore,
-                          target->target.FolderStampAfterCommit());
-    return LONG(std::min<std::int64_t>(result, std::numeric_limits<LONG>::max()));
+    return result;
+}
+
+DWORD OpenError(int err) {
+    return err == 0        ? ERROR_ACCESS_DENIED
+           : err == ENOENT ? ERROR_FILE_NOT_FOUND
+                           : ErrorFromErrno(err);
 }
 
 }  // namespace
@@ -332,6 +399,52 @@ LONG LZCopyEx(INT source, INT destination, LPPROGRESS_ROUTINE progress, void* da
         if (auto target = Handles().Get(destination); target && !target->isSource) {
             target->target.Abort();
         }
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return LZERROR_GLOBALLOC;
+    }
+}
+
+LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
+                      LPPROGRESS_ROUTINE progress, void* data) {
+    try {
+        if (sourceName == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return LZERROR_BADINHANDLE;
+        }
+        LzFile source;
+        struct stat st;
+        int err = 0;
+        source.fd = OpenIfRegular(sourceName, st, err);
+        if (source.fd < 0) {
+            SetLastError(OpenError(err));
+            return LZERROR_BADINHANDLE;
+        }
+        if (const INT header = ReadHeader(source, st); header < 0) {
+            return header;
+        }
+        // A folder or a read-only file in the target's place is not replaced.
+        const mode_t existing = target.st.st_mode;
+        if (target.exists &&
+            (S_ISDIR(existing) || (S_ISREG(existing) && (existing & S_IWUSR) == 0))) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return LZERROR_BADOUTHANDLE;
+        }
+        if (!folder.IsOpen()) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return LZERROR_BADOUTHANDLE;
+        }
+        folder.SweepOnce();
+        AtomicFile out;
+        if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name,
+                        InstalledFileMode(st.st_mode))) {
+            return LZERROR_BADOUTHANDLE;
+        }
+        const LONG result = Transfer(source, out, progress, data);
+        if (result >= 0) {
+            folder.NoteAdded(target.name);
+        }
+        return result;
+    } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return LZERROR_GLOBALLOC;
     }

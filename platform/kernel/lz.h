@@ -42,4 +42,12 @@ LONG LZCopy(INT source, INT destination);
 LONG LZCopyEx(INT source, INT destination, LPPROGRESS_ROUTINE progress, void* data);
 void LZClose(INT handle);
 
+class TargetFolder;
+struct TargetEntry;
+// LZCopyEx of sourceName, a single name of the current directory, into the entry target of
+// folder, which its Find has just given: no handles, and every call relative to the open
+// folders. A folder or a read-only file there is not replaced.
+LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
+                      LPPROGRESS_ROUTINE progress, void* data);
+
 }  // namespace win

@@ -36,7 +36,8 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
 
 // Tells the cache that this process added name to hostFolder, whose stamp was before just
 // ahead of the change; a listing that was current then stays current. A caller that holds the
-// folder open gives its stamp after the change, which is otherwise taken through the path.
+// folder open gives its stamp after the change, which is otherwise taken through the path, or
+// the stamp before once more, to go on trusting the listing while it writes the folder.
 void NoteNameAdded(const std::string& hostFolder, const std::string& name,
                    const FolderStamp& before, const FolderStamp& after = {});
 

@@ -115,6 +115,21 @@ char32_t UpperCase(char32_t cp) {
 }
 
 std::string UpperUtf8(std::string_view text) {
+    // Most names are ASCII: their upper case is made in place, without decoding.
+    std::string ascii(text);
+    bool onlyAscii = true;
+    for (char& c : ascii) {
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+            onlyAscii = false;
+            break;
+        }
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 0x20);
+        }
+    }
+    if (onlyAscii) {
+        return ascii;
+    }
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {

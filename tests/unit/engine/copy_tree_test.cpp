@@ -298,3 +298,38 @@ TEST_F(CopyTreeTest, MeasureTreeLeavesOutTheSubfoldersWhoseTargetIsTooLong) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copy with the bar walks the measure's listing in place of its own search: the same
+// entries in the same order, the same ones left out, and nothing searched twice.
+TEST_F(CopyTreeTest, CopyWithTheMeasuresListingCopiesWhatTheSearchWould) {
+    for (const char* name : {"src/b.txt", "src/A/z.txt", "src/A/y.txt", "src/C.txt"}) {
+        Write(name, "new");
+        Write(fs::path("dest") / fs::path(name).lexically_relative("src"), "old");
+    }
+    Write("src/.cfg/c.txt", "gamma");
+    Write("src/.d", "delta");
+    Write("src/A/Deeper/d.txt", "delta");
+    Write("src/dest/inside.txt", "the destination inside the source");
+    EnterFolder("src");
+
+    const CopyOutcome outcome = CopyWithProgress(Options("C:\\src\\dest"), m_observer);
+
+    EXPECT_EQ(QuestionNames(), (std::vector<std::string>{}));
+    EXPECT_EQ(Tree("src/dest"),
+              (std::set<std::string>{".d", "A/", "A/Deeper/", "A/Deeper/d.txt", "A/y.txt",
+                                     "A/z.txt", "C.txt", "b.txt", "inside.txt"}));
+    EXPECT_EQ(Read("src/dest/A/Deeper/d.txt"), "delta");
+    EXPECT_FALSE(outcome.bFailed);
+    EXPECT_EQ(fs::current_path(), Home() / "src");
+
+    const CopyOutcome over = CopyWithProgress(Options("C:\\dest"), m_observer);
+    EXPECT_EQ(QuestionNames(), (std::vector<std::string>{"y.txt", "z.txt", "b.txt", "C.txt"}));
+    EXPECT_EQ(m_observer.questions[0].strCurrentDir, (Home() / "src/A").string());
+    EXPECT_EQ(Read("dest/A/Deeper/d.txt"), "delta");
+    EXPECT_FALSE(fs::exists(Home() / "dest/.cfg"));
+    EXPECT_FALSE(over.bFailed);
+}
+
+}  // namespace

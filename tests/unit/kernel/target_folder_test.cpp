@@ -1,0 +1,144 @@
+#include "platform/kernel/target_folder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/lz.h"
+#include "platform/kernel/szdd_encode.h"
+#include "tests/support/random_bytes.h"
+#include "tests/unit/kernel/temp_tree.h"
+
+namespace {
+
+using kernel_test::TempTree;
+
+// The sources are names of the current directory (the home folder), the targets go to C:\dst.
+class TargetFolderTest : public TempTree {
+  protected:
+    void SetUp() override {
+        TempTree::SetUp();
+        MakeFolder(Home("dst"));
+    }
+    static mode_t ModeOf(const std::string& host) {
+        struct stat st;
+        EXPECT_EQ(lstat(host.c_str(), &st), 0) << host;
+        return st.st_mode & 07777;
+    }
+    static std::string Szdd(const std::string& text) {
+        std::vector<std::uint8_t> out;
+        EXPECT_TRUE(win::szdd::Encode(
+            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, 0, out));
+        return {out.begin(), out.end()};
+    }
+};
+
+TEST_F(TargetFolderTest, FindsANameAsWrittenOrWithoutRegardToCaseAndTellsWhatIsThere) {
+    WriteFile(Home("dst/Readme.TXT"), "12345");
+    MakeFolder(Home("dst/Sub"));
+    win::TargetFolder folder("C:\\dst");
+    ASSERT_TRUE(folder.IsOpen());
+
+    const win::TargetEntry exact = folder.Find("Readme.TXT");
+    EXPECT_TRUE(exact.exists);
+    EXPECT_EQ(exact.name, "Readme.TXT");
+    EXPECT_EQ(exact.st.st_size, 5);
+    const win::TargetEntry other = folder.Find("README.txt");
+    EXPECT_TRUE(other.exists);
+    EXPECT_EQ(other.name, "Readme.TXT");  // the copy replaces the file that is there
+    EXPECT_TRUE(S_ISDIR(folder.Find("sub").st.st_mode));
+    const win::TargetEntry missing = folder.Find("new.txt");
+    EXPECT_FALSE(missing.exists);
+    EXPECT_EQ(missing.name, "new.txt");
+
+    EXPECT_FALSE(win::TargetFolder("C:\\missing").IsOpen());
+    EXPECT_FALSE(win::TargetFolder("C:\\missing").Find("Readme.TXT").exists);
+}
+
+TEST_F(TargetFolderTest, CopyGivesTheFinalModeTimeAndContentAndItsNameIsFoundAfterwards) {
+    const std::string content = RandomBytes((3 << 20) + 17, 7);
+    const std::string source = WriteFile(Home("Data.bin"), content);
+    ASSERT_EQ(chmod(source.c_str(), 0550), 0);
+    const struct timespec times[2] = {{1'000'000'000, 5}, {828'540'309, 123'456'789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    umask(022);
+
+    win::TargetFolder folder("C:\\dst");
+    ASSERT_FALSE(folder.Find("other.txt").exists);  // the listing is read here
+    const win::TargetEntry target = folder.Find("Data.bin");
+    ASSERT_TRUE(win::CopyListedFile("Data.bin", folder, target, nullptr, nullptr));
+
+    EXPECT_EQ(ReadFile(Home("dst/Data.bin")), content);
+    EXPECT_EQ(ModeOf(Home("dst/Data.bin")), 0754u);  // the owner's write bit given
+    struct stat st;
+    ASSERT_EQ(lstat(Home("dst/Data.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 828'540'309);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123'456'789);
+    // The name added is known to the listing, in any case.
+    const win::TargetEntry again = folder.Find("DATA.BIN");
+    EXPECT_TRUE(again.exists);
+    EXPECT_EQ(again.name, "Data.bin");
+    EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"Data.bin"});
+}
+
+TEST_F(TargetFolderTest, CopyReplacesTheFileFoundWithoutRegardToCaseAndNeverAFolderOrReadOnlyFile) {
+    WriteFile(Home("a.txt"), "new");
+    WriteFile(Home("dst/A.TXT"), "old");
+    win::TargetFolder folder("C:\\dst");
+    ASSERT_TRUE(win::CopyListedFile("a.txt", folder, folder.Find("a.txt"), nullptr, nullptr));
+    EXPECT_EQ(ReadFile(Home("dst/A.TXT")), "new");
+    EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"A.TXT"});
+
+    const std::string readOnly = WriteFile(Home("dst/ro.txt"), "kept");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    MakeFolder(Home("dst/dir.txt"));
+    WriteFile(Home("ro.txt"), "new");
+    WriteFile(Home("dir.txt"), "new");
+    for (const char* name : {"ro.txt", "dir.txt"}) {
+        win::SetLastError(0);
+        EXPECT_FALSE(win::CopyListedFile(name, folder, folder.Find(name), nullptr, nullptr))
+            << name;
+        EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED) << name;
+        EXPECT_EQ(win::LZCopyListedFile(name, folder, folder.Find(name), nullptr, nullptr),
+                  win::LZERROR_BADOUTHANDLE)
+            << name;
+    }
+    EXPECT_EQ(ReadFile(readOnly), "kept");
+    EXPECT_EQ(Names(Home("dst")), (std::vector<std::string>{"A.TXT", "dir.txt", "ro.txt"}));
+
+    win::SetLastError(0);
+    EXPECT_FALSE(
+        win::CopyListedFile("gone.txt", folder, folder.Find("gone.txt"), nullptr, nullptr));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+    EXPECT_LT(win::LZCopyListedFile("gone.txt", folder, folder.Find("gone.txt"), nullptr, nullptr),
+              0);
+}
+
+// A small file is read whole with its header; a larger one goes on where that read ended.
+TEST_F(TargetFolderTest, ExpansionOfSmallAndLargeFilesAndCopyOfPlainOnes) {
+    const std::string small = "short text, short text, short text\n";
+    const std::string large = RandomBytes(200 << 10, 3) + std::string(100 << 10, 'x');
+    const std::string plain = RandomBytes(70 << 10, 4);
+    WriteFile(Home("small.txt"), Szdd(small));
+    WriteFile(Home("large.bin"), Szdd(large));
+    WriteFile(Home("plain.bin"), plain);
+    WriteFile(Home("tiny.bin"), "SZ");  // shorter than a header: copied as it is
+    win::TargetFolder folder("C:\\dst");
+    for (const auto& [name, expanded] :
+         std::vector<std::pair<std::string, std::string>>{{"small.txt", small},
+                                                          {"large.bin", large},
+                                                          {"plain.bin", plain},
+                                                          {"tiny.bin", "SZ"}}) {
+        EXPECT_EQ(win::LZCopyListedFile(name.c_str(), folder, folder.Find(name), nullptr, nullptr),
+                  static_cast<win::LONG>(expanded.size()))
+            << name;
+        EXPECT_EQ(ReadFile(Home("dst/" + name)), expanded) << name;
+    }
+}
+
+}  // namespace
