@@ -41,7 +41,8 @@ packages=(build-essential ninja-build pkg-config meson bison dpkg-dev xz-utils p
     libxcb1-dev libxcb-xkb-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-keysyms1-dev
     libxcb-randr0-dev libxcb-render-util0-dev libxcb-render0-dev libxcb-shape0-dev
     libxcb-shm0-dev libxcb-sync-dev libxcb-xfixes0-dev libxcb-xinerama0-dev libxcb-util-dev
-    libx11-dev libx11-xcb-dev libfontconfig-dev libfreetype-dev libbsd-dev)
+    libx11-dev libx11-xcb-dev libfontconfig-dev libfreetype-dev libbsd-dev
+    nettle-dev)
 recipe="$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-10)"
 root="$cache/root-$suite-$recipe"
 
@@ -227,7 +228,7 @@ install -m 755 "$project/scripts/bundle/autorun.sh" "$out/autorun.sh"
     done
     for pkg in libxcb1 libxcb-icccm4 libxcb-image0 libxcb-keysyms1 libxcb-render-util0 libxcb-util1 \
         libx11-6 libx11-xcb1 libxau6 libxdmcp6 libbsd0 libmd0 libfontconfig1 libfreetype6 \
-        libexpat1 libpng16-16 zlib1g libbrotli1 libuuid1 libstdc++6 libgcc-s1; do
+        libexpat1 libpng16-16 zlib1g libbrotli1 libuuid1 libnettle8 libstdc++6 libgcc-s1; do
         copyright="$root/usr/share/doc/$pkg/copyright"
         [[ -f "$copyright" ]] || continue
         echo

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/kernel/content_check.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/held_folder.h"
 #include "platform/kernel/name_lookup.h"
@@ -122,8 +123,9 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
     // An unnamed file costs the folder one entry, not two, and a killed run leaves nothing.
     std::shared_ptr<const FileDescriptor> held =
         folderStamp != nullptr ? detail::HoldFolder(folder, *folderStamp) : nullptr;
-    int anonymous = held ? openat(held->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                         : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Readable, so that a content check can read the bytes back before the commit.
+    int anonymous = held ? openat(held->Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)
+                         : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
         m_hFile = anonymous;
         m_pFolder = std::move(held);
@@ -193,6 +195,10 @@ void AtomicFile::StartWriteBack() {
 BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
+    }
+    if (!detail::HoldsExpectedContent(m_hFile)) {
+        Abort();
+        return Fail(ERROR_CRC);
     }
     DWORD error = ERROR_SUCCESS;
     if (lastWrite != nullptr) {

@@ -1,0 +1,33 @@
+#include "platform/kernel/content_check.h"
+
+#include <optional>
+
+namespace win {
+namespace {
+
+// Per thread, since the copy's calls take no argument for it; a scope's check is its own.
+thread_local const ExpectedContent* t_pExpected = nullptr;
+
+}  // namespace
+
+ContentCheck::ContentCheck(const ExpectedContent& expected)
+    : m_expected(expected), m_pOuter(t_pExpected) {
+    t_pExpected = &m_expected;
+}
+
+ContentCheck::~ContentCheck() {
+    t_pExpected = m_pOuter;
+}
+
+namespace detail {
+
+bool HoldsExpectedContent(int fd) {
+    if (t_pExpected == nullptr) {
+        return true;
+    }
+    const std::optional<HashedContent> written = HashOpenFile(fd);
+    return written && written->nSize == t_pExpected->nSize && written->hash == t_pExpected->hash;
+}
+
+}  // namespace detail
+}  // namespace win
