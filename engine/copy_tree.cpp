@@ -2,13 +2,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "core/directory_iterator.h"
 #include "core/tree_rules.h"
 #include "engine/copy_observer.h"
 #include "engine/copy_progress.h"
+#include "engine/manifest_check.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/lz.h"
@@ -79,12 +83,16 @@ class TreeCopy {
         : m_options(options),
           m_observer(observer),
           m_pProgress(progress),
-          m_destination(options.strDest) {
+          m_destination(options.strDest),
+          m_manifest(options.pManifest, options.strSource) {
         m_outcome.bYesToAll = options.bYesToAll;
     }
 
     CopyOutcome Run() {
         m_outcome.bStopped = CopyLevel(m_options.strDest) == CopyEnd::Stopped;
+        if (!m_outcome.bStopped && m_manifest.ReportMissing()) {
+            m_outcome.bFailed = true;
+        }
         return m_outcome;
     }
 
@@ -145,7 +153,9 @@ class TreeCopy {
             m_outcome.bFailed = true;  // the nested level must list the subfolder, nothing else
             return CopyEnd::Finished;
         }
+        const std::string folder = std::exchange(m_strFolder, ManifestPath(m_strFolder, name));
         const CopyEnd end = CopyLevel(subDestination);
+        m_strFolder = folder;
         win::SetCurrentDirectory("..");
         // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
         if (!here.empty() && CurrentDirectory() != here &&
@@ -167,14 +177,30 @@ class TreeCopy {
             m_outcome.bFailed = true;  // too long for a path: not copied
             return CopyEnd::Finished;
         }
+        // A file the manifest does not vouch for is not asked about: it is never written.
+        const std::string path = ManifestPath(m_strFolder, data.cFileName);
+        std::optional<win::ExpectedContent> expected;
+        if (!m_manifest.Admit(path, expected)) {
+            m_outcome.bFailed = true;
+            return CopyEnd::Finished;
+        }
         if (PathExists(target.c_str()) && !m_outcome.bYesToAll) {
             copy = AskBeforeReplacing(data, target);
         }
         if (!copy) {
             return CopyEnd::Finished;
         }
-        return m_options.bCompressed ? CopyCompressed(data.cFileName, target)
-                                     : CopyPlain(data.cFileName, target);
+        std::optional<win::ContentCheck> check;
+        if (expected) {
+            check.emplace(*expected);
+            win::SetLastError(win::ERROR_SUCCESS);  // only this file's failure is told
+        }
+        const CopyEnd end = m_options.bCompressed ? CopyCompressed(data.cFileName, target)
+                                                  : CopyPlain(data.cFileName, target);
+        if (expected) {
+            m_manifest.ReportFailed(path, win::GetLastError());
+        }
+        return end;
     }
 
     // False: keep the existing target.
@@ -237,6 +263,8 @@ class TreeCopy {
     CopyObserver& m_observer;
     CopyProgress* m_pProgress;
     const DestinationId m_destination;
+    ManifestCheck m_manifest;
+    std::string m_strFolder;  // the level's path below the source folder, for the manifest
     CopyOutcome m_outcome;
 };
 

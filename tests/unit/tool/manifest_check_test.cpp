@@ -77,7 +77,8 @@ const DamagedDelivery kDamaged[] = {
      [](auto& d) { FlipByte(d + "/Code/data/primes.txt", 0.5); }, "Code/data/primes.txt", NoLine,
      "its expanded bytes differ from line 4 of SETUP.SUM (damaged)"},
     {"truncated-file", false, [](auto& d) { fs::resize_file(d + "/Code/src/main.c", 100); },
-     "Code/src/main.c", NoLine, "holds 100 bytes where line 12 of SETUP.SUM says 1354 bytes (truncated)"},
+     "Code/src/main.c", NoLine,
+     "holds 100 bytes where line 12 of SETUP.SUM says 1354 bytes (truncated)"},
     {"file-not-in-the-manifest", false,
      [](auto& d) { WriteText(d + "/Code/src/extra.c", "int extra;\n"); }, "Code/src/extra.c",
      NoLine, "not in SETUP.SUM"},
@@ -89,7 +90,8 @@ const DamagedDelivery kDamaged[] = {
      "SETUP.SUM", [](auto&) { return 15; }, "the manifest is damaged: its own checksum"},
     {"manifest-cut-short", true,
      [](auto& d) { fs::resize_file(d + "/SETUP.SUM", fs::file_size(d + "/SETUP.SUM") - 30); },
-     "SETUP.SUM", [](auto&) { return 15; }, "the manifest is damaged: it does not end with its 'end' line"},
+     "SETUP.SUM", [](auto&) { return 15; },
+     "the manifest is damaged: it does not end with its 'end' line"},
 };
 
 TEST(ToolManifest, ASealedDeliveryHasNothingButNotes) {
