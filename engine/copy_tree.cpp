@@ -13,6 +13,7 @@
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/expanded_size.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/lz.h"
@@ -209,7 +210,12 @@ class TreeCopy {
         question.strFileName = data.cFileName;
         // The first pair sits under "replace the existing file", the second under "with this one".
         question.nSize1 = QueryFileSize(target.c_str());
-        question.nSize2 = win::FileSizeOf(data);
+        // What will be written: in compressed mode the expanded size, so that equal files show
+        // equal sizes.
+        question.nSize2 =
+            m_options.bCompressed
+                ? win::ExpandedFileSize(data.cFileName).value_or(win::FileSizeOf(data))
+                : win::FileSizeOf(data);
         question.ftTime1 = QueryFileWriteTime(target.c_str());
         question.ftTime2 = data.ftLastWriteTime;
         const OverwriteAnswer answer = m_observer.AskOverwrite(question);
