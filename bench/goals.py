@@ -185,6 +185,9 @@ def main():
     ap.add_argument("--timeout", type=int, default=900)
     ap.add_argument("--work", default=None, help="scratch folder (a disk, not tmpfs)")
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--manifest", action="store_true",
+                    help="also the whole program on a sealed twin of the small and SZDD "
+                         "deliveries (SETUP.SUM checked), in the same rounds")
     args = ap.parse_args()
     only = set(filter(None, args.only.split(",")))
     want = lambda name: not only or name in only
@@ -199,6 +202,27 @@ def main():
         verdict = "-" if met is None else "met" if met else "missed"
         rows.append((figure, ours, peer, ratio, goal, verdict, unit))
         print(f"  {figure}: {ours} / {peer} -> {ratio} ({goal}: {verdict})", flush=True)
+
+    def sealed(d):
+        subprocess.run([os.path.join(args.build, "tool", "setup-tool"), "seal",
+                        os.path.join(d.root, "delivery")], check=True, stdout=subprocess.DEVNULL)
+        return d
+
+    def with_sealed(runs, make, name, *a):
+        """The runs, and the whole program on a sealed twin when asked."""
+        if args.manifest:
+            twin = sealed(make(name + "-sealed", *a))
+            runs["sealed"] = lambda: run.ours(twin)[0]
+            return runs, twin
+        return runs, None
+
+    def sealed_row(t, twin, figure):
+        if twin is not None:
+            value, text = ratio_of(t["sealed"], t["whole"])
+            row(f"{figure}, whole program with SETUP.SUM vs without",
+                f"{statistics.median(t['sealed']):.3f}", f"{statistics.median(t['whole']):.3f}",
+                text, "<= 1.05", value <= 1.05)
+            shutil.rmtree(twin.root)
 
     def small_tree(name, count, per_folder):
         d = Delivery(work, name, False)
@@ -224,9 +248,11 @@ def main():
             count = n(20000)
             d = small_tree("small", count, 100)
             if want("small"):
-                t = run.interleaved({"whole": lambda: run.ours(d)[0],
-                                     "engine": lambda: run.ours(d, "engine")[0],
-                                     "cp": lambda: run.cp(d), "limit": lambda: run.limit(d)})
+                runs, twin = with_sealed({"whole": lambda: run.ours(d)[0],
+                                          "engine": lambda: run.ours(d, "engine")[0],
+                                          "cp": lambda: run.cp(d), "limit": lambda: run.limit(d)},
+                                         small_tree, "small", count, 100)
+                t = run.interleaved(runs)
                 m = {name: statistics.median(times) for name, times in t.items()}
                 value, text = ratio_of(t["whole"], t["cp"])
                 row(f"{count} x 4 KiB in {count // 100} folders, whole program vs cp -a; sync -f",
@@ -237,6 +263,7 @@ def main():
                 value, text = ratio_of(t["limit"], t["cp"])
                 row(f"{count} x 4 KiB, limit / cp -a; sync -f", f"{m['limit']:.3f}",
                     f"{m['cp']:.3f}", text, "-", None)
+                sealed_row(t, twin, f"{count} x 4 KiB")
             if want("interface"):
                 ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.ours(d, "engine")[0])
                 row(f"{count} x 4 KiB, with the interface vs the engine alone",
@@ -268,9 +295,12 @@ def main():
         if want("szdd"):
             count = n(2000)
             d = szdd_folder("szdd-small", count, 4096)
-            t = run.interleaved({"whole": lambda: run.ours(d)[0],
-                                 "engine": lambda: run.ours(d, "engine")[0],
-                                 "mspack": lambda: run.mspack(d), "limit": lambda: run.limit(d)})
+            runs, twin = with_sealed({"whole": lambda: run.ours(d)[0],
+                                      "engine": lambda: run.ours(d, "engine")[0],
+                                      "mspack": lambda: run.mspack(d),
+                                      "limit": lambda: run.limit(d)},
+                                     szdd_folder, "szdd-small", count, 4096)
+            t = run.interleaved(runs)
             m = {name: statistics.median(times) for name, times in t.items()}
             value, text = ratio_of(t["mspack"], t["whole"])
             row(f"{count} SZDD files of 4 KiB in one folder vs libmspack; sync -f",
@@ -282,6 +312,7 @@ def main():
             value, text = ratio_of(t["mspack"], t["limit"])
             row(f"{count} SZDD files of 4 KiB, limit vs libmspack; sync -f", f"{m['limit']:.3f}",
                 f"{m['mspack']:.3f}", f"{text} x as fast", "-", None)
+            sealed_row(t, twin, f"{count} SZDD files of 4 KiB")
             shutil.rmtree(d.root)
             d = Delivery(work, "szdd-text", True)
             d.add("book.txt", text_bytes(mib(64), 5))
