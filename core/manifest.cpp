@@ -41,6 +41,9 @@ int HexValue(char c) {
 }
 
 std::optional<std::string> UnescapePath(std::string_view escaped) {
+    if (escaped.find('\\') == std::string_view::npos) {
+        return std::string(escaped);  // the common case, taken whole
+    }
     std::string path;
     for (std::size_t i = 0; i < escaped.size(); ++i) {
         const char c = escaped[i];
@@ -143,6 +146,7 @@ ManifestParse ParseManifest(std::string_view text) {
         return Damaged("its own checksum does not match its lines", lastLine);
     }
     Manifest manifest;
+    manifest.entries.reserve(std::size_t(std::count(body.begin(), body.end(), '\n')));
     int number = 0;
     for (std::size_t start = 0; start < body.size();) {
         const std::size_t end = body.find('\n', start);

@@ -1,9 +1,9 @@
 #include "engine/manifest_check.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/kernel/paths.h"
@@ -19,11 +19,16 @@ std::optional<ManifestParse> ReadDeliveryManifest() {
     if (std::filesystem::is_regular_file(*host, error)) {
         in.open(*host, std::ios::binary);
     }
+    const std::uintmax_t size = in ? std::filesystem::file_size(*host, error) : 0;
     std::string text;
-    if (in) {
-        text.assign(std::istreambuf_iterator<char>(in), {});
+    if (in && !error) {
+        // In one read: a manifest lists every file of the delivery.
+        text.resize(std::size_t(size));
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(std::size_t(in.gcount()));
+        in.clear(in.rdstate() & ~std::ios::failbit);  // a file that shrank is read as it is
     }
-    if (!in.is_open() || in.bad()) {
+    if (!in.is_open() || error || in.bad()) {
         return ManifestParse{std::nullopt, "it cannot be read", 0};
     }
     return ParseManifest(text);
