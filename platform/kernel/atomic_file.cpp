@@ -196,7 +196,7 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
     }
-    if (!detail::HoldsExpectedContent(m_hFile)) {
+    if (!detail::HoldsExpectedContent(m_hFile, m_nWritten)) {
         Abort();
         return Fail(ERROR_CRC);
     }

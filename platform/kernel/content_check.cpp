@@ -21,12 +21,16 @@ ContentCheck::~ContentCheck() {
 
 namespace detail {
 
-bool HoldsExpectedContent(int fd) {
+bool HoldsExpectedContent(int fd, off_t written) {
     if (t_pExpected == nullptr) {
         return true;
     }
-    const std::optional<HashedContent> written = HashOpenFile(fd);
-    return written && written->nSize == t_pExpected->nSize && written->hash == t_pExpected->hash;
+    // A size that differs needs no read; a read that finds another size fails all the same.
+    if (std::uint64_t(written) != t_pExpected->nSize) {
+        return false;
+    }
+    const std::optional<ContentHash> hash = HashOpenFileOfSize(fd, t_pExpected->nSize);
+    return hash && *hash == t_pExpected->hash;
 }
 
 }  // namespace detail

@@ -4,6 +4,8 @@
 // its start just before the commit and compared with the expected size and hash; a file that
 // differs is removed, its target left as it was, and the call fails with ERROR_CRC. Without one,
 // files are committed unread.
+#include <sys/types.h>
+
 #include <cstdint>
 
 #include "platform/kernel/content_hash.h"
@@ -28,8 +30,9 @@ class ContentCheck {
 };
 
 namespace detail {
-// True when no check is set on this thread, or the open file fd holds the expected bytes.
-bool HoldsExpectedContent(int fd);
+// True when no check is set on this thread, or the open file fd, of which the writer wrote
+// written bytes, holds the expected ones.
+bool HoldsExpectedContent(int fd, off_t written);
 }  // namespace detail
 
 }  // namespace win

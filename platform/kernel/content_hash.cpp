@@ -3,6 +3,7 @@
 #include <nettle/sha2.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace win {
@@ -110,6 +111,34 @@ std::optional<HashedContent> HashOpenFile(int fd) {
     }
     content.hash = hasher.Finish();
     return content;
+}
+
+std::optional<ContentHash> HashOpenFileOfSize(int fd, std::uint64_t size) {
+    std::array<std::uint8_t, kReadBack> buffer;
+    ContentHasher hasher;
+    std::uint64_t done = 0;
+    for (;;) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(kReadBack, size - done + 1));
+        const ssize_t n = pread(fd, buffer.data(), want, off_t(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 || std::uint64_t(n) > size - done) {
+            return std::nullopt;  // unreadable, or longer than it should be
+        }
+        if (n == 0) {
+            break;
+        }
+        hasher.Add(std::span(buffer.data(), std::size_t(n)));
+        done += std::uint64_t(n);
+        if (done == size && std::size_t(n) < want) {
+            break;  // the byte asked for beyond the size is not there
+        }
+    }
+    if (done != size) {
+        return std::nullopt;
+    }
+    return hasher.Finish();
 }
 
 }  // namespace win

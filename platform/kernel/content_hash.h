@@ -47,5 +47,9 @@ struct HashedContent {
     ContentHash hash;
 };
 std::optional<HashedContent> HashOpenFile(int fd);
+// The hash of an open file that should hold size bytes; nullopt when it holds fewer or more,
+// or cannot be read. A file read whole in one piece costs one read: the piece asked for is a
+// byte longer than what is left, so a short answer tells its end.
+std::optional<ContentHash> HashOpenFileOfSize(int fd, std::uint64_t size);
 
 }  // namespace win

@@ -1,11 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/content_check.h"
 #include "platform/kernel/content_hash.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/files.h"
 #include "tests/support/random_bytes.h"
 #include "tests/unit/kernel/temp_tree.h"
@@ -33,6 +36,29 @@ TEST(ContentHash, ReadsBackOnlyItsOwnHexadecimalForm) {
     for (const std::string& wrong :
          {hex.substr(1), hex + "0", "BA" + hex.substr(2), "g" + hex.substr(1), std::string()}) {
         EXPECT_FALSE(win::HashFromHex(wrong)) << wrong;
+    }
+}
+
+class ContentHashOfFile : public TempTree {};
+
+// Read whole in pieces, the hash of exactly the size asked for: a file shorter or longer gives
+// none, whether it ends inside a piece or at its border.
+TEST_F(ContentHashOfFile, HashesExactlyTheSizeAskedFor) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{4096}, std::size_t{64} << 10, (std::size_t{1} << 20) + 7}) {
+        const std::string content = RandomBytes(size, 5);
+        const std::string path = WriteFile(Home("file.bin"), content);
+        const win::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(file.Get(), 0);
+        EXPECT_EQ(win::HashOpenFileOfSize(file.Get(), size), win::HashOf(content)) << size;
+        EXPECT_EQ(win::HashOpenFileOfSize(file.Get(), size + 1), std::nullopt) << size;
+        if (size > 0) {
+            EXPECT_EQ(win::HashOpenFileOfSize(file.Get(), size - 1), std::nullopt) << size;
+        }
+        const std::optional<win::HashedContent> whole = win::HashOpenFile(file.Get());
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->nSize, size);
+        EXPECT_EQ(whole->hash, win::HashOf(content));
     }
 }
 
