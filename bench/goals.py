@@ -186,8 +186,8 @@ def main():
     ap.add_argument("--work", default=None, help="scratch folder (a disk, not tmpfs)")
     ap.add_argument("--keep", action="store_true")
     ap.add_argument("--manifest", action="store_true",
-                    help="also the whole program on a sealed twin of the small and SZDD "
-                         "deliveries (SETUP.SUM checked), in the same rounds")
+                    help="also the whole program on the small and SZDD deliveries sealed "
+                         "(SETUP.SUM checked), in the same rounds")
     args = ap.parse_args()
     only = set(filter(None, args.only.split(",")))
     want = lambda name: not only or name in only
@@ -203,26 +203,31 @@ def main():
         rows.append((figure, ours, peer, ratio, goal, verdict, unit))
         print(f"  {figure}: {ours} / {peer} -> {ratio} ({goal}: {verdict})", flush=True)
 
-    def sealed(d):
-        subprocess.run([os.path.join(args.build, "tool", "setup-tool"), "seal",
-                        os.path.join(d.root, "delivery")], check=True, stdout=subprocess.DEVNULL)
-        return d
+    def with_sealed(runs, d):
+        """The runs, and when asked the whole program on the same delivery sealed: its
+        SETUP.SUM is put in place for that run alone, so that both read the same tree."""
+        if not args.manifest:
+            return runs
+        delivery = os.path.join(d.root, "delivery")
+        subprocess.run([os.path.join(args.build, "tool", "setup-tool"), "seal", delivery],
+                       check=True, stdout=subprocess.DEVNULL)
+        kept = os.path.join(d.root, "SETUP.SUM")
+        os.replace(os.path.join(delivery, "SETUP.SUM"), kept)
 
-    def with_sealed(runs, make, name, *a):
-        """The runs, and the whole program on a sealed twin when asked."""
-        if args.manifest:
-            twin = sealed(make(name + "-sealed", *a))
-            runs["sealed"] = lambda: run.ours(twin)[0]
-            return runs, twin
-        return runs, None
+        def sealed():
+            os.replace(kept, os.path.join(delivery, "SETUP.SUM"))
+            try:
+                return run.ours(d)[0]
+            finally:
+                os.replace(os.path.join(delivery, "SETUP.SUM"), kept)
+        return dict(runs, sealed=sealed)
 
-    def sealed_row(t, twin, figure):
-        if twin is not None:
+    def sealed_row(t, figure):
+        if "sealed" in t:
             value, text = ratio_of(t["sealed"], t["whole"])
             row(f"{figure}, whole program with SETUP.SUM vs without",
                 f"{statistics.median(t['sealed']):.3f}", f"{statistics.median(t['whole']):.3f}",
                 text, "<= 1.05", value <= 1.05)
-            shutil.rmtree(twin.root)
 
     def small_tree(name, count, per_folder):
         d = Delivery(work, name, False)
@@ -248,11 +253,10 @@ def main():
             count = n(20000)
             d = small_tree("small", count, 100)
             if want("small"):
-                runs, twin = with_sealed({"whole": lambda: run.ours(d)[0],
-                                          "engine": lambda: run.ours(d, "engine")[0],
-                                          "cp": lambda: run.cp(d), "limit": lambda: run.limit(d)},
-                                         small_tree, "small", count, 100)
-                t = run.interleaved(runs)
+                t = run.interleaved(with_sealed({"whole": lambda: run.ours(d)[0],
+                                                 "engine": lambda: run.ours(d, "engine")[0],
+                                                 "cp": lambda: run.cp(d),
+                                                 "limit": lambda: run.limit(d)}, d))
                 m = {name: statistics.median(times) for name, times in t.items()}
                 value, text = ratio_of(t["whole"], t["cp"])
                 row(f"{count} x 4 KiB in {count // 100} folders, whole program vs cp -a; sync -f",
@@ -263,7 +267,7 @@ def main():
                 value, text = ratio_of(t["limit"], t["cp"])
                 row(f"{count} x 4 KiB, limit / cp -a; sync -f", f"{m['limit']:.3f}",
                     f"{m['cp']:.3f}", text, "-", None)
-                sealed_row(t, twin, f"{count} x 4 KiB")
+                sealed_row(t, f"{count} x 4 KiB")
             if want("interface"):
                 ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.ours(d, "engine")[0])
                 row(f"{count} x 4 KiB, with the interface vs the engine alone",
@@ -295,12 +299,10 @@ def main():
         if want("szdd"):
             count = n(2000)
             d = szdd_folder("szdd-small", count, 4096)
-            runs, twin = with_sealed({"whole": lambda: run.ours(d)[0],
-                                      "engine": lambda: run.ours(d, "engine")[0],
-                                      "mspack": lambda: run.mspack(d),
-                                      "limit": lambda: run.limit(d)},
-                                     szdd_folder, "szdd-small", count, 4096)
-            t = run.interleaved(runs)
+            t = run.interleaved(with_sealed({"whole": lambda: run.ours(d)[0],
+                                             "engine": lambda: run.ours(d, "engine")[0],
+                                             "mspack": lambda: run.mspack(d),
+                                             "limit": lambda: run.limit(d)}, d))
             m = {name: statistics.median(times) for name, times in t.items()}
             value, text = ratio_of(t["mspack"], t["whole"])
             row(f"{count} SZDD files of 4 KiB in one folder vs libmspack; sync -f",
@@ -312,7 +314,7 @@ def main():
             value, text = ratio_of(t["mspack"], t["limit"])
             row(f"{count} SZDD files of 4 KiB, limit vs libmspack; sync -f", f"{m['limit']:.3f}",
                 f"{m['mspack']:.3f}", f"{text} x as fast", "-", None)
-            sealed_row(t, twin, f"{count} SZDD files of 4 KiB")
+            sealed_row(t, f"{count} SZDD files of 4 KiB")
             shutil.rmtree(d.root)
             d = Delivery(work, "szdd-text", True)
             d.add("book.txt", text_bytes(mib(64), 5))
