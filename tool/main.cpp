@@ -49,6 +49,8 @@ const char kCheckHelp[] =
     "source folder as Setup's copy does. Prints one finding a line, FILE:LINE: SEVERITY:\n"
     "MESSAGE (FILE below DELIVERY as given, LINE as an editor numbers it), sorted by file and\n"
     "line, then the number of errors, warnings and notes; with --json one JSON object.\n"
+    "Where the delivery has a SETUP.SUM (setup-tool seal), also names every file that\n"
+    "differs from it, that it does not list or that it lists and the source folder lacks.\n"
     "Exit status: 0 when there is nothing but notes, 1 otherwise, 2 wrong usage.\n";
 
 const char kCompressHelp[] =
