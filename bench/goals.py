@@ -219,6 +219,9 @@ def main():
     ap.add_argument("--timeout", type=int, default=900)
     ap.add_argument("--work", default=None, help="scratch folder (a disk, not tmpfs)")
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--manifest", action="store_true",
+                    help="also the whole program on the small and SZDD deliveries sealed "
+                         "(SETUP.SUM checked), in the same rounds")
     args = ap.parse_args()
     only = set(filter(None, args.only.split(",")))
     want = lambda name: not only or name in only
@@ -233,6 +236,32 @@ def main():
         verdict = "-" if met is None else "met" if met else "missed"
         rows.append((figure, ours, peer, ratio, goal, verdict, unit))
         print(f"  {figure}: {ours} / {peer} -> {ratio} ({goal}: {verdict})", flush=True)
+
+    def with_sealed(runs, d):
+        """The runs, and when asked the whole program on the same delivery sealed: its
+        SETUP.SUM is put in place for that run alone, so that both read the same tree."""
+        if not args.manifest:
+            return runs
+        delivery = os.path.join(d.root, "delivery")
+        subprocess.run([os.path.join(args.build, "tool", "setup-tool"), "seal", delivery],
+                       check=True, stdout=subprocess.DEVNULL)
+        kept = os.path.join(d.root, "SETUP.SUM")
+        os.replace(os.path.join(delivery, "SETUP.SUM"), kept)
+
+        def sealed():
+            os.replace(kept, os.path.join(delivery, "SETUP.SUM"))
+            try:
+                return run.ours(d)[0]
+            finally:
+                os.replace(os.path.join(delivery, "SETUP.SUM"), kept)
+        return dict(runs, sealed=sealed)
+
+    def sealed_row(t, figure):
+        if "sealed" in t:
+            value, text = ratio_of(t["sealed"], t["whole"])
+            row(f"{figure}, whole program with SETUP.SUM vs without",
+                f"{statistics.median(t['sealed']):.3f}", f"{statistics.median(t['whole']):.3f}",
+                text, "<= 1.05", value <= 1.05)
 
     def small_tree(name, count, per_folder):
         d = Delivery(work, name, False)
@@ -258,9 +287,10 @@ def main():
             count = n(20000)
             d = small_tree("small", count, 100)
             if want("small"):
-                t = run.interleaved({"whole": lambda: run.ours(d)[0],
-                                     "engine": lambda: run.ours(d, "engine")[0],
-                                     "cp": lambda: run.cp(d), "limit": lambda: run.limit(d)})
+                t = run.interleaved(with_sealed({"whole": lambda: run.ours(d)[0],
+                                                 "engine": lambda: run.ours(d, "engine")[0],
+                                                 "cp": lambda: run.cp(d),
+                                                 "limit": lambda: run.limit(d)}, d))
                 m = {name: statistics.median(times) for name, times in t.items()}
                 value, text = ratio_of(t["whole"], t["cp"])
                 row(f"{count} x 4 KiB in {count // 100} folders, whole program vs cp -a; sync -f",
@@ -271,6 +301,7 @@ def main():
                 value, text = ratio_of(t["limit"], t["cp"])
                 row(f"{count} x 4 KiB, limit / cp -a; sync -f", f"{m['limit']:.3f}",
                     f"{m['cp']:.3f}", text, "-", None)
+                sealed_row(t, f"{count} x 4 KiB")
             if want("interface"):
                 ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.ours(d, "engine")[0])
                 row(f"{count} x 4 KiB, with the interface vs the engine alone",
@@ -313,9 +344,10 @@ def main():
         if want("szdd"):
             count = n(2000)
             d = szdd_folder("szdd-small", count, 4096)
-            t = run.interleaved({"whole": lambda: run.ours(d)[0],
-                                 "engine": lambda: run.ours(d, "engine")[0],
-                                 "mspack": lambda: run.mspack(d), "limit": lambda: run.limit(d)})
+            t = run.interleaved(with_sealed({"whole": lambda: run.ours(d)[0],
+                                             "engine": lambda: run.ours(d, "engine")[0],
+                                             "mspack": lambda: run.mspack(d),
+                                             "limit": lambda: run.limit(d)}, d))
             m = {name: statistics.median(times) for name, times in t.items()}
             value, text = ratio_of(t["mspack"], t["whole"])
             row(f"{count} SZDD files of 4 KiB in one folder vs libmspack; sync -f",
@@ -332,6 +364,7 @@ def main():
                 if calls is not None:
                     row(f"{count} SZDD files of 4 KiB, engine's system calls a file (strace -f -c)",
                         f"{calls:.2f}", "-", "-", "<= 12", calls <= 12, "")
+            sealed_row(t, f"{count} SZDD files of 4 KiB")
             shutil.rmtree(d.root)
             d = Delivery(work, "szdd-text", True)
             d.add("book.txt", text_bytes(mib(64), 5))

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "core/manifest.h"
 #include "platform/kernel/events.h"
 #include "platform/kernel/types.h"
 
@@ -16,6 +17,8 @@ struct CopyOptions {
     // of every file's copy, which it stops, leaving the target as it was.
     win::CEvent& evCancel;
     const std::atomic<win::BOOL>& bCancelled;
+    // SETUP.SUM beside SETUP.INI, read or found damaged; null when there is none.
+    const ManifestParse* pManifest = nullptr;
 };
 
 struct CopyOutcome {

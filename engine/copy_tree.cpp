@@ -3,14 +3,18 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "core/directory_iterator.h"
 #include "core/tree_rules.h"
 #include "engine/copy_observer.h"
 #include "engine/copy_progress.h"
+#include "engine/manifest_check.h"
 #include "engine/overwrite_question.h"
 #include "engine/path_queries.h"
 #include "engine/source_listing.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/expanded_size.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/lz.h"
@@ -100,13 +104,17 @@ class TreeCopy {
         : m_options(options),
           m_observer(observer),
           m_pProgress(progress),
-          m_destination(options.strDest) {
+          m_destination(options.strDest),
+          m_manifest(options.pManifest, options.strSource) {
         m_outcome.bYesToAll = options.bYesToAll;
     }
 
     CopyOutcome Run(const ListedFolder* listed) {
         win::TargetFolder folder(m_options.strDest);
         m_outcome.bStopped = CopyLevel(m_options.strDest, folder, listed) == CopyEnd::Stopped;
+        if (!m_outcome.bStopped && m_manifest.ReportMissing()) {
+            m_outcome.bFailed = true;
+        }
         return m_outcome;
     }
 
@@ -172,7 +180,10 @@ class TreeCopy {
             m_outcome.bFailed = true;  // the nested level must list the subfolder, nothing else
             return CopyEnd::Finished;
         }
+        const std::string manifestFolder =
+            std::exchange(m_strFolder, ManifestPath(m_strFolder, name));
         const CopyEnd end = CopyLevel(subDestination, folder, listed);
+        m_strFolder = manifestFolder;
         win::SetCurrentDirectory("..");
         // Through a linked folder ".." may lead elsewhere; the level goes on where it was.
         if (!here.empty() && CurrentDirectory() != here &&
@@ -195,6 +206,13 @@ class TreeCopy {
             m_outcome.bFailed = true;  // too long for a path: not copied
             return CopyEnd::Finished;
         }
+        // A file the manifest does not vouch for is not asked about: it is never written.
+        const std::string path = ManifestPath(m_strFolder, data.cFileName);
+        std::optional<win::ExpectedContent> expected;
+        if (!m_manifest.Admit(path, expected)) {
+            m_outcome.bFailed = true;
+            return CopyEnd::Finished;
+        }
         // The one lookup of the target's name, which the copy then trusts.
         const win::TargetEntry existing = folder.Find(data.cFileName);
         if (existing.exists && !m_outcome.bYesToAll) {
@@ -203,8 +221,18 @@ class TreeCopy {
         if (!copy) {
             return CopyEnd::Finished;
         }
-        return m_options.bCompressed ? CopyCompressed(data.cFileName, folder, existing)
-                                     : CopyPlain(data.cFileName, folder, existing);
+        std::optional<win::ContentCheck> check;
+        if (expected) {
+            check.emplace(*expected);
+            win::SetLastError(win::ERROR_SUCCESS);  // only this file's failure is told
+        }
+        const CopyEnd end = m_options.bCompressed
+                                ? CopyCompressed(data.cFileName, folder, existing)
+                                : CopyPlain(data.cFileName, folder, existing);
+        if (expected) {
+            m_manifest.ReportFailed(path, win::GetLastError());
+        }
+        return end;
     }
 
     // False: keep the existing target.
@@ -213,7 +241,12 @@ class TreeCopy {
         question.strFileName = data.cFileName;
         // The first pair sits under "replace the existing file", the second under "with this one".
         question.nSize1 = QueryFileSize(target.c_str());
-        question.nSize2 = win::FileSizeOf(data);
+        // What will be written: in compressed mode the expanded size, so that equal files show
+        // equal sizes.
+        question.nSize2 =
+            m_options.bCompressed
+                ? win::ExpandedFileSize(data.cFileName).value_or(win::FileSizeOf(data))
+                : win::FileSizeOf(data);
         question.ftTime1 = QueryFileWriteTime(target.c_str());
         question.ftTime2 = data.ftLastWriteTime;
         const OverwriteAnswer answer = m_observer.AskOverwrite(question);
@@ -262,6 +295,8 @@ class TreeCopy {
     CopyObserver& m_observer;
     CopyProgress* m_pProgress;
     const DestinationId m_destination;
+    ManifestCheck m_manifest;
+    std::string m_strFolder;  // the level's path below the source folder, for the manifest
     CopyOutcome m_outcome;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/install_thread.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "core/config.h"
@@ -9,6 +10,7 @@
 #include "engine/copy_observer.h"
 #include "engine/copy_progress.h"
 #include "engine/destination_path.h"
+#include "engine/manifest_check.h"
 #include "engine/path_queries.h"
 #include "platform/gui/app.h"
 #include "platform/gui/window.h"
@@ -88,6 +90,8 @@ win::UINT InstallThreadProc(void* param) {
 
     win::WaitForSingleObject(g_evStart, win::INFINITE);
     // The shared state is read here and written back here, once: the steps below read none.
+    // Beside SETUP.INI, in the start directory: read before the copy goes into the source folder.
+    const std::optional<ManifestParse> manifest = ReadDeliveryManifest();
     const CopyOptions options{
         .strSource = g_bConfigLoaded ? Setting(0) : std::string("Code"),
         .strDest = g_strDest,
@@ -95,6 +99,7 @@ win::UINT InstallThreadProc(void* param) {
         .bYesToAll = g_bYesToAll != win::FALSE,
         .evCancel = g_evCancel,
         .bCancelled = g_bCancelled,
+        .pManifest = manifest ? &*manifest : nullptr,
     };
     const CopyOutcome outcome = Install(options, g_bConfigLoaded != win::FALSE, observer);
     if (outcome.bFailed) {

@@ -4,7 +4,7 @@
 # robot user, against cp -a with sync -f and against libmspack; the engine alone and the limit
 # program (bench/limit: only the calls the crash-safe copy asks) in the same rounds; memory;
 # growth), then the unit figures: CopyFile against `cp -a` (one 512 MiB file, 10,000 files of
-# 4 KiB), SZDD expansion against libmspack and msexpand (a 64 MiB text), SZDD compression (ours in
+# 4 KiB), CopyFile checked against the manifest's SHA-256 against CopyFile alone, SZDD expansion against libmspack and msexpand (a 64 MiB text), SZDD compression (ours in
 # memory and setup-tool from file to file) against mscompress on the same text, and the cost of a
 # call carried to the interface thread.
 #   scripts/bench.sh                 full sizes, 3 rounds
@@ -32,6 +32,7 @@ case "${1:-}" in
 quick)
     goals --scale 0.05 --rounds 1
     "$build"/bench/copy/bench_copy 16 500 1
+    "$build"/bench/hash/bench_hash 16 500 1
     "$build"/bench/szdd/bench_szdd 1
     "$build"/bench/szdd/bench_szdd_encode 1 "$build"/tool/setup-tool
     QT_QPA_PLATFORM=offscreen "$build"/bench/gui_hop/bench_gui_hop
@@ -43,6 +44,7 @@ goals)
 *)
     goals --rounds 3
     "$build"/bench/copy/bench_copy 512 10000 3
+    "$build"/bench/hash/bench_hash 256 10000 3
     "$build"/bench/szdd/bench_szdd 64
     "$build"/bench/szdd/bench_szdd_encode 64 "$build"/tool/setup-tool
     QT_QPA_PLATFORM=offscreen "$build"/bench/gui_hop/bench_gui_hop

@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev
     libmspack-dev mscompress
+    nettle-dev
     fontconfig fonts-liberation fonts-liberation2
     patchelf debootstrap fuseiso xorriso
     xvfb xdotool x11-utils imagemagick python3 libxcb1-dev libfontconfig-dev

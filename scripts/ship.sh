@@ -44,7 +44,7 @@ packages=(build-essential ninja-build pkg-config meson bison gperf dpkg-dev xz-u
     libxcb-randr0-dev libxcb-render-util0-dev libxcb-render0-dev libxcb-shape0-dev
     libxcb-shm0-dev libxcb-sync-dev libxcb-xfixes0-dev libxcb-xinerama0-dev libxcb-util-dev
     libx11-dev libx11-xcb-dev libfreetype-dev libexpat1-dev libbsd-dev libatspi2.0-dev
-    fonts-liberation2)
+    fonts-liberation2 nettle-dev)
 recipe="$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-10)"
 root="$cache/root-$suite-$recipe"
 

@@ -11,6 +11,7 @@
 #include "platform/kernel/codepage.h"
 #include "tool/check_texts.h"
 #include "tool/delivery_files.h"
+#include "tool/manifest_check.h"
 #include "tool/text_fit_check.h"
 #include "tool/text_form.h"
 #include "tool/tree_check.h"
@@ -160,6 +161,7 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
     options.bCompressed = validation.compressed.value_or(false);
     options.strLabel = FolderBelow(hostFolder, *source, sourceName);
     const TreeCheck tree = CheckTree(options, findings);
+    CheckManifest({hostFolder, *source, options.strLabel, options.bCompressed}, findings);
     if (tree.nEntries == 0) {
         findings.push_back({Severity::Error, options.strLabel, 0,
                             "the source folder is empty: Setup installs nothing"});

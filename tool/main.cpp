@@ -1,6 +1,6 @@
 // setup-tool: the publisher's program beside Setup. `check` reports what Setup would make of a
-// delivery; `compress` writes a compressed copy of one. Exit status: 0 success, 1 findings or
-// failures, 2 wrong usage.
+// delivery; `compress` writes a compressed copy of one; `seal` writes its manifest. Exit status: 0
+// success, 1 findings or failures, 2 wrong usage.
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +17,9 @@
 #include "res/setup_resources.h"
 #include "tool/check.h"
 #include "tool/compress_tree.h"
+#include "tool/delivery_files.h"
 #include "tool/findings.h"
+#include "tool/seal.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ const char kMainHelp[] =
     "  check DELIVERY [--json]                 report what Setup would warn about, skip or\n"
     "                                          fail on\n"
     "  compress SOURCE TARGET [--update-ini]   write a compressed copy of a delivery or tree\n"
+    "  seal DELIVERY                           write the manifest (SETUP.SUM) that Setup\n"
+    "                                          checks every installed file against\n"
     "\n"
     "'setup-tool COMMAND --help' describes a command; '--' ends the options, so that the\n"
     "arguments after it may begin with '-'. Exit status: 0 success, 1 findings or failures,\n"
@@ -46,6 +50,8 @@ const char kCheckHelp[] =
     "MESSAGE (FILE below DELIVERY as given, LINE as an editor numbers it), sorted by file and\n"
     "line, then the number of errors, warnings and notes; with --json one JSON object.\n"
     "Findings are coloured on a terminal, unless NO_COLOR is set.\n"
+    "Where the delivery has a SETUP.SUM (setup-tool seal), also names every file that\n"
+    "differs from it, that it does not list or that it lists and the source folder lacks.\n"
     "Exit status: 0 when there is nothing but notes, 1 otherwise, 2 wrong usage.\n";
 
 const char kCompressHelp[] =
@@ -58,8 +64,18 @@ const char kCompressHelp[] =
     "are followed, as Setup follows them; links beside it are made again.\n"
     "Every file is written to a temporary file and renamed, and keeps its time and\n"
     "permissions.\n"
+    "A compressed delivery is sealed (its SETUP.SUM written for what Setup installs).\n"
     "  --update-ini   set settings 5 (the expanded size) and 6 (COMPRESSED) of TARGET's\n"
     "                 SETUP.INI, keeping every other byte of it\n"
+    "Exit status: 0 success, 1 a failure, 2 wrong usage.\n";
+
+const char kSealHelp[] =
+    "Usage: setup-tool seal DELIVERY\n"
+    "Writes SETUP.SUM beside SETUP.INI: every file Setup installs from the source folder, with\n"
+    "the size and SHA-256 of the bytes it writes (expanded, for an SZDD file in compressed\n"
+    "mode). Setup then checks each file before it keeps it, and installs none that differs;\n"
+    "check names every file that differs. Seal again after every change to the files or to\n"
+    "settings 0 and 6.\n"
     "Exit status: 0 success, 1 a failure, 2 wrong usage.\n";
 
 // The arguments after the command: options, and the operands (everything after "--" among
@@ -201,6 +217,32 @@ class ProgressLine {
     Clock::time_point m_last = Clock::now();
 };
 
+bool IsDelivery(const std::string& folder) {
+    return ReadDeliveryFile(std::filesystem::absolute(folder).lexically_normal().string(),
+                            "Setup.ini")
+        .bFound;
+}
+
+int Seal(const std::string& given) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(given, ec)) {
+        std::fprintf(stderr, "setup-tool: error: %s: no such folder\n", given.c_str());
+        return kFailure;
+    }
+    const SealResult result =
+        SealDelivery(std::filesystem::absolute(given).lexically_normal().string());
+    for (const std::string& error : result.errors) {
+        std::fprintf(stderr, "setup-tool: error: %s\n", error.c_str());
+    }
+    if (!result.errors.empty()) {
+        return kFailure;
+    }
+    std::printf(
+        "sealed %zu files in %s\n", result.nFiles,
+        PathBelowGiven(given, std::filesystem::path(result.strManifest).filename()).c_str());
+    return kSuccess;
+}
+
 int RunCompress(const Arguments& args) {
     CompressOptions options;
     for (const std::string& option : args.options) {
@@ -231,7 +273,23 @@ int RunCompress(const Arguments& args) {
     std::printf("compressed %zu files, %llu bytes into %llu bytes; copied %zu files as they are\n",
                 result.nCompressed, static_cast<unsigned long long>(result.nExpandedBytes),
                 static_cast<unsigned long long>(result.nCompressedBytes), result.nCopied);
+    // A delivery's manifest is written for the files as they now are; a copied one would
+    // hold the sizes and hashes of the files before compression.
+    if (result.errors.empty() && IsDelivery(options.strTarget) &&
+        Seal(options.strTarget) != kSuccess) {
+        return kFailure;
+    }
     return result.errors.empty() ? kSuccess : kFailure;
+}
+
+int RunSeal(const Arguments& args) {
+    if (!args.options.empty()) {
+        return Usage("seal has no option " + args.options.front());
+    }
+    if (args.operands.size() != 1) {
+        return Usage("seal needs one DELIVERY folder");
+    }
+    return Seal(args.operands[0]);
 }
 
 }  // namespace
@@ -252,6 +310,7 @@ int main(int argc, char** argv) {
     const Arguments args = Split({argv + 2, argv + argc});
     const char* help = command == "check"      ? kCheckHelp
                        : command == "compress" ? kCompressHelp
+                       : command == "seal"     ? kSealHelp
                                                : nullptr;
     if (help == nullptr) {
         return Usage(command.starts_with("-") ? "no option " + command + " before the command"
@@ -260,6 +319,9 @@ int main(int argc, char** argv) {
     if (args.bHelp) {
         std::fputs(help, stdout);
         return kSuccess;
+    }
+    if (command == "seal") {
+        return RunSeal(args);
     }
     return command == "check" ? RunCheck(args) : RunCompress(args);
 }

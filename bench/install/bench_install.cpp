@@ -19,12 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/resource_ids.h"
 #include "engine/copy_observer.h"
 #include "engine/copy_progress.h"
 #include "engine/destination_path.h"
+#include "engine/manifest_check.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform/testing/robot.h"
@@ -97,13 +99,16 @@ TEST(BenchInstall, EngineAlone) {
     }
     win::CEvent evCancel;
     const std::atomic<win::BOOL> bCancelled{win::FALSE};
+    const Clock::time_point start = Clock::now();
+    // As the worker does: the delivery's manifest, when it has one, read in the start directory.
+    const std::optional<ManifestParse> manifest = ReadDeliveryManifest();
     const CopyOptions options{.strSource = "Code",
                               .strDest = s_options.destination,
                               .bCompressed = s_options.compressed,
                               .evCancel = evCancel,
-                              .bCancelled = bCancelled};
+                              .bCancelled = bCancelled,
+                              .pManifest = manifest ? &*manifest : nullptr};
     NoScreen observer;
-    const Clock::time_point start = Clock::now();
     CreateDestinationPath(options.strDest);
     ASSERT_TRUE(win::SetCurrentDirectory(options.strSource.c_str()));
     // As the worker does, with no window to show the progress in.

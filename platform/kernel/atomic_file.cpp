@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/kernel/content_check.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/held_folder.h"
 #include "platform/kernel/name_lookup.h"
@@ -118,8 +119,9 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
     // An unnamed file costs the folder one entry, not two, and a killed run leaves nothing.
     std::shared_ptr<const FileDescriptor> held =
         folderStamp != nullptr ? detail::HoldFolder(folder, *folderStamp) : nullptr;
-    int anonymous = held ? openat(held->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                         : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Readable, so that a content check can read the bytes back before the commit.
+    int anonymous = held ? openat(held->Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)
+                         : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
         m_hFile = anonymous;
         m_pFolder = std::move(held);
@@ -144,7 +146,7 @@ BOOL AtomicFile::OpenIn(const std::shared_ptr<const FileDescriptor>& folder,
     // The umask would take a bit of the mode away that Commit must then give back.
     const bool modeKept = (mode & ProcessUmask()) == 0;
     const int anonymous =
-        openat(folder->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modeKept ? mode & 0777 : 0600);
+        openat(folder->Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, modeKept ? mode & 0777 : 0600);
     if (anonymous < 0) {
         return OpenNamed(hostFolder, name, target);
     }
@@ -190,6 +192,7 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
         }
         p += n;
         size -= static_cast<std::size_t>(n);
+        m_nWritten += n;
     }
     return TRUE;
 }
@@ -197,6 +200,10 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
 BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
+    }
+    if (!detail::HoldsExpectedContent(m_hFile, m_nWritten)) {
+        Abort();
+        return Fail(ERROR_CRC);
     }
     DWORD error = ERROR_SUCCESS;
     if (lastWrite != nullptr) {
@@ -302,6 +309,7 @@ void AtomicFile::Abort() {
     m_strFolder.clear();
     m_strName.clear();
     m_bModeGiven = false;
+    m_nWritten = 0;
 }
 
 detail::FolderStamp AtomicFile::FolderStampAfterCommit() const {

@@ -73,6 +73,7 @@ BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done, Progress
         if (n > 0) {
             first = false;
             copied += n;
+            target.Wrote(static_cast<std::size_t>(n));
             if (!progress.Add(n)) {
                 return FALSE;
             }

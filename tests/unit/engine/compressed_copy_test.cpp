@@ -1,4 +1,5 @@
 // The copy in compressed mode: fixtures are compressed with mscompress when the case runs.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -60,6 +61,30 @@ TEST_F(CompressedCopyTest, BrokenFileSetsTheFailureAndLaterFilesAreStillCopied) 
     EXPECT_FALSE(fs::exists(Home() / "dest/a-cut-inside.txt"));
     EXPECT_EQ(Read("dest/b.txt"), Sample('b'));
     EXPECT_EQ(Read("dest/Sub/c.txt"), Sample('c'));
+}
+
+// The question shows the size of what will be written: an identical file already there shows
+// the same size, not the smaller one of the compressed source; a file that is not in SZDD form
+// is copied as it is and shows its own.
+TEST_F(CompressedCopyTest, OverwriteQuestionShowsTheExpandedSize) {
+    WriteCompressed("same.txt", Sample('a'));
+    Write("dest/same.txt", Sample('a'));
+    Write("src/plain.txt", "copied as it is");
+    Write("dest/plain.txt", "an older plain text");
+    ASSERT_LT(fs::file_size(Home() / "src/same.txt"), Sample('a').size());
+
+    CopySource();
+
+    ASSERT_EQ(m_observer.questions.size(), 2u);
+    for (const FakeObserver::Question& asked : m_observer.questions) {
+        const OverwriteQuestion& q = asked.question;
+        const std::int64_t expected =
+            q.strFileName == "same.txt" ? std::int64_t(Sample('a').size()) : 15;
+        EXPECT_EQ(q.nSize2, expected) << q.strFileName;
+        if (q.strFileName == "same.txt") {
+            EXPECT_EQ(q.nSize1, q.nSize2);
+        }
+    }
 }
 
 }  // namespace
