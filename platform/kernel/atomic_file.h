@@ -62,8 +62,8 @@ class AtomicFile {
     BOOL LinkUnderTemporaryName();
 
     int m_hFile = -1;
-    off_t m_nWritten = 0;  // what a content check expects the file to hold
-    bool m_bModeGiven = false;                        // the open gave the final mode
+    off_t m_nWritten = 0;       // what a content check expects the file to hold
+    bool m_bModeGiven = false;  // the open gave the final mode
     std::shared_ptr<const FileDescriptor> m_pFolder;  // the target's folder, when held open
     std::string m_strFolder;                          // for an unnamed file: where it gets its name
     std::string m_strName;
