@@ -226,9 +226,8 @@ class TreeCopy {
             check.emplace(*expected);
             win::SetLastError(win::ERROR_SUCCESS);  // only this file's failure is told
         }
-        const CopyEnd end = m_options.bCompressed
-                                ? CopyCompressed(data.cFileName, folder, existing)
-                                : CopyPlain(data.cFileName, folder, existing);
+        const CopyEnd end = m_options.bCompressed ? CopyCompressed(data.cFileName, folder, existing)
+                                                  : CopyPlain(data.cFileName, folder, existing);
         if (expected) {
             m_manifest.ReportFailed(path, win::GetLastError());
         }
