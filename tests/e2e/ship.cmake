@@ -44,3 +44,13 @@ add_test(NAME e2e_ship_screen_reader COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_a11y
                                              ${_example} ${_shots}/e2e-ship-screen-reader)
 set_tests_properties(e2e_ship_screen_reader PROPERTIES LABELS e2e TIMEOUT 180
                      FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
+
+# Chinese and Arabic texts with the system's Noto fonts, where the configuration is the newer
+# systems' own.
+foreach(_suite bookworm trixie)
+    add_test(NAME e2e_ship_fonts_${_suite}
+             COMMAND ${_xvfb} ${CMAKE_CURRENT_LIST_DIR}/ship_fonts.sh ${_suite} ${_ship} ${_example}
+                     ${_shots}/e2e-ship-fonts-${_suite})
+    set_tests_properties(e2e_ship_fonts_${_suite} PROPERTIES LABELS e2e TIMEOUT 1200
+                         FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
+endforeach()
