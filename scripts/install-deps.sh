@@ -9,7 +9,7 @@ packages=(
     libgtest-dev
     libmspack-dev mscompress
     fontconfig fonts-liberation fonts-liberation2
-    patchelf debootstrap fuseiso xorriso
+    patchelf debootstrap fuseiso xorriso wget
     xvfb xdotool x11-utils imagemagick python3 libxcb1-dev
     openbox dbus-daemon at-spi2-core python3-pyatspi
     clang-14 clang-format libclang-rt-14-dev

@@ -8,6 +8,8 @@ source "$(dirname "$0")/window_lib.sh"
 source_tree="$1"
 out="$2"
 mirror="${SETUP_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+# A file of an earlier run must not stand in for one that cannot be built now.
+rm -rf "$out"
 
 [[ "$(id -u)" -eq 0 ]] || skip "the build root of the shipped file needs root (debootstrap, chroot)"
 command -v debootstrap >/dev/null || skip "debootstrap is not installed"
@@ -15,5 +17,4 @@ unshare --mount true 2>/dev/null || skip "no mount name spaces here"
 wget -q -T 20 -t 1 --spider "$mirror/dists/bullseye/Release" ||
     skip "the Debian mirror $mirror is not reachable, so no build root can be made"
 
-rm -rf "$out"
 "$source_tree/scripts/ship.sh" "$out"
