@@ -158,7 +158,8 @@ build_from_source libxkbcommon xkbcommon "
     DESTDIR=\$stage ninja install"
 xkb_version="$built_version" xkb_name="$built_name"
 
-# ---- qtbase, static, from bookworm's source package with Debian's patches
+# ---- qtbase, static, from bookworm's source package with Debian's patches; with Qt Test, which
+# only the tests built in this root link
 build_from_source qt6-base qtbase "
     export PATH=$cmake_bin:\$PATH
     export PKG_CONFIG_PATH=/cache/$xkb_name/lib/pkgconfig
@@ -167,7 +168,7 @@ build_from_source qt6-base qtbase "
         -qt-pcre -qt-zlib -qt-libpng -qt-libjpeg -bundled-xcb-xinput -xcb -fontconfig \
         -system-freetype -dbus-runtime -no-glib -no-gtk -no-openssl -nomake examples \
         -nomake tests -nomake benchmarks -no-feature-sql -no-feature-network \
-        -no-feature-printsupport -no-feature-testlib -no-feature-concurrent \
+        -no-feature-printsupport -no-feature-concurrent \
         -no-feature-vulkan -- -DCMAKE_PREFIX_PATH=/cache/$xkb_name
     echo \"configure: \$((\$(date +%s) - start)) s\"
     cmake --build . --parallel $jobs
@@ -200,6 +201,9 @@ timed "Setup build" inside "
         '-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc' \
         \"-DCMAKE_CXX_STANDARD_LIBRARIES=-Wl,-Bstatic \$extra -Wl,-Bdynamic\" >/cache/setup-configure.log
     cmake --build $build --target Setup -j $jobs"
+
+# The tests that build the project again in this root find it here.
+echo "$(basename "$root")" >"$cache/build-root"
 
 # ---- the one file, and what goes beside it
 mkdir -p "$out"

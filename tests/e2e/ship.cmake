@@ -54,3 +54,9 @@ foreach(_suite bookworm trixie)
     set_tests_properties(e2e_ship_fonts_${_suite} PROPERTIES LABELS e2e TIMEOUT 1200
                          FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
 endforeach()
+
+# The unit and GUI tests built with the shipped file's compiler, C library and static Qt.
+add_test(NAME e2e_ship_root_tests COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_root_tests.sh
+                                          ${CMAKE_SOURCE_DIR} 4)
+set_tests_properties(e2e_ship_root_tests PROPERTIES LABELS e2e TIMEOUT 3600
+                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
