@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a screen reader sees of the shipped file's welcome, through at-spi: the dialog with its
 # caption and the role dialog, its icons named, the focus on a button; the bridge reaches the
-# bus through the system's libdbus-1, which the file opens itself.
+# bus through the system's libdbus-1, which the file opens itself, and nothing else of the
+# system's libraries (its X libraries among them) is opened beside the C library.
 #
 #   ship_a11y.sh <ship folder> <example delivery> <screenshot folder>
 set -euo pipefail
@@ -43,5 +44,9 @@ import -window root "$shots/welcome.png"
 focus="$("$system_python" "$here/a11y.py" focus)"
 [[ "$focus" == "push button: OK" ]] || fail "the focus the screen reader sees is '$focus', not the OK button"
 echo "focus: $focus"
-grep -q '/libdbus-1\.so\.3[.0-9]*$' "/proc/$setup_pid/maps" ||
+# On a plain desktop too, with the system's X libraries at hand, nothing of them is opened.
+sed -n 's|^[^/]*\(/.*\)$|\1|p' "/proc/$setup_pid/maps" | sort -u >"$work/maps"
+grep -q '/libdbus-1\.so\.3[.0-9]*$' "$work/maps" ||
     fail "the screen reader's bridge did not open the system's libdbus-1"
+mapfile -t dbus < <(dbus_closure /)
+check_maps "$work/maps" '.*/delivery/Setup' "${dbus[@]}"

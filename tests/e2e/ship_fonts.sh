@@ -45,7 +45,7 @@ chmod +x "$work/inside.sh"
 export SETUP_CHROOT="$root" SETUP_INSIDE="$work/inside.sh" SETUP_MAPS="$work/maps"
 "$here/install_example.sh" "$here/chroot_setup.sh" "$work/delivery" "$shots" ||
     fail "the installation with Chinese and Arabic texts inside the $suite system failed"
-check_maps "$SETUP_MAPS" "$(sed -n 's|^\(/tmp/setup-e2e-[^/]*/delivery/Setup\)$|\1|p' "$SETUP_MAPS")"
+check_maps "$SETUP_MAPS" '/tmp/setup-e2e-[^/]*/delivery/Setup'
 
 # The languages that the opened fonts of the system cover, as fontconfig counts them.
 covered=""

@@ -33,4 +33,4 @@ export SETUP_MAPS="$work/maps" SETUP_DECOYS="$work/decoys"
 "$here/install_example.sh" "$here/hostile_setup.sh" "$work/delivery" "$shots" ||
     fail "the installation in the hostile environment failed"
 mapfile -t dbus < <(dbus_closure /)
-check_maps "$SETUP_MAPS" "$(sed -n 's|^\(.*/setup-e2e-[^/]*/delivery/Setup\)$|\1|p' "$SETUP_MAPS")" "${dbus[@]}"
+check_maps "$SETUP_MAPS" '.*/setup-e2e-[^/]*/delivery/Setup' "${dbus[@]}"

@@ -76,22 +76,26 @@ check_minimal() {
     [[ -z "$lacking" ]] || fail "the minimal system $root is not minimal: it has $lacking"
 }
 
-# The names of the shared objects that libdbus-1 brings (itself and what it needs) on the system
-# at <root> (/ for the host), which the screen reader's bridge may open; none where it has none.
+# The file names (as a memory map shows them) of the shared objects that libdbus-1 brings, itself
+# and what it needs, on the system at <root> (/ for the host), which the screen reader's bridge
+# may open; none where it has none.
 dbus_closure() {
-    local root="$1" lib
+    local root="${1%/}" lib path
     lib="$(find "$root/usr/lib" "$root/lib" -name 'libdbus-1.so.3' -print -quit 2>/dev/null || true)"
     [[ -n "$lib" ]] || return 0
-    echo libdbus-1.so.3
-    if [[ "$root" == / ]]; then
+    basename "$(readlink -f "$lib")"
+    if [[ -z "$root" ]]; then
         ldd "$lib"
     else
         chroot "$root" /usr/bin/ldd "${lib#"$root"}"
-    fi | sed -n 's/^\s*\([^ ]*\.so[.0-9]*\) => .*/\1/p'
+    fi | sed -n 's/^\s*[^ ]* => \(\/[^ ]*\) .*/\1/p' | while IFS= read -r path; do
+        basename "$(readlink -f "$root$path")"
+    done
 }
 
 # Every shared object in a recorded memory map (record_maps.sh) is one of the C library's own or
-# of libdbus-1's (the names given); the program itself is mapped from <program>.
+# of libdbus-1's (the names given); the program itself is mapped from a path that matches
+# <program> (an extended expression for the whole path).
 #   check_maps <maps> <program> [<allowed name>...]
 check_maps() {
     local maps="$1" program="$2" foreign allowed
@@ -101,7 +105,7 @@ check_maps() {
         sleep 0.1
     done
     [[ -s "$maps" ]] || fail "no memory map of Setup was recorded"
-    grep -qxF "$program" "$maps" || fail "the program was not mapped from $program: $(head -n 5 "$maps")"
+    grep -qxE "$program" "$maps" || fail "the program was not mapped from $program: $(head -n 5 "$maps")"
     allowed="$(printf '%s\n' "$@" ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libdl.so.2 \
         libpthread.so.0 librt.so.1 libresolv.so.2 | sed 's/[.]/\\./g; s/.*/\/&$/')"
     # Older C libraries name their files by version (libc-2.31.so).

@@ -40,7 +40,7 @@ install_inside() {
     "$here/install_example.sh" "$here/chroot_setup.sh" "$delivery" "$shots/$name" ${3:+"$3"} ||
         fail "the $name installation inside the minimal $suite system failed"
     # install_example.sh starts Setup in its own copy of the delivery.
-    check_maps "$SETUP_MAPS" "$(sed -n 's|^\(/tmp/setup-e2e-[^/]*/delivery/Setup\)$|\1|p' "$SETUP_MAPS")"
+    check_maps "$SETUP_MAPS" '/tmp/setup-e2e-[^/]*/delivery/Setup'
 }
 install_inside plain "$example"
 install_inside compressed "$compressed" "$plain_tree"
