@@ -22,6 +22,9 @@ ship_build="$ship_cache/setup-build/CMakeCache.txt"
 grep -q overlay /proc/filesystems || skip "the kernel has no overlay file system"
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$ship_build"; }
 cmake_bin="$(dirname "$(cache_value CMAKE_COMMAND)")"
+qt="$(cache_value CMAKE_PREFIX_PATH | tr ';' '\n' | grep '/qtbase-')"
+[[ -d "$ship_cache/${qt#/cache/}/lib/cmake/Qt6Test" ]] ||
+    fail "the build root's Qt ($ship_cache/${qt#/cache/}) has no Qt Test: an older scripts/ship.sh made it; remove it, and the next run builds it again"
 
 # The packages the tests need beside the build root's (scripts/install-deps.sh has the host's);
 # GoogleTest comes from the sources' suite, since bullseye's is older than the tests need.
@@ -100,5 +103,5 @@ in_root "$run/scratch" "$layer/data:$root" "
         { grep -m 10 -A40 -E '\*\*\*(Failed|Exception|Timeout)|Not Run' /tmp/ctest.log | head -n 200
           sed -n '/tests passed/,\$p' /tmp/ctest.log; exit 1; }
     grep -E 'tests passed|Total Test time' /tmp/ctest.log
-    grep -E 'Skipped|Not Run' /tmp/ctest.log || true" || status=$?
+    sed -n '/The following tests did not run/,/^\$/p' /tmp/ctest.log" || status=$?
 [[ "$status" -eq 0 ]] || fail "the tests built in the bullseye root did not all pass"
