@@ -41,7 +41,7 @@ packages=(build-essential ninja-build pkg-config meson bison dpkg-dev xz-utils p
     libxcb1-dev libxcb-xkb-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-keysyms1-dev
     libxcb-randr0-dev libxcb-render-util0-dev libxcb-render0-dev libxcb-shape0-dev
     libxcb-shm0-dev libxcb-sync-dev libxcb-xfixes0-dev libxcb-xinerama0-dev libxcb-util-dev
-    libx11-dev libx11-xcb-dev libfontconfig-dev libfreetype-dev libbsd-dev)
+    libx11-dev libx11-xcb-dev libfontconfig-dev libfreetype-dev libbsd-dev libatspi2.0-dev)
 recipe="$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-10)"
 root="$cache/root-$suite-$recipe"
 
