@@ -29,13 +29,22 @@ cleanup() {
 trap cleanup EXIT
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
 pids+=($!)
-sleep 1
+# The program asks the session bus for the accessibility bus once, at its start.
+for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress         >/dev/null 2>&1 && break
+    sleep 0.1
+done
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+    fail "the accessibility bus did not start: $(cat "$work/bus.log")"
+# The bridge's first calls to the bus come before the first window.
+window_wait_tenths=300
 
 compose_delivery "$example" "$ship" "$work/delivery"
 mkdir -p "$work/home" "$shots"
 setup_log="$work/setup.log"
-(cd "$work/delivery" && HOME="$work/home" QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-    exec ./Setup >"$setup_log" 2>&1) &
+# A desktop's environment names no platform (the test command's may name the offscreen one).
+(cd "$work/delivery" && unset QT_QPA_PLATFORM && HOME="$work/home" QT_ACCESSIBILITY=1 \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec ./Setup >"$setup_log" 2>&1) &
 setup_pid=$!
 welcome="$(config_line "$work/delivery/SETUP.TXT" 4)"
 wait_for_window "$welcome" >/dev/null

@@ -52,7 +52,8 @@ expect_refusal() {
     local what="$1"
     shift
     local status=0
-    (cd "$work" && timeout 20 env "$@" "$setup") >"$work/out.log" 2>"$work/err.log" </dev/null ||
+    # No platform named, as on a desktop (the test command's environment may name the offscreen one).
+    (cd "$work" && timeout 20 env -u QT_QPA_PLATFORM "$@" "$setup") >"$work/out.log" 2>"$work/err.log" </dev/null ||
         status=$?
     [[ "$status" -ne 124 ]] || fail "$what: Setup did not end within 20 s"
     [[ "$status" -ne 0 && "$status" -ne 1 && "$status" -ne 134 ]] ||
