@@ -25,8 +25,10 @@ compose_delivery() {
     cp -a "$ship/." "$delivery/"
 }
 
+# Skips where <what> (a minimal system, the build root) cannot be entered.
 needs_root_and_namespaces() {
-    [[ "$(id -u)" -eq 0 ]] || skip "making and entering a minimal system needs root (chroot, mounts)"
+    local what="${1:-making and entering a minimal system}"
+    [[ "$(id -u)" -eq 0 ]] || skip "$what needs root (chroot, mounts)"
     command -v debootstrap >/dev/null || skip "debootstrap is not installed"
     command -v unshare >/dev/null || skip "unshare is not installed"
     unshare --mount true 2>/dev/null || skip "no mount name spaces here"

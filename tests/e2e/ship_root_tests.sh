@@ -12,7 +12,7 @@ source "$here/ship_lib.sh"
 source_tree="$(realpath "$1")"
 jobs="$2"
 
-needs_root_and_namespaces
+needs_root_and_namespaces "entering the build root"
 ship_cache="${XDG_CACHE_HOME:-$HOME/.cache}/setup-ship"
 [[ -f "$ship_cache/build-root" ]] || skip "no build root of the shipped file (e2e_ship_make made none)"
 root="$ship_cache/$(cat "$ship_cache/build-root")"
