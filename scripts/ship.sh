@@ -171,14 +171,15 @@ build_from_source fontconfig fontconfig "
     make install DESTDIR=\$stage"
 fontconfig_version="$built_version" fontconfig_name="$built_name"
 
-# ---- qtbase, static, from bookworm's source package with Debian's patches. Without Xlib: with
-# it, Qt opens the system's libXcursor, which brings the system's libX11 and libxcb beside the
-# ones inside (DECISIONS.md, "Shipping"). The at-spi headers give it the screen reader's bridge,
+# ---- qtbase, static, from bookworm's source package with Debian's patches, with Qt Test, which
+# only the tests built in this root link. Without Xlib: with it, Qt opens the system's
+# libXcursor, which brings the system's libX11 and libxcb beside the ones inside (DECISIONS.md,
+# "Shipping"). The at-spi headers give it the screen reader's bridge,
 # which reaches libdbus-1 by dlopen. The options and the libraries it is built on name the entry.
 qt_options="-static -release -no-opengl -no-icu -qt-harfbuzz -qt-pcre -qt-zlib -qt-libpng \
     -qt-libjpeg -bundled-xcb-xinput -xcb -no-xcb-xlib -fontconfig -system-freetype -dbus-runtime \
     -feature-accessibility-atspi-bridge -no-glib -no-gtk -no-openssl -nomake examples \
-    -nomake tests -nomake benchmarks -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-testlib \
+    -nomake tests -nomake benchmarks -no-feature-sql -no-feature-network -no-feature-printsupport \
     -no-feature-concurrent -no-feature-vulkan"
 qt_key="$(printf '%s\n' "$qt_options" "$xkb_name" "$fontconfig_name" | sha256sum | cut -c1-8)"
 build_from_source qt6-base "qtbase-$qt_key" "
@@ -235,6 +236,9 @@ linked_packages=($(cat "$cache/$build_name/packages.txt"))
 default_offer="Setup's source, with scripts/ship.sh that builds this file, is available from the
 publisher of this copy."
 source_offer="${SETUP_SOURCE_OFFER:-$default_offer}"
+# The tests that build the project again in this root find it and Setup's build tree here.
+echo "$(basename "$root")" >"$cache/build-root"
+echo "$build_name" >"$cache/build-tree"
 
 # ---- the one file, and what goes beside it
 mkdir -p "$out"

@@ -1,12 +1,11 @@
 #!/bin/sh
-# Starts the program folder's Setup of the current folder (a delivery) in a hostile
-# environment: another "Qt" first on the library path (files of the bundled libraries' names
-# that are no libraries at all), a plugin path whose xcb plugin is no plugin, a Wayland
-# session (with XWayland's DISPLAY) whose platform is asked for, no font configuration. The decoys are in $SETUP_DECOYS; the memory map
-# goes to $SETUP_MAPS and the delivery's folder to $SETUP_MAPS.folder.
-echo "$PWD" >"$SETUP_MAPS.folder"
+# Starts the shipped Setup of the current folder (a delivery) in a hostile environment: another
+# "Qt" and "xcb" first on the library path (files of the libraries' names that are no libraries
+# at all), a plugin path whose xcb plugin is no plugin, a Wayland session (with XWayland's
+# DISPLAY) whose platform is asked for, a font configuration that is none. The decoys are in
+# $SETUP_DECOYS; the memory map goes to $SETUP_MAPS.
 # Before the hostile environment, which would break the tools of the recorder too.
-"$(dirname "$0")/record_maps.sh" $$ "$PWD" "$SETUP_MAPS" &
+"$(dirname "$0")/record_maps.sh" $$ "$SETUP_MAPS" &
 
 LD_LIBRARY_PATH="$SETUP_DECOYS/lib"
 QT_PLUGIN_PATH="$SETUP_DECOYS/plugins"

@@ -6,7 +6,8 @@
 #
 #   install_example.sh <Setup program> <example delivery> <screenshot folder> [<plain tree>]
 # The installed files must equal the delivery's source folder, or the plain tree when given (the
-# files of a compressed delivery expand to it).
+# files of a compressed delivery expand to it). Setup starts in its copy of the delivery, or in
+# $SETUP_START_FOLDER when set (where a file manager or autorun starts it).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -60,7 +61,7 @@ press_return() {
     xdotool key --clearmodifiers Return
 }
 
-cd "$work/delivery"
+cd "${SETUP_START_FOLDER:-$work/delivery}"
 "$setup" >"$setup_log" 2>&1 &
 setup_pid=$!
 

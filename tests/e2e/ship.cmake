@@ -1,0 +1,62 @@
+# The shipped file (scripts/ship.sh), built once into <build>/ship from the build root's cache
+# and then checked, installed from in minimal Debian systems, from a disc image and in a hostile
+# environment. The first build of the root, CMake and Qt takes long (bench/README.md); later
+# ones come from the cache. Every test skips with its reason where root, FUSE or the Debian
+# mirror are missing, and where the shipped file could not be built.
+set(_ship ${CMAKE_BINARY_DIR}/ship)
+set(_example ${CMAKE_BINARY_DIR}/example)
+set(_compressed ${CMAKE_BINARY_DIR}/example-compressed)
+set(_shots ${CMAKE_BINARY_DIR}/screenshots)
+set(_xvfb ${CMAKE_SOURCE_DIR}/tests/xvfb/with-xvfb.sh)
+
+add_test(NAME e2e_ship_make COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_make.sh ${CMAKE_SOURCE_DIR}
+                                    ${_ship})
+set_tests_properties(e2e_ship_make PROPERTIES LABELS e2e TIMEOUT 5400 FIXTURES_SETUP ship
+                     SKIP_RETURN_CODE 77)
+
+add_test(NAME e2e_ship_file
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_file.sh ${_ship} ${_example} ${_shots}/e2e-ship-file
+                 ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(e2e_ship_file PROPERTIES LABELS e2e TIMEOUT 180 FIXTURES_REQUIRED ship
+                     SKIP_RETURN_CODE 77)
+
+# One minimal system a test, so that they run side by side; each is kept between runs.
+foreach(_suite bullseye bookworm trixie)
+    add_test(NAME e2e_ship_${_suite}
+             COMMAND ${_xvfb} ${CMAKE_CURRENT_LIST_DIR}/ship_minimal_system.sh ${_suite} ${_ship}
+                     ${_example} ${_compressed} ${CMAKE_SOURCE_DIR}/example/Code
+                     ${_shots}/e2e-ship-${_suite})
+    set_tests_properties(e2e_ship_${_suite} PROPERTIES LABELS e2e TIMEOUT 1200
+                         FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
+endforeach()
+
+add_test(NAME e2e_ship_disc COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_disc.sh ${_ship} ${_example}
+                                    ${_shots}/e2e-ship-disc)
+set_tests_properties(e2e_ship_disc PROPERTIES LABELS e2e TIMEOUT 300 FIXTURES_REQUIRED ship
+                     SKIP_RETURN_CODE 77)
+
+add_test(NAME e2e_ship_hostile COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_hostile.sh ${_ship}
+                                       ${_example} ${_shots}/e2e-ship-hostile)
+set_tests_properties(e2e_ship_hostile PROPERTIES LABELS e2e TIMEOUT 180 FIXTURES_REQUIRED ship
+                     SKIP_RETURN_CODE 77)
+
+add_test(NAME e2e_ship_screen_reader COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_a11y.sh ${_ship}
+                                             ${_example} ${_shots}/e2e-ship-screen-reader)
+set_tests_properties(e2e_ship_screen_reader PROPERTIES LABELS e2e TIMEOUT 180
+                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
+
+# Chinese and Arabic texts with the system's Noto fonts, where the configuration is the newer
+# systems' own.
+foreach(_suite bookworm trixie)
+    add_test(NAME e2e_ship_fonts_${_suite}
+             COMMAND ${_xvfb} ${CMAKE_CURRENT_LIST_DIR}/ship_fonts.sh ${_suite} ${_ship} ${_example}
+                     ${_shots}/e2e-ship-fonts-${_suite})
+    set_tests_properties(e2e_ship_fonts_${_suite} PROPERTIES LABELS e2e TIMEOUT 1200
+                         FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
+endforeach()
+
+# The unit and GUI tests built with the shipped file's compiler, C library and static Qt.
+add_test(NAME e2e_ship_root_tests COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_root_tests.sh
+                                          ${CMAKE_SOURCE_DIR} 4)
+set_tests_properties(e2e_ship_root_tests PROPERTIES LABELS e2e TIMEOUT 3600
+                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)

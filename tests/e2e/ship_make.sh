@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the shipped file into the build tree with scripts/ship.sh, for the tests that use it;
+# skips where its build root cannot be made (no root, no debootstrap, no Debian mirror).
+#
+#   ship_make.sh <source tree> <out-dir>
+set -euo pipefail
+source "$(dirname "$0")/window_lib.sh"
+source_tree="$1"
+out="$2"
+mirror="${SETUP_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+# A file of an earlier run must not stand in for one that cannot be built now.
+rm -rf "$out"
+
+[[ "$(id -u)" -eq 0 ]] || skip "the build root of the shipped file needs root (debootstrap, chroot)"
+command -v debootstrap >/dev/null || skip "debootstrap is not installed"
+unshare --mount true 2>/dev/null || skip "no mount name spaces here"
+wget -q -T 20 -t 1 --spider "$mirror/dists/bullseye/Release" ||
+    skip "the Debian mirror $mirror is not reachable, so no build root can be made"
+
+"$source_tree/scripts/ship.sh" "$out"
