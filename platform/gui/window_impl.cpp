@@ -11,10 +11,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QWindow>
 
 #include "platform/gui/app.h"
+#include "platform/gui/detail/activation.h"
 #include "platform/gui/detail/modal_loop.h"
 #include "platform/kernel/codepage.h"
 
@@ -42,6 +42,9 @@ HWND WindowImpl::Attach(CWnd& wnd, std::unique_ptr<WindowImpl> impl, HWND owner,
     HWND handle = detail::RegisterWindow(record);
     impl->m_hWnd = handle;
     wnd.m_hWnd = handle;
+    if (detail::IsTopLevel(impl->m_kind) && impl->m_pWidget) {
+        detail::WatchActivation(*impl->m_pWidget, handle);
+    }
     wnd.m_pImpl = std::move(impl);
     return handle;
 }
@@ -271,46 +274,6 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void HostWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_pImpl->m_hWnd) {
-        if (isEnabled()) {
-            MarkActive(m_pImpl->m_hWnd);
-        } else {
-            PassActivationOn();
-        }
-    }
-    if (event->type() == QEvent::WindowStateChange && isWindow()) {
-        UndoForbiddenMinimize();
-    }
-    QWidget::changeEvent(event);
-}
-
-void HostWidget::PassActivationOn() {
-    const HWND popup = LastActivePopup(m_pImpl->m_hWnd);
-    WindowImpl* target = popup != m_pImpl->m_hWnd ? WindowImplOf(popup) : nullptr;
-    if (target == nullptr || target->TopWidget() == nullptr) {
-        return;
-    }
-    // Later: the activation that is under way would otherwise end where it began.
-    QTimer::singleShot(0, target->TopWidget(), [widget = QPointer<QWidget>(target->TopWidget())] {
-        if (widget && widget->isVisible()) {
-            widget->raise();
-            widget->activateWindow();
-        }
-    });
-}
-
-void HostWidget::UndoForbiddenMinimize() {
-    if (!isMinimized()) {
-        m_pImpl->m_bMinimizedByProgram = false;
-        return;
-    }
-    // Without a minimise box only the program minimises; some window managers offer it anyway.
-    if ((m_pImpl->m_dwStyle & WS_MINIMIZEBOX) == 0 && !m_pImpl->m_bMinimizedByProgram) {
-        QTimer::singleShot(0, this, [this] { showNormal(); });
-    }
 }
 
 void HostWidget::FollowFrameMargins() {

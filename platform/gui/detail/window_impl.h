@@ -90,7 +90,6 @@ class HostWidget : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -100,10 +99,6 @@ class HostWidget : public QWidget {
     // A window manager reports its frame only after the window is mapped: a frame placed
     // before is placed again once the margins are known.
     void FollowFrameMargins();
-    // A disabled window that is activated hands the activation to its active pop-up.
-    void PassActivationOn();
-    // A window without a minimise box that the window manager minimised is shown again.
-    void UndoForbiddenMinimize();
     bool PressMnemonic(QChar letter);
     void SendCommand(int id);
     WindowImpl* m_pImpl;  // owns this widget, so it outlives it

@@ -1,0 +1,19 @@
+#pragma once
+// The activation model: a window that owns shown pop-ups, enabled or not, modal or modeless,
+// hands the activation on to its frontmost one whenever it is activated or restored itself, so
+// the dialog in front keeps the keyboard whatever the reader or the window manager activates.
+#include "platform/gui/window.h"
+
+class QWidget;
+
+namespace win::detail {
+
+// Watches a top-level window's widget (a frame, a dialog, a message box, the file dialog): its
+// activation, and a minimise that its styles do not allow (undone) or its return from one.
+void WatchActivation(QWidget& widget, HWND window);
+
+// Gives the activation to the window's frontmost shown pop-up, or to the window itself when it
+// owns none: restored if minimised, raised and activated, once the current event is done.
+void ActivateFrontmost(HWND window);
+
+}  // namespace win::detail
