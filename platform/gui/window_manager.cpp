@@ -1,4 +1,4 @@
-#include "platform/gui/detail/activation.h"
+#include "platform/gui/detail/window_manager.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -13,9 +13,9 @@
 namespace win::detail {
 namespace {
 
-class ActivationWatch : public QObject {
+class WindowManagerWatch : public QObject {
   public:
-    ActivationWatch(QWidget& widget, HWND window) : QObject(&widget), m_hWnd(window) {}
+    WindowManagerWatch(QWidget& widget, HWND window) : QObject(&widget), m_hWnd(window) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -27,6 +27,11 @@ class ActivationWatch : public QObject {
             Activated(*widget);
         } else if (event->type() == QEvent::WindowStateChange) {
             StateChanged(*widget, static_cast<QWindowStateChangeEvent*>(event)->oldState());
+        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                   event->type() == QEvent::Paint) {
+            // A window centred before it was framed does not move when it is (the manager
+            // keeps it where it is): its first paint comes after the manager framed it.
+            FollowFrameMargins(*widget);
         }
         return false;
     }
@@ -65,13 +70,30 @@ class ActivationWatch : public QObject {
         }
     }
 
+    // A manager reports the frame only after the window is mapped: a frame placed or centred
+    // before is placed or centred again with the margins known.
+    void FollowFrameMargins(const QWidget& widget) const {
+        WindowImpl* impl = WindowImplOf(m_hWnd);
+        if (impl == nullptr || widget.windowHandle() == nullptr || !widget.isVisible() ||
+            KnownFrameMargins(widget) == impl->m_appliedMargins) {
+            return;
+        }
+        if (impl->m_pendingFrame) {
+            impl->ApplyPendingFrame();
+        } else if (impl->m_centring && impl->m_appliedMargins.isNull() && FrameSized(widget)) {
+            // Once, when the frame first becomes known; never by a frame not sized yet, whose
+            // margins change with every move.
+            impl->Centre(*impl->m_centring);
+        }
+    }
+
     HWND m_hWnd;
 };
 
 }  // namespace
 
-void WatchActivation(QWidget& widget, HWND window) {
-    widget.installEventFilter(new ActivationWatch(widget, window));
+void WatchWindowManager(QWidget& widget, HWND window) {
+    widget.installEventFilter(new WindowManagerWatch(widget, window));
 }
 
 void ActivateFrontmost(HWND window) {
