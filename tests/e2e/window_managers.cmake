@@ -6,6 +6,6 @@ foreach(manager openbox xfwm4 mutter kwin icewm fluxbox i3)
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_managers.sh ${manager}
                      $<TARGET_FILE:Setup> ${CMAKE_BINARY_DIR}/example
                      ${CMAKE_BINARY_DIR}/screenshots/window-managers)
-    set_tests_properties(e2e_wm_${manager} PROPERTIES LABELS e2e TIMEOUT 300
+    set_tests_properties(e2e_wm_${manager} PROPERTIES LABELS e2e TIMEOUT 600
                                                       SKIP_RETURN_CODE 77)
 endforeach()

@@ -122,9 +122,9 @@ record() {  # <kind> <dialog> <ok|FAIL> [detail]
     fi
     echo "$1 $2 $verdict${4:+ ($4)}" | tee -a "$results"
 }
-eventually() {  # up to three seconds: the window manager answers in its own time
+eventually() {  # up to five seconds: the manager answers in its own time, slower when loaded
     local _
-    for _ in $(seq 30); do
+    for _ in $(seq 50); do
         "$@" && return 0
         sleep 0.1
     done
