@@ -62,7 +62,8 @@ release="$work/release"
 mount_point="$work/delivery/Code/Z"
 cleanup() {
     touch "$release"
-    kill_if_running "$setup_pid"
+    # Still ours while its shell has not written its status.
+    [[ -z "$setup_pid" || -s "$work/setup.status" ]] || kill "$setup_pid" 2>/dev/null || true
     if [[ -n "$fuse_pid" ]]; then
         fusermount -u -z "$mount_point" 2>/dev/null || true
         kill_if_running "$fuse_pid"
@@ -274,18 +275,32 @@ at_dialog() {  # <dialog name> <window>
 
 key() { xdotool key --clearmodifiers "$1"; }
 
+# Setup runs under a small shell of its own that writes its exit status to a file, so no job
+# bookkeeping of this shell can lose it; setup_pid is the program's own process, whose windows
+# carry it.
 start_setup() {  # <delivery>
-    (cd "$1" && exec "$setup" >"$setup_log" 2>&1) &
-    setup_pid=$!
+    rm -f "$work/setup.pid" "$work/setup.status"
+    (
+        cd "$1"
+        "$setup" >"$setup_log" 2>&1 &
+        echo $! >"$work/setup.pid"
+        status=0
+        wait $! || status=$?
+        echo "$status" >"$work/setup.status"
+    ) &
+    for _ in $(seq 100); do
+        [[ -s "$work/setup.pid" ]] && break
+        sleep 0.05
+    done
+    setup_pid="$(cat "$work/setup.pid")"
 }
 setup_status=""
-end_setup() {  # sets setup_status
+end_setup() {  # sets setup_status; "still running" when it did not end within 20 s
     for _ in $(seq 200); do
-        kill -0 "$setup_pid" 2>/dev/null || break
+        [[ -s "$work/setup.status" ]] && break
         sleep 0.1
     done
-    setup_status=0
-    wait "$setup_pid" || setup_status=$?
+    setup_status="$(cat "$work/setup.status" 2>/dev/null || echo "still running")"
     setup_pid=""
 }
 
