@@ -70,6 +70,13 @@ cleanup() {
         wait "$fuse_pid" 2>/dev/null || true
     fi
     kill_if_running "$manager_pid"
+    # A service the manager had the session bus start (kwin's kglobalaccel) outlives the bus and
+    # holds the test's output open: ended by the process id the bus names.
+    local service
+    service="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.kde.kglobalaccel 2>/dev/null |
+        awk '/uint32/ {print $2}' || true)"
+    [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
