@@ -15,6 +15,8 @@ packages=(
     openbox dbus-daemon at-spi2-core python3-pyatspi
     clang-14 clang-format libclang-rt-14-dev
     dosfstools fusefat python3-fusepy
+    # the window managers of the real-window matrix
+    xfwm4 mutter kwin-x11 icewm fluxbox i3-wm
 )
 
 missing=()

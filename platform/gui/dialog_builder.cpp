@@ -189,8 +189,7 @@ BOOL DialogRunner::CreateIndirect(CDialog& dialog, const DialogTemplate& dialogT
     detail::LinkLabels(dialogTemplate, widgets);
     detail::SetTransientOwner(widget, owner);
     if ((dialogTemplate.style & DS_CENTER) != 0) {
-        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-        widget->move(work.center() - QPoint(client.width() / 2, client.height() / 2));
+        raw->Centre({nullptr, true});
     }
 
     if (InitDialog(dialog) && detail::WindowObject(handle) == &dialog) {

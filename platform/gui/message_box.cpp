@@ -135,6 +135,7 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
     SetTransientOwner(box, owner);
     OwnerDisabled ownerDisabled(owner);
     box->show();
+    boxWindow.CenterWindow();  // laid out now: Qt's own placement went by its size before
     box->activateWindow();
     MarkActive(handle);
     {

@@ -182,30 +182,9 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         Call([&] { CenterWindow(alternateOwner); });
         return;
     }
-    if (m_pImpl == nullptr || !m_pImpl->m_pWidget) {
-        return;
+    if (m_pImpl != nullptr) {
+        m_pImpl->Centre({alternateOwner != nullptr ? alternateOwner->m_hWnd : nullptr});
     }
-    QWidget* widget = m_pImpl->m_pWidget;
-    const QRect frame = m_pImpl->FrameRect();
-    QRect area;
-    QRect bounds;
-    if (!widget->isWindow()) {
-        bounds = area = widget->parentWidget()->rect();
-    } else {
-        bounds = WorkArea();
-        const HWND over = alternateOwner != nullptr ? alternateOwner->m_hWnd : m_pImpl->m_hOwner;
-        WindowImpl* owner = detail::WindowImplOf(over);
-        const bool useOwner =
-            owner != nullptr && owner->IsVisible() && !owner->TopWidget()->isMinimized();
-        area = useOwner ? detail::FrameRectOf(*owner->TopWidget()) : bounds;
-    }
-    int left = (area.left() + area.right() + 1) / 2 - frame.width() / 2;
-    int top = (area.top() + area.bottom() + 1) / 2 - frame.height() / 2;
-    // Kept on the screen, as the platform does.
-    left = std::max(bounds.left(), std::min(left, bounds.right() + 1 - frame.width()));
-    top = std::max(bounds.top(), std::min(top, bounds.bottom() + 1 - frame.height()));
-    m_pImpl->m_pendingFrame.reset();
-    widget->move(left, top);
 }
 
 CWnd* CWnd::GetParent() const {

@@ -5,17 +5,19 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
+#include <QScreen>
 #include <QWindow>
 
 #include "platform/gui/app.h"
 #include "platform/gui/detail/modal_loop.h"
+#include "platform/gui/detail/window_manager.h"
 #include "platform/kernel/codepage.h"
 
 namespace win {
@@ -42,6 +44,9 @@ HWND WindowImpl::Attach(CWnd& wnd, std::unique_ptr<WindowImpl> impl, HWND owner,
     HWND handle = detail::RegisterWindow(record);
     impl->m_hWnd = handle;
     wnd.m_hWnd = handle;
+    if (detail::IsTopLevel(impl->m_kind) && impl->m_pWidget) {
+        detail::WatchWindowManager(*impl->m_pWidget, handle);
+    }
     wnd.m_pImpl = std::move(impl);
     return handle;
 }
@@ -158,6 +163,7 @@ QWidget* WindowImpl::TopWidget() const {
 }
 
 void WindowImpl::SetFrameRect(const QRect& frame) {
+    m_centring.reset();
     m_pendingFrame = frame;
     ApplyPendingFrame();
 }
@@ -176,7 +182,51 @@ void WindowImpl::ApplyPendingFrame() {
     } else {
         m_pWidget->resize(client);
     }
-    m_pWidget->move(m_pendingFrame->topLeft());
+    MoveFrameTo(m_pendingFrame->topLeft());
+}
+
+void WindowImpl::Centre(const Centring& centring) {
+    if (!m_pWidget) {
+        return;
+    }
+    QWidget* widget = m_pWidget;
+    const QRect frame = FrameRect();
+    QRect area;
+    QRect bounds;
+    if (!widget->isWindow()) {
+        bounds = area = widget->parentWidget()->rect();
+    } else {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        bounds = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+        WindowImpl* owner =
+            centring.inWorkArea
+                ? nullptr
+                : detail::WindowImplOf(centring.over != nullptr ? centring.over : m_hOwner);
+        const bool useOwner =
+            owner != nullptr && owner->IsVisible() && !owner->TopWidget()->isMinimized();
+        area = useOwner ? detail::FrameRectOf(*owner->TopWidget()) : bounds;
+        m_centring = centring;
+        m_appliedMargins = detail::KnownFrameMargins(*widget);
+    }
+    int left = (area.left() + area.right() + 1) / 2 - frame.width() / 2;
+    int top = (area.top() + area.bottom() + 1) / 2 - frame.height() / 2;
+    // Kept on the screen, as the platform does.
+    left = std::max(bounds.left(), std::min(left, bounds.right() + 1 - frame.width()));
+    top = std::max(bounds.top(), std::min(top, bounds.bottom() + 1 - frame.height()));
+    m_pendingFrame.reset();
+    MoveFrameTo(QPoint(left, top));
+}
+
+void WindowImpl::MoveFrameTo(const QPoint& topLeft) {
+    if (!m_pWidget->isWindow()) {
+        m_pWidget->move(topLeft);
+        return;
+    }
+    // By the client's place, the known margins added: the widget's move adds the frame it last
+    // measured, which for a window framed since may still be none (a title bar too high).
+    const QMargins margins = detail::KnownFrameMargins(*m_pWidget);
+    m_pWidget->setGeometry(
+        QRect(topLeft + QPoint(margins.left(), margins.top()), m_pWidget->size()));
 }
 
 QRect WindowImpl::FrameRect() const {
@@ -195,6 +245,15 @@ QMargins KnownFrameMargins(const QWidget& window) {
     const QMargins reported = window.windowHandle()->frameMargins();
     return {std::max(reported.left(), 0), std::max(reported.top(), 0),
             std::max(reported.right(), 0), std::max(reported.bottom(), 0)};
+}
+
+bool FrameSized(const QWidget& window) {
+    if (window.windowHandle() == nullptr) {
+        return false;
+    }
+    const QMargins reported = window.windowHandle()->frameMargins();
+    return reported.left() >= 0 && reported.top() >= 0 && reported.right() >= 0 &&
+           reported.bottom() >= 0 && !reported.isNull();
 }
 
 QRect FrameRectOf(const QWidget& window) {
@@ -271,65 +330,6 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void HostWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_pImpl->m_hWnd) {
-        if (isEnabled()) {
-            MarkActive(m_pImpl->m_hWnd);
-        } else {
-            PassActivationOn();
-        }
-    }
-    if (event->type() == QEvent::WindowStateChange && isWindow()) {
-        UndoForbiddenMinimize();
-    }
-    QWidget::changeEvent(event);
-}
-
-void HostWidget::PassActivationOn() {
-    const HWND popup = LastActivePopup(m_pImpl->m_hWnd);
-    WindowImpl* target = popup != m_pImpl->m_hWnd ? WindowImplOf(popup) : nullptr;
-    if (target == nullptr || target->TopWidget() == nullptr) {
-        return;
-    }
-    // Later: the activation that is under way would otherwise end where it began.
-    QTimer::singleShot(0, target->TopWidget(), [widget = QPointer<QWidget>(target->TopWidget())] {
-        if (widget && widget->isVisible()) {
-            widget->raise();
-            widget->activateWindow();
-        }
-    });
-}
-
-void HostWidget::UndoForbiddenMinimize() {
-    if (!isMinimized()) {
-        m_pImpl->m_bMinimizedByProgram = false;
-        return;
-    }
-    // Without a minimise box only the program minimises; some window managers offer it anyway.
-    if ((m_pImpl->m_dwStyle & WS_MINIMIZEBOX) == 0 && !m_pImpl->m_bMinimizedByProgram) {
-        QTimer::singleShot(0, this, [this] { showNormal(); });
-    }
-}
-
-void HostWidget::FollowFrameMargins() {
-    if (!m_pImpl->m_pendingFrame || !isWindow() || windowHandle() == nullptr || !isVisible()) {
-        return;
-    }
-    if (KnownFrameMargins(*this) != m_pImpl->m_appliedMargins) {
-        m_pImpl->ApplyPendingFrame();
-    }
-}
-
-void HostWidget::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    FollowFrameMargins();
-}
-
-void HostWidget::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FollowFrameMargins();
 }
 
 void HostWidget::showEvent(QShowEvent* event) {

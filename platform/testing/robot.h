@@ -73,6 +73,12 @@ class Robot {
     void Key(HWND window, const std::string& key);
     // Closes a window by its close box (WM_CLOSE), as the user would.
     void Close(HWND window);
+    // What a window manager does on a click on the window or Alt+Tab to it: activates it,
+    // disabled or not; and on its minimise button, whatever the window's styles say.
+    void Activate(HWND window);
+    void Minimize(HWND window);
+    // The window that has the keyboard (a top-level window of the program), or null.
+    HWND ActiveWindow() const;
 
     // In the open file dialog: shows the folder (a host path) and presses its OK button;
     // or presses its Cancel button.

@@ -1,5 +1,6 @@
 // The robot's hands: buttons, keys, the close box and the file dialog.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -107,6 +108,39 @@ void Robot::Close(HWND window) {
         if (top) {
             top->close();
         }
+    });
+}
+
+void Robot::Activate(HWND window) {
+    QPointer<QWidget> top = LookFor<QPointer<QWidget>>(
+        "Activate", [&] { return QPointer<QWidget>(Window(window, "Activate").TopWidget()); });
+    Act([top] {
+        if (top) {
+            top->activateWindow();
+        }
+    });
+}
+
+void Robot::Minimize(HWND window) {
+    QPointer<QWidget> top = LookFor<QPointer<QWidget>>(
+        "Minimize", [&] { return QPointer<QWidget>(Window(window, "Minimize").TopWidget()); });
+    Act([top] {
+        if (top) {
+            top->setWindowState(top->windowState() | Qt::WindowMinimized);
+        }
+    });
+}
+
+HWND Robot::ActiveWindow() const {
+    return LookFor<HWND>("ActiveWindow", [] {
+        const QWidget* active = QApplication::activeWindow();
+        for (HWND window : win::detail::TopLevelWindows()) {
+            WindowImpl* impl = win::detail::WindowImplOf(window);
+            if (active != nullptr && impl != nullptr && impl->TopWidget() == active) {
+                return window;
+            }
+        }
+        return HWND{};
     });
 }
 

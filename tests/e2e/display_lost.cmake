@@ -4,3 +4,9 @@ add_test(NAME e2e_display_lost
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/display_lost.sh $<TARGET_FILE:Setup>
                  ${CMAKE_BINARY_DIR}/example)
 set_tests_properties(e2e_display_lost PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77)
+# The X server is killed while the overwrite question is open and the copy waits for it.
+add_test(NAME e2e_display_lost_asking
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/display_lost_asking.sh $<TARGET_FILE:Setup>
+                 ${CMAKE_BINARY_DIR}/example)
+set_tests_properties(e2e_display_lost_asking PROPERTIES LABELS e2e TIMEOUT 120
+                                                        SKIP_RETURN_CODE 77)

@@ -22,6 +22,13 @@ struct ModalState;
 
 class WindowImpl : public QObject {
   public:
+    // Over the alternate owner (null: the window's own owner), or in the working area
+    // (DS_CENTER).
+    struct Centring {
+        HWND over = nullptr;
+        bool inWorkArea = false;
+    };
+
     WindowImpl(detail::WindowKind kind, QWidget* widget, bool ownsWidget);
     ~WindowImpl() override;
 
@@ -50,6 +57,10 @@ class WindowImpl : public QObject {
     void SetFrameRect(const QRect& frame);
     QRect FrameRect() const;
     void ApplyPendingFrame();
+    // CenterWindow: the frame centred as told, kept on the screen; a control in its parent.
+    void Centre(const Centring& centring);
+    // Puts the frame's top left corner there (a control's: in its parent).
+    void MoveFrameTo(const QPoint& topLeft);
 
     CWnd* m_pWnd = nullptr;  // null once the window is destroyed
     HWND m_hWnd = nullptr;
@@ -68,7 +79,10 @@ class WindowImpl : public QObject {
     std::optional<INT_PTR> m_earlyEnd;  // EndDialog before its modal loop started
     // The frame last placed, applied again once the frame's margins are known.
     std::optional<QRect> m_pendingFrame;
-    QMargins m_appliedMargins;           // the frame margins m_pendingFrame was applied with
+    // How the window was centred; it is centred again when its frame margins become known, as
+    // a frame placed is placed again.
+    std::optional<Centring> m_centring;
+    QMargins m_appliedMargins;           // the frame margins the frame was placed or centred with
     bool m_bMinimizedByProgram = false;  // ShowWindow may minimise what the user may not
     std::optional<QColor> m_background;  // the window class's background, erased before painting
     // Replaces the widget's own text setting (the file dialog's OK button).
@@ -90,20 +104,10 @@ class HostWidget : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void DialogKey(QKeyEvent* event);
-    // A window manager reports its frame only after the window is mapped: a frame placed
-    // before is placed again once the margins are known.
-    void FollowFrameMargins();
-    // A disabled window that is activated hands the activation to its active pop-up.
-    void PassActivationOn();
-    // A window without a minimise box that the window manager minimised is shown again.
-    void UndoForbiddenMinimize();
     bool PressMnemonic(QChar letter);
     void SendCommand(int id);
     WindowImpl* m_pImpl;  // owns this widget, so it outlives it
@@ -118,6 +122,8 @@ QString ToDisplay(const std::string& text);
 // looked at after the manager reparented the window but before it sized the frame gives sides
 // below 0, and the frame rectangle would shrink to a point at its corner.
 QMargins KnownFrameMargins(const QWidget& window);
+// Whether the manager has framed the window and sized the frame (no side below 0).
+bool FrameSized(const QWidget& window);
 // The top-level widget's rectangle with that frame.
 QRect FrameRectOf(const QWidget& window);
 

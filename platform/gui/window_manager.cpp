@@ -1,0 +1,120 @@
+#include "platform/gui/detail/window_manager.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindowStateChangeEvent>
+
+#include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_registry.h"
+
+namespace win::detail {
+namespace {
+
+class WindowManagerWatch : public QObject {
+  public:
+    WindowManagerWatch(QWidget& widget, HWND window) : QObject(&widget), m_hWnd(window) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || !widget->isWindow()) {
+            return false;
+        }
+        if (event->type() == QEvent::WindowActivate) {
+            Activated(*widget);
+        } else if (event->type() == QEvent::WindowStateChange) {
+            StateChanged(*widget, static_cast<QWindowStateChangeEvent*>(event)->oldState());
+        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                   event->type() == QEvent::Paint) {
+            // A window centred before it was framed does not move when it is (the manager
+            // keeps it where it is): its first paint comes after the manager framed it.
+            FollowFrameMargins(*widget);
+        }
+        return false;
+    }
+
+  private:
+    void Activated(const QWidget& widget) const {
+        if (LastActivePopup(m_hWnd) != m_hWnd) {
+            ActivateFrontmost(m_hWnd);
+        } else if (widget.isEnabled()) {
+            MarkActive(m_hWnd);
+        }
+    }
+
+    void StateChanged(QWidget& widget, Qt::WindowStates oldState) const {
+        WindowImpl* impl = WindowImplOf(m_hWnd);
+        if (impl == nullptr) {
+            return;
+        }
+        if (!widget.isMinimized()) {
+            impl->m_bMinimizedByProgram = false;
+            // Back from the minimised state: the keyboard goes where it belongs, also where the
+            // manager left no window active at all.
+            if ((oldState & Qt::WindowMinimized) != 0) {
+                ActivateFrontmost(m_hWnd);
+            }
+            return;
+        }
+        // Without a minimise box only the program minimises; some window managers offer it
+        // anyway (openbox keeps it whatever the hints say).
+        if ((impl->m_dwStyle & WS_MINIMIZEBOX) == 0 && !impl->m_bMinimizedByProgram) {
+            QTimer::singleShot(0, &widget, [widget = QPointer<QWidget>(&widget)] {
+                if (widget) {
+                    widget->showNormal();
+                }
+            });
+        }
+    }
+
+    // A manager reports the frame only after the window is mapped: a frame placed or centred
+    // before is placed or centred again with the margins known.
+    void FollowFrameMargins(const QWidget& widget) const {
+        WindowImpl* impl = WindowImplOf(m_hWnd);
+        if (impl == nullptr || widget.windowHandle() == nullptr || !widget.isVisible() ||
+            KnownFrameMargins(widget) == impl->m_appliedMargins) {
+            return;
+        }
+        if (impl->m_pendingFrame) {
+            impl->ApplyPendingFrame();
+        } else if (impl->m_centring && impl->m_appliedMargins.isNull() && FrameSized(widget)) {
+            // Once, when the frame first becomes known; never by a frame not sized yet, whose
+            // margins change with every move.
+            impl->Centre(*impl->m_centring);
+        }
+    }
+
+    HWND m_hWnd;
+};
+
+}  // namespace
+
+void WatchWindowManager(QWidget& widget, HWND window) {
+    widget.installEventFilter(new WindowManagerWatch(widget, window));
+}
+
+void ActivateFrontmost(HWND window) {
+    WindowImpl* target = WindowImplOf(LastActivePopup(window));
+    QWidget* widget = target != nullptr ? target->TopWidget() : nullptr;
+    if (widget == nullptr) {
+        return;
+    }
+    // Later: the activation that is under way would otherwise end where it began.
+    QTimer::singleShot(0, widget, [widget = QPointer<QWidget>(widget)] {
+        if (!widget || !widget->isVisible()) {
+            return;
+        }
+        if (widget->isMinimized()) {
+            widget->showNormal();
+        }
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            widget->raise();  // the offscreen platform has no stacking, and says so
+        }
+        widget->activateWindow();
+    });
+}
+
+}  // namespace win::detail

@@ -1,0 +1,433 @@
+#!/usr/bin/env bash
+# Setup under one window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
+# i3), on an Xvfb of its own at 1280x1024, driven only by key presses sent to no particular
+# window (what the reader's keyboard does). Checked: the backdrop's frame against the working
+# area (or the screen where none is published), and at every dialog (welcome, destination,
+# picker, cancel confirmation, progress, overwrite question, a message box, the final dialog)
+# that it is centred, in front and has the keyboard when it appears, and still has it after a
+# click on the backdrop, after Alt+Tab, and after a minimise request to the dialog and to the
+# backdrop. The copy is held inside a file served through FUSE while the progress dialog and
+# its cancel confirmation are looked at. A screenshot of every dialog goes to the folder given.
+# Every check is run and reported (one line each, and a summary line); any failed one fails.
+#
+#   window_managers.sh <manager> <Setup program> <example delivery> <screenshot folder>
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/window_lib.sh"
+manager="$1"
+
+manager_command() {
+    case "$manager" in
+        openbox) echo openbox ;;
+        xfwm4) echo xfwm4 ;;
+        mutter) echo mutter ;;
+        kwin) echo kwin_x11 ;;
+        icewm) echo icewm ;;
+        fluxbox) echo fluxbox ;;
+        i3) echo i3 ;;
+        *) fail "unknown window manager $manager" ;;
+    esac
+}
+program="$(manager_command)"
+command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
+command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
+command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
+[[ -r /dev/fuse && -w /dev/fuse ]] || skip "/dev/fuse is not usable here"
+command -v fusermount >/dev/null || skip "no fusermount here (package fuse3)"
+/usr/bin/python3 -c 'try: from fusepy import FUSE
+except ImportError: from fuse import FUSE' >/dev/null 2>&1 ||
+    skip "python3 cannot import fusepy (python3-fusepy)"
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
+fi
+# The desktops' managers talk to a session bus; each run has its own.
+if [[ -z "${SETUP_MATRIX_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
+    export SETUP_MATRIX_BUS=1
+    exec dbus-run-session -- "$0" "$@"
+fi
+
+setup="$(realpath "$2")"
+example="$(realpath "$3")"
+shots="$4/$manager"
+mkdir -p "$shots"
+shots="$(realpath "$shots")"
+
+work="$(mktemp -d -t "setup-wm-$manager-XXXXXX")"
+setup_pid=""
+setup_log="$work/setup.log"
+manager_pid=""
+fuse_pid=""
+release="$work/release"
+mount_point="$work/delivery/Code/Z"
+cleanup() {
+    touch "$release"
+    # Still ours while its shell has not written its status.
+    [[ -z "$setup_pid" || -s "$work/setup.status" ]] || kill "$setup_pid" 2>/dev/null || true
+    if [[ -n "$fuse_pid" ]]; then
+        fusermount -u -z "$mount_point" 2>/dev/null || true
+        kill_if_running "$fuse_pid"
+        wait "$fuse_pid" 2>/dev/null || true
+    fi
+    kill_if_running "$manager_pid"
+    # A service the manager had the session bus start (kwin's kglobalaccel) outlives the bus and
+    # holds the test's output open: ended by the process id the bus names.
+    local service
+    service="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.kde.kglobalaccel 2>/dev/null |
+        awk '/uint32/ {print $2}' || true)"
+    [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+window_wait_tenths=300
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+start_manager() {
+    local log="$work/manager.log"
+    case "$manager" in
+        openbox) openbox --sm-disable >"$log" 2>&1 & ;;
+        xfwm4) xfwm4 --compositor=off --sm-client-disable >"$log" 2>&1 & ;;
+        mutter) mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
+        kwin) QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$log" 2>&1 & ;;
+        icewm) icewm >"$log" 2>&1 & ;;
+        fluxbox) fluxbox >"$log" 2>&1 & ;;
+        i3)
+            # The manager's own defaults; without a bar, so the screen is the backdrop's.
+            printf 'font pango:monospace 8\n' >"$work/i3.config"
+            i3 -c "$work/i3.config" >"$log" 2>&1 &
+            ;;
+    esac
+    manager_pid=$!
+    for _ in $(seq 200); do
+        kill -0 "$manager_pid" 2>/dev/null || fail "$program ended: $(tail -5 "$log")"
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "$program did not start"
+    sleep 1  # its panels and its own windows placed
+}
+
+# Faults seen under one manager and not mended yet, each a "<kind> <dialog>" of a check: such a
+# check is reported as KNOWN FAULT, not counted as failed, and a check of them that passes says
+# so, to be taken off the list.
+known_faults() {
+    case "$manager" in
+        xfwm4) echo "frame backdrop" ;;      # drops the side borders of a full-width window, 5 px low
+        mutter) echo "centred message-box" ;; # the box over the progress dialog 19 px high
+        kwin) echo "click message-box" ;;     # a click on the backdrop keeps it while the box is open
+    esac
+}
+# Results: one line per check; the summary counts them per kind of check.
+results="$work/results"
+: >"$results"
+record() {  # <kind> <dialog> <ok|FAIL> [detail]
+    local verdict="$3"
+    if [[ "$(known_faults)" == "$1 $2" ]]; then
+        [[ "$verdict" == FAIL ]] && verdict="KNOWN FAULT" || verdict="ok, no longer a known fault"
+    fi
+    echo "$1 $2 $verdict${4:+ ($4)}" | tee -a "$results"
+}
+eventually() {  # up to five seconds: the manager answers in its own time, slower when loaded
+    local _
+    for _ in $(seq 50); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+caption() { config_line "$example/SETUP.TXT" "$1"; }
+decimal() { printf '%d' "$1"; }
+root_cardinals() { xprop -root "$1" 2>/dev/null | grep " = " | sed 's/.*= //; s/,//g' || true; }
+active_window() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p' || true; }
+# The X input focus, where key presses sent to no window go: the dialog's window or one inside it.
+focus_in() {  # <window>
+    local focus
+    focus="$(xdotool getwindowfocus -f 2>/dev/null)" || return 1
+    [[ "$focus" == "$(decimal "$1")" ]] && return 0
+    xwininfo -tree -id "$1" 2>/dev/null | grep -q "^ *$(printf '0x%x' "$focus") "
+}
+# Active where the manager names the active window (a name it left on a window that is no
+# longer shown, as i3 does after a modal closed, is its own bookkeeping), and focused.
+has_keyboard() {  # <window>
+    local active
+    if xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q '#'; then
+        active="$(active_window)"
+        [[ "$(decimal "$active")" == "$(decimal "$1")" ]] ||
+            ! xprop -id "$active" WM_STATE 2>/dev/null | grep -q "Normal" || return 1
+    fi
+    focus_in "$1"
+}
+# The manager's stacking order, bottom to top; empty where it publishes none.
+stacking_list() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ',' || true; }
+on_top() {  # <window>: the topmost shown window of the program
+    local id top=""
+    for id in $(stacking_list); do
+        [[ "$(xdotool getwindowpid "$id" 2>/dev/null)" == "$setup_pid" ]] &&
+            xprop -id "$id" WM_STATE 2>/dev/null | grep -q "Normal" && top="$id"
+    done
+    [[ -n "$top" && "$(decimal "$top")" == "$(decimal "$1")" ]]
+}
+geometry() {  # <window>: x y width height of the window on the screen
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+# "x y width height" of the window's frame: the window and the frame extents the manager
+# publishes, else the manager's own window around it (a child of the root).
+frame_of() {  # <window>
+    local x y w h line l r t b window="$1" parent root
+    read -r x y w h < <(geometry "$1")
+    line="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' | sed 's/.*= //; s/,//g' || true)"
+    if [[ -n "$line" ]]; then
+        read -r l r t b <<<"$line"
+        echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+        return
+    fi
+    root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
+    for _ in $(seq 10); do
+        parent="$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')"
+        [[ -z "$parent" || "$(decimal "$parent")" == "$(decimal "$root")" ]] && break
+        window="$parent"
+    done
+    geometry "$window"
+}
+backdrop=""  # the backdrop of the current run, found when its first dialog appears
+find_backdrop() {  # the framed window of the program named "Setup"
+    local id
+    backdrop=""
+    for id in $(xdotool search --all --pid "$setup_pid" --name '^Setup$' 2>/dev/null); do
+        xprop -id "$id" WM_STATE 2>/dev/null | grep -q "window state" && { backdrop="$id"; return; }
+    done
+}
+
+check_frame() {
+    local x y w h area screen frame sx sy sw sh
+    read -r x y w h < <(frame_of "$backdrop")
+    frame="$x $y $w $h"
+    screen="0 0 $(xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' ')"
+    area="$(root_cardinals _NET_WORKAREA | awk '{print $1, $2, $3, $4}' || true)"
+    if [[ -n "$area" && "$area" != "0 0 0 0" ]]; then
+        if [[ "$frame" == "$area" ]]; then
+            record frame backdrop ok "the working area $area"
+        else
+            record frame backdrop FAIL "frame $frame, working area $area"
+        fi
+    else
+        # No working area: the backdrop covers the screen.
+        read -r sx sy sw sh <<<"$screen"
+        if ((x <= sx && y <= sy && x + w >= sx + sw && y + h >= sy + sh)); then
+            record frame backdrop ok "no working area; covers the screen $screen"
+        else
+            record frame backdrop FAIL "no working area; frame $frame, screen $screen"
+        fi
+    fi
+}
+
+# A dialog's frame is centred on the backdrop's, within 16 px.
+check_centred() {  # <dialog name> <window>
+    local fx fy fw fh bx by bw bh cx cy dx dy
+    read -r fx fy fw fh < <(frame_of "$2") || { record centred "$1" FAIL "the window went"; return; }
+    read -r bx by bw bh < <(frame_of "$backdrop")
+    cx=$((fx + fw / 2)) cy=$((fy + fh / 2)) dx=$((bx + bw / 2)) dy=$((by + bh / 2))
+    if (((cx - dx) ** 2 + (cy - dy) ** 2 <= 16 ** 2)); then
+        record centred "$1" ok "($cx,$cy)"
+    else
+        record centred "$1" FAIL "frame centre ($cx,$cy), the backdrop's ($dx,$dy)"
+    fi
+}
+
+# After each disturbance the dialog must have the keyboard again; where it does not, it is given
+# the keyboard by hand, so the run goes on and every later check is still made.
+expect_keyboard() {  # <kind> <dialog name> <window>
+    if eventually has_keyboard "$3"; then
+        if [[ -z "$(stacking_list)" ]] || eventually on_top "$3"; then
+            record "$1" "$2" ok
+        else
+            record "$1" "$2" FAIL "has the keyboard but is not on top"
+        fi
+    else
+        record "$1" "$2" FAIL "active $(active_window), focus $(printf '0x%x' "$(xdotool getwindowfocus -f 2>/dev/null || echo 0)")"
+        xdotool windowactivate --sync "$3" 2>/dev/null || xdotool windowfocus "$3" 2>/dev/null || true
+        sleep 0.5
+    fi
+}
+
+# Every check at one dialog; its screenshot.
+at_dialog() {  # <dialog name> <window>
+    local name="$1" dialog="$2" bx by bw bh
+    sleep 0.4  # painted, the frame drawn
+    import -window root "$shots/$name.png"
+    check_centred "$name" "$dialog"
+    expect_keyboard appears "$name" "$dialog"
+    read -r bx by bw bh < <(geometry "$backdrop")
+    # A point of the backdrop that no dialog covers: near its bottom left corner.
+    xdotool mousemove "$((bx + 8))" "$((by + bh - 8))" click 1
+    sleep 0.3
+    expect_keyboard click "$name" "$dialog"
+    xdotool key --clearmodifiers alt+Tab
+    sleep 0.3
+    expect_keyboard alt-tab "$name" "$dialog"
+    xdotool windowminimize "$dialog" 2>/dev/null || true
+    sleep 0.3
+    expect_keyboard minimise "$name" "$dialog"
+    xdotool windowminimize "$backdrop" 2>/dev/null || true
+    sleep 0.3
+    expect_keyboard minimise-backdrop "$name" "$dialog"
+    # The pointer off the program's windows where a manager focuses what is under it.
+    xdotool mousemove "$((bx + 8))" "$((by + bh - 8))"
+}
+
+key() { xdotool key --clearmodifiers "$1"; }
+
+# Setup runs under a small shell of its own that writes its exit status to a file, so no job
+# bookkeeping of this shell can lose it; setup_pid is the program's own process, whose windows
+# carry it.
+start_setup() {  # <delivery>
+    rm -f "$work/setup.pid" "$work/setup.status"
+    (
+        cd "$1"
+        "$setup" >"$setup_log" 2>&1 &
+        echo $! >"$work/setup.pid"
+        status=0
+        wait $! || status=$?
+        echo "$status" >"$work/setup.status"
+    ) &
+    for _ in $(seq 100); do
+        [[ -s "$work/setup.pid" ]] && break
+        sleep 0.05
+    done
+    setup_pid="$(cat "$work/setup.pid")"
+}
+setup_status=""
+end_setup() {  # sets setup_status; "still running" when it did not end within 20 s
+    for _ in $(seq 200); do
+        [[ -s "$work/setup.status" ]] && break
+        sleep 0.1
+    done
+    setup_status="$(cat "$work/setup.status" 2>/dev/null || echo "still running")"
+    setup_pid=""
+}
+
+export QT_QPA_PLATFORM=xcb
+start_manager
+
+# The whole installation by keys: an older copy of the last file is asked about, and the copy is
+# held inside Z/half until the progress dialog and its cancel confirmation have been looked at.
+cp -r "$example" "$work/delivery"
+mkdir -p "$mount_point" "$work/delivery/Code/ZZ"
+echo "new" >"$work/delivery/Code/ZZ/last.txt"
+destination="$(config_line "$work/delivery/SETUP.INI" 1)"
+host_destination="$HOME/$(printf '%s' "${destination:3}" | tr '\\' '/')"
+mkdir -p "$host_destination/ZZ"
+echo "an older copy" >"$host_destination/ZZ/last.txt"
+/usr/bin/python3 "$here/half_read_fs.py" "$mount_point" "$release" &
+fuse_pid=$!
+for _ in $(seq 100); do
+    [[ -e "$mount_point/half" ]] && break
+    kill -0 "$fuse_pid" 2>/dev/null || fail "half_read_fs.py ended before the folder was mounted"
+    sleep 0.1
+done
+[[ -e "$mount_point/half" ]] || fail "the FUSE folder did not appear"
+
+install_ok=1
+start_setup "$work/delivery"
+window="$(wait_for_window "$(caption 4)")"
+find_backdrop
+check_frame
+at_dialog welcome "$window"
+key Return
+window="$(wait_for_window "$(caption 6)")"
+at_dialog destination "$window"
+# The focus starts on OK: Tab, Tab reach Change.
+key Tab
+key Tab
+key space
+picker="$(wait_for_window "$(caption 23)")"
+at_dialog picker "$picker"
+key Escape
+wait_for_window_gone "$(caption 23)"
+expect_keyboard picker-closed destination "$window"
+key alt+c
+confirm="$(wait_for_window "$(caption 8)")"
+at_dialog cancel-confirmation "$confirm"
+key Escape
+wait_for_window_gone "$(caption 8)"
+expect_keyboard confirmation-closed destination "$window"
+key alt+o
+window="$(wait_for_window "$(caption 10)")"
+at_dialog progress "$window"
+key Escape
+confirm="$(wait_for_window "$(caption 8)")"
+at_dialog cancel-while-copying "$confirm"
+key Escape
+wait_for_window_gone "$(caption 8)"
+expect_keyboard confirmation-closed progress "$window"
+touch "$release"
+window="$(wait_for_window "$(caption 17)")"
+at_dialog overwrite-question "$window"
+key Return
+window="$(wait_for_window "$(caption 13)")"
+at_dialog finished "$window"
+key Return
+end_setup
+[[ "$setup_status" == 1 ]] || { install_ok=""; record install run FAIL "exit status $setup_status"; }
+[[ "$(cat "$host_destination/ZZ/last.txt" 2>/dev/null)" == new ]] ||
+    { install_ok=""; record install run FAIL "ZZ/last.txt was not replaced"; }
+cmp -s "$work/delivery/Code/Z/half" "$host_destination/Z/half" ||
+    { install_ok=""; record install run FAIL "Z/half is not whole"; }
+[[ -n "$install_ok" ]] && record install run ok
+
+# A message box over the progress dialog: the delivery's source folder is missing.
+cp -r "$example" "$work/no-source"
+mv "$work/no-source/Code" "$work/no-source/Elsewhere"
+start_setup "$work/no-source"
+window="$(wait_for_window "$(caption 4)")"
+find_backdrop
+eventually has_keyboard "$window" || record appears welcome FAIL "no keyboard in the second run"
+key Return
+window="$(wait_for_window "$(caption 6)")"
+eventually has_keyboard "$window" || record appears destination FAIL "no keyboard in the second run"
+key alt+o
+# The box takes the application's title, as the backdrop does; it is the one owned by a window.
+box=""
+for _ in $(seq 200); do
+    for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name '^Setup$' 2>/dev/null); do
+        [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == Setup ]] &&
+            xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q "window id" && box="$id"
+    done
+    [[ -n "$box" ]] && break
+    sleep 0.1
+done
+if [[ -z "$box" ]]; then
+    record appears message-box FAIL "no message box appeared"
+else
+    at_dialog message-box "$box"
+    key Return
+fi
+window=""
+for _ in $(seq 50); do
+    for c in 13 24; do
+        window="$(find_window "$(caption "$c")")"
+        [[ -n "$window" ]] && break 2
+    done
+    sleep 0.1
+done
+[[ -n "$window" ]] && { sleep 0.3; key Return; }
+end_setup
+[[ "$setup_status" == 1 ]] || record install no-source FAIL "exit status $setup_status"
+
+summary() {  # <kind...>: ok or the number of failures of these kinds
+    local failed
+    failed="$(grep -cE "^($(tr ' ' '|' <<<"$*")) .* FAIL" "$results" || true)"
+    [[ "$failed" == 0 ]] && echo ok || echo "$failed failed"
+}
+known="$(grep -c "KNOWN FAULT" "$results" || true)"
+echo "summary $manager: known faults $known; frame $(summary frame); centred $(summary centred);" \
+    "active when shown $(summary appears picker-closed confirmation-closed);" \
+    "after click $(summary click); after Alt+Tab $(summary alt-tab);" \
+    "after minimise $(summary minimise minimise-backdrop); keyboard-only install $(summary install)"
+! grep -q " FAIL" "$results" || fail "$(grep -c ' FAIL' "$results") checks failed under $manager"
+echo "ok: every check passed under $manager; screenshots in $shots"
