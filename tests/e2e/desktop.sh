@@ -40,16 +40,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# Runs the command until it succeeds, for up to five seconds: the window manager answers in its
-# own time, and a loaded machine must not make a state that does come look like a fault.
-eventually() {
-    local _
-    for _ in $(seq 50); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)

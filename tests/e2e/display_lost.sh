@@ -14,13 +14,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/window_lib.sh"
 
-command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
-command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
-[[ -r /dev/fuse && -w /dev/fuse ]] || skip "/dev/fuse is not usable here"
-command -v fusermount >/dev/null || skip "no fusermount here (package fuse3)"
-/usr/bin/python3 -c 'try: from fusepy import FUSE
-except ImportError: from fuse import FUSE' >/dev/null 2>&1 ||
-    skip "python3 cannot import fusepy (python3-fusepy)"
+require_windows_and_fuse
 # A server of our own, which this test may end.
 if [[ -z "${WITH_XVFB_PID:-}" ]]; then
     exec "$here/../xvfb/with-xvfb.sh" "$0" "$@"

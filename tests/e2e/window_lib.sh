@@ -76,3 +76,25 @@ kill_if_running() {
         kill "$pid" 2>/dev/null || true
     fi
 }
+
+# Runs the command until it succeeds, for up to five seconds: a window manager answers in its
+# own time, and a loaded machine must not make a state that does come look like a fault.
+eventually() {
+    local _
+    for _ in $(seq 50); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# Skips unless the real-window tools and a FUSE folder (fusepy) can be used here.
+require_windows_and_fuse() {
+    command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
+    command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
+    [[ -r /dev/fuse && -w /dev/fuse ]] || skip "/dev/fuse is not usable here"
+    command -v fusermount >/dev/null || skip "no fusermount here (package fuse3)"
+    /usr/bin/python3 -c 'try: from fusepy import FUSE
+except ImportError: from fuse import FUSE' >/dev/null 2>&1 ||
+        skip "python3 cannot import fusepy (python3-fusepy)"
+}

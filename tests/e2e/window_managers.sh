@@ -31,13 +31,7 @@ manager_command() {
 }
 program="$(manager_command)"
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
-command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
-command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
-[[ -r /dev/fuse && -w /dev/fuse ]] || skip "/dev/fuse is not usable here"
-command -v fusermount >/dev/null || skip "no fusermount here (package fuse3)"
-/usr/bin/python3 -c 'try: from fusepy import FUSE
-except ImportError: from fuse import FUSE' >/dev/null 2>&1 ||
-    skip "python3 cannot import fusepy (python3-fusepy)"
+require_windows_and_fuse
 if [[ -z "${DISPLAY:-}" ]]; then
     exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
 fi
@@ -129,14 +123,6 @@ record() {  # <kind> <dialog> <ok|FAIL> [detail]
         [[ "$verdict" == FAIL ]] && verdict="KNOWN FAULT" || verdict="ok, no longer a known fault"
     fi
     echo "$1 $2 $verdict${4:+ ($4)}" | tee -a "$results"
-}
-eventually() {  # up to five seconds: the manager answers in its own time, slower when loaded
-    local _
-    for _ in $(seq 50); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
 }
 
 caption() { config_line "$example/SETUP.TXT" "$1"; }
