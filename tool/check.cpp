@@ -129,9 +129,11 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
     const bool textValues =
         texts.bOpened && !HasLfLineEndsOnly(texts) && CheckTexts(texts, findings);
 
-    SettingsValidation validation;
+    // Made whole at once: an assignment into an empty one is a false "maybe uninitialized" to
+    // the compiler of the build root (gcc 10).
+    const SettingsValidation validation =
+        iniValues ? FindSettingsProblems(ini.table) : SettingsValidation{};
     if (iniValues) {
-        validation = FindSettingsProblems(ini.table);
         ReportValidation(ini, validation, findings);
     }
     // Setup reads setting 0 only when both files loaded; else it copies from "Code".

@@ -90,7 +90,10 @@ in_root() {
 options=()
 for name in CMAKE_PREFIX_PATH CMAKE_PROJECT_INCLUDE LIBRT CMAKE_EXE_LINKER_FLAGS \
     CMAKE_CXX_STANDARD_LIBRARIES SETUP_STATIC_QT; do
-    options+=("$(printf '%q' "-D$name=$(cache_value "$name")")")
+    value="$(cache_value "$name")"
+    # The shipped file's link map is the licences' source: no test program may write over it.
+    [[ "$name" == CMAKE_EXE_LINKER_FLAGS ]] && value="$(sed 's/ *-Wl,-Map=[^ ]*//' <<<"$value")"
+    options+=("$(printf '%q' "-D$name=$value")")
 done
 echo "building the project with its tests in $(basename "$root") (bullseye)"
 status=0
