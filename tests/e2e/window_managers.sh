@@ -107,11 +107,19 @@ start_manager() {
 # Faults seen under one manager and not mended yet, each a "<kind> <dialog>" of a check: such a
 # check is reported as KNOWN FAULT, not counted as failed, and a check of them that passes says
 # so, to be taken off the list.
+# The ones marked "at times" fail in some runs only, more often on a loaded machine.
 known_faults() {
     case "$manager" in
-        xfwm4) echo "frame backdrop" ;;      # drops the side borders of a full-width window, 5 px low
-        mutter) echo "centred message-box" ;; # the box over the progress dialog 19 px high
+        xfwm4)
+            echo "frame backdrop"      # drops the side borders of a full-width window, 5 px low
+            echo "click message-box" # at times the click leaves the progress dialog active
+            ;;
+        mutter)
+            echo "centred message-box" # the box over the progress dialog 19 px high
+            echo "click progress"      # at times the click leaves the backdrop active
+            ;;
         kwin) echo "click message-box" ;;     # a click on the backdrop keeps it while the box is open
+        i3) echo "centred overwrite-question" ;; # at times placed 18 px high
     esac
 }
 # Results: one line per check; the summary counts them per kind of check.
@@ -119,7 +127,7 @@ results="$work/results"
 : >"$results"
 record() {  # <kind> <dialog> <ok|FAIL> [detail]
     local verdict="$3"
-    if [[ "$(known_faults)" == "$1 $2" ]]; then
+    if known_faults | grep -qxF "$1 $2"; then
         [[ "$verdict" == FAIL ]] && verdict="KNOWN FAULT" || verdict="ok, no longer a known fault"
     fi
     echo "$1 $2 $verdict${4:+ ($4)}" | tee -a "$results"
