@@ -76,6 +76,10 @@ if [[ "$stage" == destination ]]; then
 fi
 
 start_manager
+backdrop="$(wait_for_window Setup)"
+managed() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state"; }
+eventually managed "$backdrop" || fail "$manager did not take the backdrop"
+eventually managed "$dialog" || fail "$manager did not take the $stage dialog"
 eventually has_keyboard "$dialog" ||
     fail "the $stage dialog does not have the keyboard once $manager framed it (active" \
         "$(active_window), focus $(xdotool getwindowfocus -f 2>/dev/null || true))"
@@ -85,7 +89,6 @@ centre() {  # <window>: "x y" of its centre on the screen
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
 }
-backdrop="$(wait_for_window Setup)"
 centred() {
     local x y bx by
     read -r x y <<<"$(centre "$dialog")"
