@@ -13,6 +13,15 @@
 namespace win::detail {
 namespace {
 
+// The window that owns the window, directly or not, and is owned by none.
+HWND TopOwner(HWND window) {
+    for (WindowImpl* impl = WindowImplOf(window); impl != nullptr && impl->m_hOwner != nullptr;
+         impl = WindowImplOf(window)) {
+        window = impl->m_hOwner;
+    }
+    return window;
+}
+
 class WindowManagerWatch : public QObject {
   public:
     WindowManagerWatch(QWidget& widget, HWND window) : QObject(&widget), m_hWnd(window) {}
@@ -32,6 +41,7 @@ class WindowManagerWatch : public QObject {
             // A window centred before it was framed does not move when it is (the manager
             // keeps it where it is): its first paint comes after the manager framed it.
             FollowFrameMargins(*widget);
+            FollowLateFraming(*widget, event->type() == QEvent::Paint);
         }
         return false;
     }
@@ -87,7 +97,22 @@ class WindowManagerWatch : public QObject {
         }
     }
 
+    // A manager started after the window was shown frames it without giving any window the
+    // keyboard: once framed, the frontmost pop-up of its owners takes it, as an activation does.
+    void FollowLateFraming(const QWidget& widget, bool painted) {
+        if (!widget.isVisible()) {
+            return;
+        }
+        if (!FrameSized(widget)) {
+            m_bShownUnframed = m_bShownUnframed || painted;
+        } else if (m_bShownUnframed) {
+            m_bShownUnframed = false;
+            ActivateFrontmost(TopOwner(m_hWnd));
+        }
+    }
+
     HWND m_hWnd;
+    bool m_bShownUnframed = false;  // painted on the screen before any manager framed it
 };
 
 }  // namespace

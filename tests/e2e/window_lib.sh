@@ -1,6 +1,6 @@
 # Shared by the real-window scripts (sourced): failing and skipping, the lines of a configuration
-# file as the program reads them, finding and waiting for a window of the program, and stopping
-# what the script started. The caller sets setup_pid to the
+# file as the program reads them, finding and waiting for a window of the program, whether a
+# window has the keyboard, and stopping what the script started. The caller sets setup_pid to the
 # program's process, and may set setup_log (shown when the program ends while awaited) and
 # window_wait_tenths (how long a window may take to appear, 20 s unless told).
 
@@ -97,4 +97,26 @@ require_windows_and_fuse() {
     /usr/bin/python3 -c 'try: from fusepy import FUSE
 except ImportError: from fuse import FUSE' >/dev/null 2>&1 ||
         skip "python3 cannot import fusepy (python3-fusepy)"
+}
+
+# Whether a window has the keyboard: named active by the manager and holding the X input focus.
+decimal() { printf '%d' "$1"; }
+active_window() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p' || true; }
+# The X input focus, where key presses sent to no window go: the dialog's window or one inside it.
+focus_in() {  # <window>
+    local focus
+    focus="$(xdotool getwindowfocus -f 2>/dev/null)" || return 1
+    [[ "$focus" == "$(decimal "$1")" ]] && return 0
+    xwininfo -tree -id "$1" 2>/dev/null | grep -q "^ *$(printf '0x%x' "$focus") "
+}
+# Active where the manager names the active window (a name it left on a window that is no
+# longer shown, as i3 does after a modal closed, is its own bookkeeping), and focused.
+has_keyboard() {  # <window>
+    local active
+    if xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q '#'; then
+        active="$(active_window)"
+        [[ "$(decimal "$active")" == "$(decimal "$1")" ]] ||
+            ! xprop -id "$active" WM_STATE 2>/dev/null | grep -q "Normal" || return 1
+    fi
+    focus_in "$1"
 }

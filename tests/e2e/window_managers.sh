@@ -134,27 +134,7 @@ record() {  # <kind> <dialog> <ok|FAIL> [detail]
 }
 
 caption() { config_line "$example/SETUP.TXT" "$1"; }
-decimal() { printf '%d' "$1"; }
 root_cardinals() { xprop -root "$1" 2>/dev/null | grep " = " | sed 's/.*= //; s/,//g' || true; }
-active_window() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p' || true; }
-# The X input focus, where key presses sent to no window go: the dialog's window or one inside it.
-focus_in() {  # <window>
-    local focus
-    focus="$(xdotool getwindowfocus -f 2>/dev/null)" || return 1
-    [[ "$focus" == "$(decimal "$1")" ]] && return 0
-    xwininfo -tree -id "$1" 2>/dev/null | grep -q "^ *$(printf '0x%x' "$focus") "
-}
-# Active where the manager names the active window (a name it left on a window that is no
-# longer shown, as i3 does after a modal closed, is its own bookkeeping), and focused.
-has_keyboard() {  # <window>
-    local active
-    if xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q '#'; then
-        active="$(active_window)"
-        [[ "$(decimal "$active")" == "$(decimal "$1")" ]] ||
-            ! xprop -id "$active" WM_STATE 2>/dev/null | grep -q "Normal" || return 1
-    fi
-    focus_in "$1"
-}
 # The manager's stacking order, bottom to top; empty where it publishes none.
 stacking_list() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ',' || true; }
 on_top() {  # <window>: the topmost shown window of the program

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A window manager that starts while Setup's windows are already shown on a bare display: once
+# it has framed them, the dialog in front has the keyboard, and a key press sent to no
+# particular window (what the reader's keyboard does) reaches it. The manager starts at the
+# welcome (Return must open the destination dialog) or at the destination dialog, which is
+# modeless (Alt+C must ask whether to cancel); the dialog stays centred over the backdrop.
+#
+#   late_window_manager.sh <openbox|icewm|fluxbox> <welcome|destination> <Setup program>
+#                          <example delivery>
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/window_lib.sh"
+manager="$1"
+stage="$2"
+case "$manager" in
+    openbox | icewm | fluxbox) ;;
+    *) fail "unknown window manager $manager" ;;
+esac
+command -v "$manager" >/dev/null || skip "$manager is not installed (scripts/install-deps.sh)"
+command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
+command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
+command -v xprop >/dev/null || skip "no xprop here (package x11-utils)"
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
+fi
+
+setup="$(realpath "$3")"
+example="$(realpath "$4")"
+work="$(mktemp -d -t "setup-e2e-late-$manager-XXXXXX")"
+setup_pid=""
+setup_log="$work/setup.log"
+manager_pid=""
+cleanup() {
+    kill_if_running "$setup_pid"
+    kill_if_running "$manager_pid"
+    # A manager writes its settings into the home folder as it ends.
+    for _ in $(seq 50); do
+        [[ -n "$manager_pid" ]] || break
+        kill -0 "$manager_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME"
+cp -r "$example" "$work/delivery"
+caption() { config_line "$work/delivery/SETUP.TXT" "$1"; }
+
+start_manager() {
+    case "$manager" in
+        openbox) openbox --sm-disable >"$work/manager.log" 2>&1 & ;;
+        *) "$manager" >"$work/manager.log" 2>&1 & ;;
+    esac
+    manager_pid=$!
+    for _ in $(seq 200); do
+        kill -0 "$manager_pid" 2>/dev/null || fail "$manager ended: $(tail -5 "$work/manager.log")"
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "$manager did not start"
+}
+
+cd "$work/delivery"
+"$setup" >"$setup_log" 2>&1 &
+setup_pid=$!
+dialog="$(wait_for_window "$(caption 4)")"
+next="$(caption 6)"
+if [[ "$stage" == destination ]]; then
+    # No manager yet: the key goes to the welcome by hand.
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+    xdotool key --clearmodifiers Return
+    dialog="$(wait_for_window "$(caption 6)")"
+    next="$(caption 8)"
+fi
+
+start_manager
+backdrop="$(wait_for_window Setup)"
+managed() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state"; }
+eventually managed "$backdrop" || fail "$manager did not take the backdrop"
+eventually managed "$dialog" || fail "$manager did not take the $stage dialog"
+eventually has_keyboard "$dialog" ||
+    fail "the $stage dialog does not have the keyboard once $manager framed it (active" \
+        "$(active_window), focus $(xdotool getwindowfocus -f 2>/dev/null || true))"
+# Centred over the backdrop once framed: within 16 px, the title bars half counted on either side.
+centre() {  # <window>: "x y" of its centre on the screen
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+}
+centred() {
+    local x y bx by
+    read -r x y <<<"$(centre "$dialog")"
+    read -r bx by <<<"$(centre "$backdrop")"
+    (((x - bx) ** 2 + (y - by) ** 2 <= 16 ** 2))
+}
+eventually centred ||
+    fail "the $stage dialog's centre ($(centre "$dialog")) is not the backdrop's" \
+        "($(centre "$backdrop"))"
+dialog_centre="$(centre "$dialog")"
+if [[ "$stage" == welcome ]]; then
+    xdotool key --clearmodifiers Return
+else
+    xdotool key --clearmodifiers alt+c
+fi
+wait_for_window "$next" >/dev/null
+echo "ok: under $manager started at the $stage dialog, centred at ($dialog_centre)," \
+    "a key press reached it"
