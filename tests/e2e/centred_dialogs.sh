@@ -62,13 +62,6 @@ press_return() {
     xdotool key --clearmodifiers Return
 }
 
-# "x y" of the window's centre on the screen.
-centre() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
-}
-
 cd "$work/delivery"
 "$setup" >"$setup_log" 2>&1 &
 setup_pid=$!
@@ -76,10 +69,10 @@ setup_pid=$!
 # Each dialog is centred where the welcome is, over the backdrop: within 16 px, the frame's
 # title bar half counted on either side.
 window="$(wait_for_window "$(config_line SETUP.TXT 4)")"
-read -r welcome_x welcome_y <<<"$(centre "$window")"
+read -r welcome_x welcome_y <<<"$(window_centre "$window")"
 expect_centred() {  # <what> <window>
     local x y
-    read -r x y <<<"$(centre "$2")"
+    read -r x y <<<"$(window_centre "$2")"
     (((x - welcome_x) ** 2 + (y - welcome_y) ** 2 <= 16 ** 2)) ||
         fail "the $1's centre ($x,$y) is not the welcome's ($welcome_x,$welcome_y)"
     echo "the $1's centre: ($x,$y)"

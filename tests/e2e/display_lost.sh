@@ -46,14 +46,7 @@ cp -r "$example" "$work/delivery"
 mkdir -p "$work/home/Desktop" "$mount_point"
 export HOME="$work/home"
 
-/usr/bin/python3 "$here/half_read_fs.py" "$mount_point" "$release" &
-fuse_pid=$!
-for _ in $(seq 100); do
-    [[ -e "$mount_point/half" ]] && break
-    kill -0 "$fuse_pid" 2>/dev/null || fail "half_read_fs.py ended before the folder was mounted"
-    sleep 0.1
-done
-[[ -e "$mount_point/half" ]] || fail "the FUSE folder did not appear"
+start_half_read_fs "$mount_point" "$release"
 
 destination="$(config_line "$work/delivery/SETUP.INI" 1)"
 welcome_caption="$(config_line "$work/delivery/SETUP.TXT" 4)"

@@ -84,21 +84,16 @@ eventually has_keyboard "$dialog" ||
     fail "the $stage dialog does not have the keyboard once $manager framed it (active" \
         "$(active_window), focus $(xdotool getwindowfocus -f 2>/dev/null || true))"
 # Centred over the backdrop once framed: within 16 px, the title bars half counted on either side.
-centre() {  # <window>: "x y" of its centre on the screen
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
-}
 centred() {
     local x y bx by
-    read -r x y <<<"$(centre "$dialog")"
-    read -r bx by <<<"$(centre "$backdrop")"
+    read -r x y <<<"$(window_centre "$dialog")"
+    read -r bx by <<<"$(window_centre "$backdrop")"
     (((x - bx) ** 2 + (y - by) ** 2 <= 16 ** 2))
 }
 eventually centred ||
-    fail "the $stage dialog's centre ($(centre "$dialog")) is not the backdrop's" \
-        "($(centre "$backdrop"))"
-dialog_centre="$(centre "$dialog")"
+    fail "the $stage dialog's centre ($(window_centre "$dialog")) is not the backdrop's" \
+        "($(window_centre "$backdrop"))"
+dialog_centre="$(window_centre "$dialog")"
 if [[ "$stage" == welcome ]]; then
     xdotool key --clearmodifiers Return
 else

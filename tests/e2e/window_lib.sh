@@ -120,3 +120,24 @@ has_keyboard() {  # <window>
     fi
     focus_in "$1"
 }
+
+# "x y" of a window's centre on the screen.
+window_centre() {  # <window>
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+}
+
+# Serves the folder of half_read_fs.py (two small files and "half", which is read only up to its
+# middle until <release> exists) at <mount point>; its process is $fuse_pid.
+start_half_read_fs() {  # <mount point> <release>
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/half_read_fs.py" "$1" "$2" &
+    fuse_pid=$!
+    local _
+    for _ in $(seq 100); do
+        [[ -e "$1/half" ]] && return 0
+        kill -0 "$fuse_pid" 2>/dev/null || fail "half_read_fs.py ended before the folder was mounted"
+        sleep 0.1
+    done
+    fail "the FUSE folder did not appear"
+}

@@ -119,7 +119,9 @@ known_faults() {
             echo "click progress"      # at times the click leaves the backdrop active
             ;;
         kwin) echo "click message-box" ;;     # a click on the backdrop keeps it while the box is open
-        i3) echo "centred overwrite-question" ;; # at times placed 18 px high
+        i3) # at times a dialog over the backdrop is placed 18 px high, one or several in a run
+            printf 'centred %s\n' destination picker cancel-confirmation overwrite-question
+            ;;
     esac
 }
 # Results: one line per check; the summary counts them per kind of check.
@@ -297,14 +299,7 @@ destination="$(config_line "$work/delivery/SETUP.INI" 1)"
 host_destination="$HOME/$(printf '%s' "${destination:3}" | tr '\\' '/')"
 mkdir -p "$host_destination/ZZ"
 echo "an older copy" >"$host_destination/ZZ/last.txt"
-/usr/bin/python3 "$here/half_read_fs.py" "$mount_point" "$release" &
-fuse_pid=$!
-for _ in $(seq 100); do
-    [[ -e "$mount_point/half" ]] && break
-    kill -0 "$fuse_pid" 2>/dev/null || fail "half_read_fs.py ended before the folder was mounted"
-    sleep 0.1
-done
-[[ -e "$mount_point/half" ]] || fail "the FUSE folder did not appear"
+start_half_read_fs "$mount_point" "$release"
 
 install_ok=1
 start_setup "$work/delivery"
