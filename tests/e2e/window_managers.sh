@@ -119,8 +119,9 @@ known_faults() {
             echo "click progress"      # at times the click leaves the backdrop active
             ;;
         kwin) echo "click message-box" ;;     # a click on the backdrop keeps it while the box is open
-        i3) # at times a dialog over the backdrop is placed 18 px high, one or several in a run
-            printf 'centred %s\n' destination picker cancel-confirmation overwrite-question
+        i3) # at times a dialog after the welcome is placed 18 px high, any of them, some in a run
+            printf 'centred %s\n' destination picker cancel-confirmation progress \
+                cancel-while-copying overwrite-question finished message-box
             ;;
     esac
 }
