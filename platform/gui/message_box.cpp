@@ -132,6 +132,9 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
                          button != nullptr ? ResultOf(box->standardButton(button)) : IDCANCEL);
         }
     });
+    // Modal by the disabled owner and the modal loop, as every dialog is: Qt's own modality
+    // would keep the owner's activations from the program, so none could be handed on.
+    box->setWindowModality(Qt::NonModal);
     SetTransientOwner(box, owner);
     OwnerDisabled ownerDisabled(owner);
     box->show();

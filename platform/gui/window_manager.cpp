@@ -1,5 +1,11 @@
 #include "platform/gui/detail/window_manager.h"
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -121,15 +127,63 @@ void WatchWindowManager(QWidget& widget, HWND window) {
     widget.installEventFilter(new WindowManagerWatch(widget, window));
 }
 
-void ActivateFrontmost(HWND window) {
+namespace {
+
+// A manager may turn an activation request down when it carries a time older than the reader's
+// last click (mutter, kwin), or take the keyboard back to the clicked owner after it granted the
+// request, with no focus event for the program to see. Qt's own record of the active window then
+// names the pop-up while the X server's input focus is on the owner: the server is asked, and
+// the request made again while the keyboard is in another of the program's windows.
+constexpr int kActivationTries = 5;
+constexpr int kActivationRetryMs = 150;
+
+// The program's top-level widget whose X window holds the input focus or contains the window
+// that does; null where another program or nothing holds it.
+QWidget* InputFocusHolder(xcb_connection_t* connection) {
+    using Reply = std::unique_ptr<void, decltype(&std::free)>;
+    auto* focusReply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection),
+                                                 nullptr);
+    const Reply focusHeld(focusReply, &std::free);
+    xcb_window_t window = focusReply != nullptr ? focusReply->focus : XCB_NONE;
+    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
+        for (QWidget* topLevel : topLevels) {
+            if (topLevel->testAttribute(Qt::WA_WState_Created) && topLevel->winId() == window) {
+                return topLevel;
+            }
+        }
+        auto* treeReply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window),
+                                               nullptr);
+        const Reply treeHeld(treeReply, &std::free);
+        if (treeReply == nullptr || treeReply->parent == treeReply->root) {
+            break;
+        }
+        window = treeReply->parent;
+    }
+    return nullptr;
+}
+
+// Whether the activation of the pop-up is to be asked again: it lacks the keyboard while
+// another window of the program has it (never taken back from another program).
+bool ActivationRefused(const QWidget& popup) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return !popup.isActiveWindow() && QApplication::activeWindow() != nullptr;
+    }
+    const QWidget* holder = InputFocusHolder(x11->connection());
+    return holder != nullptr && holder != &popup;
+}
+
+void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
     WindowImpl* target = WindowImplOf(LastActivePopup(window));
     QWidget* widget = target != nullptr ? target->TopWidget() : nullptr;
     if (widget == nullptr) {
         return;
     }
-    // Later: the activation that is under way would otherwise end where it began.
-    QTimer::singleShot(0, widget, [widget = QPointer<QWidget>(widget)] {
-        if (!widget || !widget->isVisible()) {
+    const bool first = triesLeft == kActivationTries;
+    QTimer::singleShot(delayMs, widget, [widget = QPointer<QWidget>(widget), window, triesLeft,
+                                         first] {
+        if (!widget || !widget->isVisible() || (!first && !ActivationRefused(*widget))) {
             return;
         }
         if (widget->isMinimized()) {
@@ -139,7 +193,17 @@ void ActivateFrontmost(HWND window) {
             widget->raise();  // the offscreen platform has no stacking, and says so
         }
         widget->activateWindow();
+        if (triesLeft > 1) {
+            ActivateFrontmostTry(window, triesLeft - 1, kActivationRetryMs);
+        }
     });
+}
+
+}  // namespace
+
+void ActivateFrontmost(HWND window) {
+    // Later: the activation that is under way would otherwise end where it began.
+    ActivateFrontmostTry(window, kActivationTries, 0);
 }
 
 }  // namespace win::detail

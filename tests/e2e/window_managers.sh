@@ -110,15 +110,8 @@ start_manager() {
 # The ones marked "at times" fail in some runs only, more often on a loaded machine.
 known_faults() {
     case "$manager" in
-        xfwm4)
-            echo "frame backdrop"      # drops the side borders of a full-width window, 5 px low
-            echo "click message-box" # at times the click leaves the progress dialog active
-            ;;
-        mutter)
-            echo "centred message-box" # the box over the progress dialog 19 px high
-            echo "click progress"      # at times the click leaves the backdrop active
-            ;;
-        kwin) echo "click message-box" ;;     # a click on the backdrop keeps it while the box is open
+        xfwm4) echo "frame backdrop" ;;        # drops the side borders of a full-width window, 5 px low
+        mutter) echo "centred message-box" ;;  # the box over the progress dialog 19 px high
         i3) # at times a dialog after the welcome is placed 18 px high, any of them, some in a run
             printf 'centred %s\n' destination picker cancel-confirmation progress \
                 cancel-while-copying overwrite-question finished message-box
@@ -216,6 +209,12 @@ check_centred() {  # <dialog name> <window>
     fi
 }
 
+# A window as a failure names it: its id and its caption.
+described() {  # <window>
+    [[ -n "$1" && "$1" != 0 ]] || { echo none; return; }
+    printf "0x%x '%s'" "$1" "$(xdotool getwindowname "$1" 2>/dev/null || true)"
+}
+
 # After each disturbance the dialog must have the keyboard again; where it does not, it is given
 # the keyboard by hand, so the run goes on and every later check is still made.
 expect_keyboard() {  # <kind> <dialog name> <window>
@@ -226,7 +225,7 @@ expect_keyboard() {  # <kind> <dialog name> <window>
             record "$1" "$2" FAIL "has the keyboard but is not on top"
         fi
     else
-        record "$1" "$2" FAIL "active $(active_window), focus $(printf '0x%x' "$(xdotool getwindowfocus -f 2>/dev/null || echo 0)")"
+        record "$1" "$2" FAIL "active $(described "$(active_window)"), focus $(described "$(xdotool getwindowfocus -f 2>/dev/null || echo 0)")"
         xdotool windowactivate --sync "$3" 2>/dev/null || xdotool windowfocus "$3" 2>/dev/null || true
         sleep 0.5
     fi
