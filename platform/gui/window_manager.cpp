@@ -141,8 +141,8 @@ constexpr int kActivationRetryMs = 150;
 // that does; null where another program or nothing holds it.
 QWidget* InputFocusHolder(xcb_connection_t* connection) {
     using Reply = std::unique_ptr<void, decltype(&std::free)>;
-    auto* focusReply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection),
-                                                 nullptr);
+    auto* focusReply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
     const Reply focusHeld(focusReply, &std::free);
     xcb_window_t window = focusReply != nullptr ? focusReply->focus : XCB_NONE;
     const QWidgetList topLevels = QApplication::topLevelWidgets();
@@ -152,8 +152,8 @@ QWidget* InputFocusHolder(xcb_connection_t* connection) {
                 return topLevel;
             }
         }
-        auto* treeReply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window),
-                                               nullptr);
+        auto* treeReply =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
         const Reply treeHeld(treeReply, &std::free);
         if (treeReply == nullptr || treeReply->parent == treeReply->root) {
             break;
@@ -181,22 +181,22 @@ void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
         return;
     }
     const bool first = triesLeft == kActivationTries;
-    QTimer::singleShot(delayMs, widget, [widget = QPointer<QWidget>(widget), window, triesLeft,
-                                         first] {
-        if (!widget || !widget->isVisible() || (!first && !ActivationRefused(*widget))) {
-            return;
-        }
-        if (widget->isMinimized()) {
-            widget->showNormal();
-        }
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-            widget->raise();  // the offscreen platform has no stacking, and says so
-        }
-        widget->activateWindow();
-        if (triesLeft > 1) {
-            ActivateFrontmostTry(window, triesLeft - 1, kActivationRetryMs);
-        }
-    });
+    QTimer::singleShot(
+        delayMs, widget, [widget = QPointer<QWidget>(widget), window, triesLeft, first] {
+            if (!widget || !widget->isVisible() || (!first && !ActivationRefused(*widget))) {
+                return;
+            }
+            if (widget->isMinimized()) {
+                widget->showNormal();
+            }
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                widget->raise();  // the offscreen platform has no stacking, and says so
+            }
+            widget->activateWindow();
+            if (triesLeft > 1) {
+                ActivateFrontmostTry(window, triesLeft - 1, kActivationRetryMs);
+            }
+        });
 }
 
 }  // namespace
