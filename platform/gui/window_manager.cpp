@@ -100,6 +100,23 @@ class WindowManagerWatch : public QObject {
             // Once, when the frame first becomes known; never by a frame not sized yet, whose
             // margins change with every move.
             impl->Centre(*impl->m_centring);
+            RecentreOwned(m_hWnd);
+        }
+    }
+
+    // A pop-up centred over its owner before the owner moved to take its frame into account
+    // moves with it, as it would have been centred had the frame been known.
+    static void RecentreOwned(HWND owner) {
+        for (HWND owned : OwnedWindows(owner)) {
+            WindowImpl* impl = WindowImplOf(owned);
+            const auto record = FindWindowRecord(owned);
+            if (impl == nullptr || !record || !IsTopLevel(record->kind) || !impl->IsVisible() ||
+                !impl->m_centring || impl->m_centring->inWorkArea ||
+                (impl->m_centring->over != nullptr && impl->m_centring->over != owner)) {
+                continue;
+            }
+            impl->Centre(*impl->m_centring);
+            RecentreOwned(owned);
         }
     }
 

@@ -111,7 +111,6 @@ start_manager() {
 known_faults() {
     case "$manager" in
         xfwm4) echo "frame backdrop" ;;        # drops the side borders of a full-width window, 5 px low
-        mutter) echo "centred message-box" ;;  # the box over the progress dialog 19 px high
         i3) # at times a dialog after the welcome is placed 18 px high, any of them, some in a run
             printf 'centred %s\n' destination picker cancel-confirmation progress \
                 cancel-while-copying overwrite-question finished message-box
