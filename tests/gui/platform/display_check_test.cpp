@@ -18,13 +18,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A listening socket at the abstract name of an X display number that nobody uses.
+// A socket at the abstract name of an X display number that nobody uses, held for the test's
+// length so that no test running beside it takes the number.
 struct FakeDisplay {
     win::FileDescriptor socket;
     std::string strName;  // ":<number>"
 };
 
-FakeDisplay ListenAtFreeDisplay() {
+// Listening, or only bound: a connection is then refused, as where nothing listens.
+FakeDisplay ListenAtFreeDisplay(bool listening = true) {
     for (int number = 4700; number < 4790; ++number) {
         win::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_un address{};
@@ -34,7 +36,7 @@ FakeDisplay ListenAtFreeDisplay() {
         const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
         if (access(path.c_str(), F_OK) != 0 &&
             bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            listen(fd.Get(), 4) == 0) {
+            (!listening || listen(fd.Get(), 4) == 0)) {
             return {std::move(fd), ":" + std::to_string(number)};
         }
     }
@@ -140,11 +142,8 @@ TEST(DisplayCheckTest, SettingsWithoutAnXDisplay) {
 }
 
 TEST(DisplayCheckTest, AnXDisplayWhereNothingListens) {
-    std::string display;
-    {
-        const FakeDisplay fake = ListenAtFreeDisplay();
-        display = fake.strName;
-    }
+    const FakeDisplay reserved = ListenAtFreeDisplay(false);
+    const std::string& display = reserved.strName;
     const std::optional<std::string> problem = ProblemOfX(display);
     ASSERT_TRUE(problem);
     EXPECT_EQ(*problem, "the X display " + display +
