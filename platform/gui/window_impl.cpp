@@ -182,7 +182,7 @@ void WindowImpl::ApplyPendingFrame() {
     } else {
         m_pWidget->resize(client);
     }
-    MoveFrameTo(m_pendingFrame->topLeft());
+    MoveFrameTo(m_pendingFrame->topLeft(), margins);
 }
 
 void WindowImpl::Centre(const Centring& centring) {
@@ -190,7 +190,9 @@ void WindowImpl::Centre(const Centring& centring) {
         return;
     }
     QWidget* widget = m_pWidget;
-    const QRect frame = FrameRect();
+    const QMargins margins = widget->isWindow() ? detail::KnownFrameMargins(*widget) : QMargins();
+    const QRect frame =
+        widget->isWindow() ? widget->geometry().marginsAdded(margins) : widget->geometry();
     QRect area;
     QRect bounds;
     if (!widget->isWindow()) {
@@ -206,7 +208,7 @@ void WindowImpl::Centre(const Centring& centring) {
             owner != nullptr && owner->IsVisible() && !owner->TopWidget()->isMinimized();
         area = useOwner ? detail::FrameRectOf(*owner->TopWidget()) : bounds;
         m_centring = centring;
-        m_appliedMargins = detail::KnownFrameMargins(*widget);
+        m_appliedMargins = margins;
     }
     int left = (area.left() + area.right() + 1) / 2 - frame.width() / 2;
     int top = (area.top() + area.bottom() + 1) / 2 - frame.height() / 2;
@@ -214,17 +216,16 @@ void WindowImpl::Centre(const Centring& centring) {
     left = std::max(bounds.left(), std::min(left, bounds.right() + 1 - frame.width()));
     top = std::max(bounds.top(), std::min(top, bounds.bottom() + 1 - frame.height()));
     m_pendingFrame.reset();
-    MoveFrameTo(QPoint(left, top));
+    MoveFrameTo(QPoint(left, top), margins);
 }
 
-void WindowImpl::MoveFrameTo(const QPoint& topLeft) {
+void WindowImpl::MoveFrameTo(const QPoint& topLeft, const QMargins& margins) {
     if (!m_pWidget->isWindow()) {
         m_pWidget->move(topLeft);
         return;
     }
     // By the client's place, the known margins added: the widget's move adds the frame it last
     // measured, which for a window framed since may still be none (a title bar too high).
-    const QMargins margins = detail::KnownFrameMargins(*m_pWidget);
     m_pWidget->setGeometry(
         QRect(topLeft + QPoint(margins.left(), margins.top()), m_pWidget->size()));
 }

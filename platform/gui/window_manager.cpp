@@ -101,7 +101,36 @@ class WindowManagerWatch : public QObject {
             // margins change with every move.
             impl->Centre(*impl->m_centring);
             RecentreOwned(m_hWnd);
+            SettleCentring(m_hWnd, kSettleChecks);
         }
+    }
+
+    // Qt measures a frame without published extents from the window tree, which a manager
+    // still building the frame changes under it (i3): the margins a window was centred with
+    // may be gone a moment later, with no event to tell. Measured again a little later, and
+    // centred again where they changed.
+    static constexpr int kSettleChecks = 3;
+    static constexpr int kSettleMs = 250;
+    static void SettleCentring(HWND window, int checksLeft) {
+        WindowImpl* impl = WindowImplOf(window);
+        QWidget* widget = impl != nullptr ? impl->TopWidget() : nullptr;
+        if (widget == nullptr) {
+            return;
+        }
+        QTimer::singleShot(kSettleMs, widget, [window, checksLeft] {
+            WindowImpl* settled = WindowImplOf(window);
+            QWidget* top = settled != nullptr ? settled->TopWidget() : nullptr;
+            if (top == nullptr || !top->isVisible() || !settled->m_centring || !FrameSized(*top)) {
+                return;
+            }
+            if (KnownFrameMargins(*top) != settled->m_appliedMargins) {
+                settled->Centre(*settled->m_centring);
+                RecentreOwned(window);
+            }
+            if (checksLeft > 1) {
+                SettleCentring(window, checksLeft - 1);
+            }
+        });
     }
 
     // A pop-up centred over its owner before the owner moved to take its frame into account

@@ -107,14 +107,9 @@ start_manager() {
 # Faults seen under one manager and not mended yet, each a "<kind> <dialog>" of a check: such a
 # check is reported as KNOWN FAULT, not counted as failed, and a check of them that passes says
 # so, to be taken off the list.
-# The ones marked "at times" fail in some runs only, more often on a loaded machine.
 known_faults() {
     case "$manager" in
-        xfwm4) echo "frame backdrop" ;;        # drops the side borders of a full-width window, 5 px low
-        i3) # at times a dialog after the welcome is placed 18 px high, any of them, some in a run
-            printf 'centred %s\n' destination picker cancel-confirmation progress \
-                cancel-while-copying overwrite-question finished message-box
-            ;;
+        xfwm4) echo "frame backdrop" ;; # drops the side borders of a full-width window, 5 px low
     esac
 }
 # Results: one line per check; the summary counts them per kind of check.

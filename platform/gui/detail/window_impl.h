@@ -59,8 +59,9 @@ class WindowImpl : public QObject {
     void ApplyPendingFrame();
     // CenterWindow: the frame centred as told, kept on the screen; a control in its parent.
     void Centre(const Centring& centring);
-    // Puts the frame's top left corner there (a control's: in its parent).
-    void MoveFrameTo(const QPoint& topLeft);
+    // Puts the frame's top left corner there, the frame measured with those margins (a
+    // control's: in its parent).
+    void MoveFrameTo(const QPoint& topLeft, const QMargins& margins);
 
     CWnd* m_pWnd = nullptr;  // null once the window is destroyed
     HWND m_hWnd = nullptr;
