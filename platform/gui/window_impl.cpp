@@ -164,6 +164,7 @@ QWidget* WindowImpl::TopWidget() const {
 
 void WindowImpl::SetFrameRect(const QRect& frame) {
     m_centring.reset();
+    m_centredFrameAt.reset();
     m_pendingFrame = frame;
     ApplyPendingFrame();
 }
@@ -216,6 +217,7 @@ void WindowImpl::Centre(const Centring& centring) {
     left = std::max(bounds.left(), std::min(left, bounds.right() + 1 - frame.width()));
     top = std::max(bounds.top(), std::min(top, bounds.bottom() + 1 - frame.height()));
     m_pendingFrame.reset();
+    m_centredFrameAt = widget->isWindow() ? std::optional<QPoint>(QPoint(left, top)) : std::nullopt;
     MoveFrameTo(QPoint(left, top), margins);
 }
 

@@ -107,8 +107,9 @@ class WindowManagerWatch : public QObject {
 
     // Qt measures a frame without published extents from the window tree, which a manager
     // still building the frame changes under it (i3): the margins a window was centred with
-    // may be gone a moment later, with no event to tell. Measured again a little later, and
-    // centred again where they changed.
+    // may be gone a moment later, with no event to tell. And a manager that adopts windows
+    // already shown may keep one where it was (mutter). Measured again a little later: centred
+    // again where the margins changed, moved again where the frame is not where it was put.
     static constexpr int kSettleChecks = 3;
     static constexpr int kSettleMs = 250;
     static void SettleCentring(HWND window, int checksLeft) {
@@ -126,6 +127,9 @@ class WindowManagerWatch : public QObject {
             if (KnownFrameMargins(*top) != settled->m_appliedMargins) {
                 settled->Centre(*settled->m_centring);
                 RecentreOwned(window);
+            } else if (settled->m_centredFrameAt &&
+                       FrameRectOf(*top).topLeft() != *settled->m_centredFrameAt) {
+                settled->MoveFrameTo(*settled->m_centredFrameAt, settled->m_appliedMargins);
             }
             if (checksLeft > 1) {
                 SettleCentring(window, checksLeft - 1);
@@ -149,6 +153,16 @@ class WindowManagerWatch : public QObject {
         }
     }
 
+    static void SettleTree(HWND owner) {
+        SettleCentring(owner, kSettleChecks);
+        for (HWND owned : OwnedWindows(owner)) {
+            const auto record = FindWindowRecord(owned);
+            if (record && IsTopLevel(record->kind)) {
+                SettleTree(owned);
+            }
+        }
+    }
+
     // A manager started after the window was shown frames it without giving any window the
     // keyboard: once framed, the frontmost pop-up of its owners takes it, as an activation does.
     void FollowLateFraming(const QWidget& widget, bool painted) {
@@ -160,6 +174,8 @@ class WindowManagerWatch : public QObject {
         } else if (m_bShownUnframed) {
             m_bShownUnframed = false;
             ActivateFrontmost(TopOwner(m_hWnd));
+            // The manager took every window shown, but only some of them hear of it.
+            SettleTree(TopOwner(m_hWnd));
         }
     }
 

@@ -5,24 +5,27 @@
 # welcome (Return must open the destination dialog) or at the destination dialog, which is
 # modeless (Alt+C must ask whether to cancel); the dialog stays centred over the backdrop.
 #
-#   late_window_manager.sh <openbox|icewm|fluxbox> <welcome|destination> <Setup program>
-#                          <example delivery>
+#   late_window_manager.sh <manager> <welcome|destination> <Setup program> <example delivery>
+#
+# <manager> is one of the matrix's: openbox, xfwm4, mutter, kwin, icewm, fluxbox, i3.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/window_lib.sh"
 manager="$1"
 stage="$2"
-case "$manager" in
-    openbox | icewm | fluxbox) ;;
-    *) fail "unknown window manager $manager" ;;
-esac
-command -v "$manager" >/dev/null || skip "$manager is not installed (scripts/install-deps.sh)"
+program="$(manager_program "$manager")"
+command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
 command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
 command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
 command -v xprop >/dev/null || skip "no xprop here (package x11-utils)"
 if [[ -z "${DISPLAY:-}" ]]; then
     exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
+fi
+# The desktops' managers talk to a session bus; each run has its own.
+if [[ -z "${SETUP_LATE_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
+    export SETUP_LATE_BUS=1
+    exec dbus-run-session -- "$0" "$@"
 fi
 
 setup="$(realpath "$3")"
@@ -40,27 +43,16 @@ cleanup() {
         kill -0 "$manager_pid" 2>/dev/null || break
         sleep 0.1
     done
+    end_bus_services
     rm -rf "$work"
 }
 trap cleanup EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 cp -r "$example" "$work/delivery"
 caption() { config_line "$work/delivery/SETUP.TXT" "$1"; }
-
-start_manager() {
-    case "$manager" in
-        openbox) openbox --sm-disable >"$work/manager.log" 2>&1 & ;;
-        *) "$manager" >"$work/manager.log" 2>&1 & ;;
-    esac
-    manager_pid=$!
-    for _ in $(seq 200); do
-        kill -0 "$manager_pid" 2>/dev/null || fail "$manager ended: $(tail -5 "$work/manager.log")"
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.1
-    done
-    fail "$manager did not start"
-}
 
 cd "$work/delivery"
 "$setup" >"$setup_log" 2>&1 &
@@ -75,7 +67,7 @@ if [[ "$stage" == destination ]]; then
     next="$(caption 8)"
 fi
 
-start_manager
+start_window_manager "$manager" "$work/manager.log" "$work"
 backdrop="$(wait_for_window Setup)"
 managed() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state"; }
 eventually managed "$backdrop" || fail "$manager did not take the backdrop"

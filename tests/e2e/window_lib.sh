@@ -1,6 +1,7 @@
 # Shared by the real-window scripts (sourced): failing and skipping, the lines of a configuration
 # file as the program reads them, finding and waiting for a window of the program, whether a
-# window has the keyboard, and stopping what the script started. The caller sets setup_pid to the
+# window has the keyboard, starting a window manager of the matrix, and stopping what the script
+# started. The caller sets setup_pid to the
 # program's process, and may set setup_log (shown when the program ends while awaited) and
 # window_wait_tenths (how long a window may take to appear, 20 s unless told).
 
@@ -140,4 +141,50 @@ start_half_read_fs() {  # <mount point> <release>
         sleep 0.1
     done
     fail "the FUSE folder did not appear"
+}
+
+# The program of a window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
+# i3).
+manager_program() {  # <manager>
+    case "$1" in
+        openbox | xfwm4 | mutter | icewm | fluxbox | i3) echo "$1" ;;
+        kwin) echo kwin_x11 ;;
+        *) fail "unknown window manager $1" ;;
+    esac
+}
+
+# Starts the window manager on the display, its output in <log>, and waits until it has taken
+# the screen; its process is $manager_pid. <work> holds a configuration it may need.
+start_window_manager() {  # <manager> <log> <work>
+    local manager="$1" log="$2"
+    case "$manager" in
+        openbox) openbox --sm-disable >"$log" 2>&1 & ;;
+        xfwm4) xfwm4 --compositor=off --sm-client-disable >"$log" 2>&1 & ;;
+        mutter) mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
+        kwin) QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$log" 2>&1 & ;;
+        icewm) icewm >"$log" 2>&1 & ;;
+        fluxbox) fluxbox >"$log" 2>&1 & ;;
+        i3)
+            # The manager's own defaults; without a bar, so the screen is the backdrop's.
+            printf 'font pango:monospace 8\n' >"$3/i3.config"
+            i3 -c "$3/i3.config" >"$log" 2>&1 &
+            ;;
+    esac
+    manager_pid=$!
+    for _ in $(seq 200); do
+        kill -0 "$manager_pid" 2>/dev/null || fail "$manager ended: $(tail -5 "$log")"
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "$manager did not start"
+}
+
+# A service the manager had the session bus start (kwin's kglobalaccel) outlives the bus and
+# holds the test's output open: ended by the process id the bus names.
+end_bus_services() {
+    local service
+    service="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.kde.kglobalaccel 2>/dev/null |
+        awk '/uint32/ {print $2}' || true)"
+    [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
 }

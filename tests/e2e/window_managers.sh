@@ -17,19 +17,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/window_lib.sh"
 manager="$1"
 
-manager_command() {
-    case "$manager" in
-        openbox) echo openbox ;;
-        xfwm4) echo xfwm4 ;;
-        mutter) echo mutter ;;
-        kwin) echo kwin_x11 ;;
-        icewm) echo icewm ;;
-        fluxbox) echo fluxbox ;;
-        i3) echo i3 ;;
-        *) fail "unknown window manager $manager" ;;
-    esac
-}
-program="$(manager_command)"
+program="$(manager_program "$manager")"
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
 require_windows_and_fuse
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -64,13 +52,7 @@ cleanup() {
         wait "$fuse_pid" 2>/dev/null || true
     fi
     kill_if_running "$manager_pid"
-    # A service the manager had the session bus start (kwin's kglobalaccel) outlives the bus and
-    # holds the test's output open: ended by the process id the bus names.
-    local service
-    service="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.kde.kglobalaccel 2>/dev/null |
-        awk '/uint32/ {print $2}' || true)"
-    [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
+    end_bus_services
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -80,27 +62,7 @@ mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 start_manager() {
-    local log="$work/manager.log"
-    case "$manager" in
-        openbox) openbox --sm-disable >"$log" 2>&1 & ;;
-        xfwm4) xfwm4 --compositor=off --sm-client-disable >"$log" 2>&1 & ;;
-        mutter) mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
-        kwin) QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$log" 2>&1 & ;;
-        icewm) icewm >"$log" 2>&1 & ;;
-        fluxbox) fluxbox >"$log" 2>&1 & ;;
-        i3)
-            # The manager's own defaults; without a bar, so the screen is the backdrop's.
-            printf 'font pango:monospace 8\n' >"$work/i3.config"
-            i3 -c "$work/i3.config" >"$log" 2>&1 &
-            ;;
-    esac
-    manager_pid=$!
-    for _ in $(seq 200); do
-        kill -0 "$manager_pid" 2>/dev/null || fail "$program ended: $(tail -5 "$log")"
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "$program did not start"
+    start_window_manager "$manager" "$work/manager.log" "$work"
     sleep 1  # its panels and its own windows placed
 }
 

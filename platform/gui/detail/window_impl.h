@@ -83,8 +83,9 @@ class WindowImpl : public QObject {
     // How the window was centred; it is centred again when its frame margins become known, as
     // a frame placed is placed again.
     std::optional<Centring> m_centring;
-    QMargins m_appliedMargins;           // the frame margins the frame was placed or centred with
-    bool m_bMinimizedByProgram = false;  // ShowWindow may minimise what the user may not
+    QMargins m_appliedMargins;  // the frame margins the frame was placed or centred with
+    std::optional<QPoint> m_centredFrameAt;  // where centring last put the frame's top left
+    bool m_bMinimizedByProgram = false;      // ShowWindow may minimise what the user may not
     std::optional<QColor> m_background;  // the window class's background, erased before painting
     // Replaces the widget's own text setting (the file dialog's OK button).
     std::function<void(const std::string&)> m_textSetter;
