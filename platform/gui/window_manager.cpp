@@ -227,25 +227,45 @@ QWidget* InputFocusHolder(xcb_connection_t* connection) {
 
 // Whether the activation of the pop-up is to be asked again: it lacks the keyboard while
 // another window of the program has it (never taken back from another program).
-bool ActivationRefused(const QWidget& popup) {
+// Whether the widget is the window of one of the pop-up's owners, direct or not.
+bool IsOwnerOf(const QWidget* widget, HWND popup) {
+    const WindowImpl* impl = WindowImplOf(popup);
+    for (HWND owner = impl != nullptr ? impl->m_hOwner : nullptr; owner != nullptr;) {
+        const WindowImpl* ownerImpl = WindowImplOf(owner);
+        if (ownerImpl == nullptr) {
+            return false;
+        }
+        if (ownerImpl->TopWidget() == widget) {
+            return true;
+        }
+        owner = ownerImpl->m_hOwner;
+    }
+    return false;
+}
+
+// Whether the activation of the pop-up is to be asked again: the keyboard is still in one of
+// its owners, which was to hand it on. Not where the reader has since chosen another window,
+// of another program or of Setup's own (a second pop-up beside it).
+bool ActivationRefused(const QWidget& popup, HWND popupHandle) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) {
-        return !popup.isActiveWindow() && QApplication::activeWindow() != nullptr;
+        return !popup.isActiveWindow() && IsOwnerOf(QApplication::activeWindow(), popupHandle);
     }
     const QWidget* holder = InputFocusHolder(x11->connection());
-    return holder != nullptr && holder != &popup;
+    return holder != nullptr && holder != &popup && IsOwnerOf(holder, popupHandle);
 }
 
 void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
-    WindowImpl* target = WindowImplOf(LastActivePopup(window));
+    const HWND popup = LastActivePopup(window);
+    WindowImpl* target = WindowImplOf(popup);
     QWidget* widget = target != nullptr ? target->TopWidget() : nullptr;
     if (widget == nullptr) {
         return;
     }
     const bool first = triesLeft == kActivationTries;
     QTimer::singleShot(
-        delayMs, widget, [widget = QPointer<QWidget>(widget), window, triesLeft, first] {
-            if (!widget || !widget->isVisible() || (!first && !ActivationRefused(*widget))) {
+        delayMs, widget, [widget = QPointer<QWidget>(widget), window, popup, triesLeft, first] {
+            if (!widget || !widget->isVisible() || (!first && !ActivationRefused(*widget, popup))) {
                 return;
             }
             if (widget->isMinimized()) {
