@@ -20,6 +20,7 @@ if [[ -z "${SETUP_DESKTOP_BUS:-}" ]] && command -v dbus-run-session >/dev/null; 
 fi
 source "$here/window_lib.sh"
 command -v openbox >/dev/null || skip "openbox is not installed"
+require_windows_and_fuse
 # The program starts slower here: a window manager, the accessibility bus, scale factors.
 window_wait_tenths=300
 
@@ -33,11 +34,21 @@ python=/usr/bin/python3
 work="$(mktemp -d -t setup-desktop-XXXXXX)"
 pids=()
 setup_pid=""
+fuse_pid=""
+mount_point=""
 cleanup() {
     for pid in "${pids[@]}" "$setup_pid"; do
         kill_if_running "$pid"
     done
+    stop_half_read_fs
     rm -rf "$work"
+}
+stop_half_read_fs() {
+    [[ -n "$fuse_pid" ]] || return 0
+    fusermount -u -z "$mount_point" 2>/dev/null || true
+    kill_if_running "$fuse_pid"
+    wait "$fuse_pid" 2>/dev/null || true
+    fuse_pid=""
 }
 trap cleanup EXIT
 
@@ -228,21 +239,15 @@ run_installation() {  # <scale> <screenshot prefix>
     [[ ! -e "$home/Desktop" ]] || fail "a Desktop folder was made beside the XDG one"
 }
 
-# A cancelled run: many files keep the copy going while Cancel is confirmed, and the last file
-# is asked about, so the copy cannot end before the cancel is seen.
+# A cancelled run: the copy is held inside a file served through FUSE until Cancel is confirmed,
+# so it cannot end, nor ask a question, before the cancel is seen.
 run_cancelled() {  # <scale> <screenshot prefix>
     local scale="$1" prefix="$2" delivery="$work/cancel-$1" home="$work/cancel-home-$1" window
+    local release="$work/release-$1"
     cp -r "$example" "$delivery"
-    mkdir -p "$delivery/Code/zz" "$home/SmallMachines/zz"
-    echo "x" >"$delivery/Code/zz/a"
-    "$python" - "$delivery/Code/zz" <<'PY'
-import os, sys
-folder = sys.argv[1]
-for i in range(20000):
-    os.link(os.path.join(folder, "a"), os.path.join(folder, f"f{i:05d}"))
-open(os.path.join(folder, "zzzz.txt"), "w").write("new\n")
-PY
-    echo "old" >"$home/SmallMachines/zz/zzzz.txt"
+    mount_point="$delivery/Code/Z"
+    mkdir -p "$mount_point" "$home"
+    start_half_read_fs "$mount_point" "$release"
     HOME="$home" start_setup "$scale" "$delivery"
     key "$(wait_for_window "$(caption 4)")" Return
     key "$(wait_for_window "$(caption 6)")" alt+o
@@ -250,16 +255,13 @@ PY
     window="$(wait_for_window "$(caption 8)")"
     shot "$prefix-108-102-cancel-while-copying"
     key "$window" Return
-    for _ in $(seq 100); do
-        window="$(find_window "$(caption 17)")"
-        [[ -n "$window" ]] && { key "$window" Escape; break; }
-        [[ -n "$(find_window "$(caption 24)")" ]] && break
-        sleep 0.1
-    done
+    wait_for_window_gone "$(caption 8)"
+    touch "$release"
     window="$(wait_for_window "$(caption 24)")"
     shot "$prefix-111-cancelled"
     key "$window" Return
     end_setup
+    stop_half_read_fs
 }
 
 for scale in 1 1.5 2; do
