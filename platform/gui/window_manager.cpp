@@ -195,7 +195,7 @@ namespace {
 // last click (mutter, kwin), or take the keyboard back to the clicked owner after it granted the
 // request, with no focus event for the program to see. Qt's own record of the active window then
 // names the pop-up while the X server's input focus is on the owner: the server is asked, and
-// the request made again while the keyboard is in another of the program's windows.
+// the request made again while the keyboard is in one of the pop-up's owners.
 constexpr int kActivationTries = 5;
 constexpr int kActivationRetryMs = 150;
 
