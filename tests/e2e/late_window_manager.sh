@@ -19,14 +19,7 @@ command -v "$program" >/dev/null || skip "$program is not installed (scripts/ins
 command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
 command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
 command -v xprop >/dev/null || skip "no xprop here (package x11-utils)"
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
-fi
-# The desktops' managers talk to a session bus; each run has its own.
-if [[ -z "${SETUP_LATE_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
-    export SETUP_LATE_BUS=1
-    exec dbus-run-session -- "$0" "$@"
-fi
+rerun_on_own_display_and_bus "$0" "$@"
 
 setup="$(realpath "$3")"
 example="$(realpath "$4")"

@@ -188,3 +188,15 @@ end_bus_services() {
         awk '/uint32/ {print $2}' || true)"
     [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
 }
+
+# Runs the calling script ("$0" "$@") again on an Xvfb of its own at 1280x1024, then inside a
+# session bus of its own, which the desktops' managers talk to; returns only in that last run.
+rerun_on_own_display_and_bus() {
+    if [[ -z "${DISPLAY:-}" ]]; then
+        exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$@"
+    fi
+    if [[ -z "${SETUP_OWN_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
+        export SETUP_OWN_BUS=1
+        exec dbus-run-session -- "$@"
+    fi
+}

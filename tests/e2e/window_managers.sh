@@ -20,14 +20,7 @@ manager="$1"
 program="$(manager_program "$manager")"
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
 require_windows_and_fuse
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
-fi
-# The desktops' managers talk to a session bus; each run has its own.
-if [[ -z "${SETUP_MATRIX_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
-    export SETUP_MATRIX_BUS=1
-    exec dbus-run-session -- "$0" "$@"
-fi
+rerun_on_own_display_and_bus "$0" "$@"
 
 setup="$(realpath "$2")"
 example="$(realpath "$3")"
