@@ -225,8 +225,6 @@ QWidget* InputFocusHolder(xcb_connection_t* connection) {
     return nullptr;
 }
 
-// Whether the activation of the pop-up is to be asked again: it lacks the keyboard while
-// another window of the program has it (never taken back from another program).
 // Whether the widget is the window of one of the pop-up's owners, direct or not.
 bool IsOwnerOf(const QWidget* widget, HWND popup) {
     const WindowImpl* impl = WindowImplOf(popup);
