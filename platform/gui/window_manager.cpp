@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -26,6 +28,88 @@ HWND TopOwner(HWND window) {
         window = impl->m_hOwner;
     }
     return window;
+}
+
+// Back from minimised into the state it had: a backdrop the manager maximised stays so.
+void Unminimise(QWidget& widget) {
+    widget.setWindowState(widget.windowState() & ~Qt::WindowMinimized);
+}
+
+QRect WorkAreaOf(const QWidget& widget) {
+    const QScreen* screen = widget.screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+using XReply = std::unique_ptr<void, decltype(&std::free)>;
+
+xcb_connection_t* XConnection() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// Whether the window manager publishes a working area (_NET_WORKAREA on the root window).
+bool WorkAreaPublished(xcb_connection_t* connection) {
+    static constexpr char kName[] = "_NET_WORKAREA";
+    auto* atomReply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
+    const XReply atomHeld(atomReply, &std::free);
+    if (atomReply == nullptr || atomReply->atom == XCB_NONE) {
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* propertyReply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atomReply->atom, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    const XReply propertyHeld(propertyReply, &std::free);
+    return propertyReply != nullptr && xcb_get_property_value_length(propertyReply) >= 16;
+}
+
+// The frame of a window the manager framed, where the X server has it: a manager that places
+// every window itself (weston) sends no configure event for Qt to learn the client's place
+// from, and where it publishes no frame extents Qt may not have measured the frame; then the
+// manager's own window around the client (a child of the root) is the frame. None where the
+// window is not framed yet, or not by a window of the manager's (XWayland under sway).
+std::optional<QRect> FrameOnScreen(const QWidget& widget) {
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created)) {
+        return FrameSized(widget) ? std::optional<QRect>(FrameRectOf(widget)) : std::nullopt;
+    }
+    const auto client = static_cast<xcb_window_t>(widget.winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr);
+    const XReply originHeld(origin, &std::free);
+    if (origin == nullptr) {
+        return std::nullopt;
+    }
+    if (FrameSized(widget)) {
+        return QRect(QPoint(origin->dst_x, origin->dst_y), widget.size())
+            .marginsAdded(KnownFrameMargins(widget));
+    }
+    xcb_window_t window = client;
+    for (int depth = 0; depth < 16; ++depth) {
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const XReply treeHeld(tree, &std::free);
+        if (tree == nullptr) {
+            return std::nullopt;
+        }
+        if (tree->parent == root || tree->parent == XCB_NONE) {
+            break;
+        }
+        window = tree->parent;
+    }
+    if (window == client) {
+        return std::nullopt;
+    }
+    auto* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    const XReply geometryHeld(geometry, &std::free);
+    if (geometry == nullptr) {
+        return std::nullopt;
+    }
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                 geometry->height + 2 * border);
 }
 
 class WindowManagerWatch : public QObject {
@@ -48,6 +132,9 @@ class WindowManagerWatch : public QObject {
             // keeps it where it is): its first paint comes after the manager framed it.
             FollowFrameMargins(*widget);
             FollowLateFraming(*widget, event->type() == QEvent::Paint);
+            if (event->type() == QEvent::Paint) {
+                FollowPlacement(*widget);
+            }
         }
         return false;
     }
@@ -80,7 +167,7 @@ class WindowManagerWatch : public QObject {
         if ((impl->m_dwStyle & WS_MINIMIZEBOX) == 0 && !impl->m_bMinimizedByProgram) {
             QTimer::singleShot(0, &widget, [widget = QPointer<QWidget>(&widget)] {
                 if (widget) {
-                    widget->showNormal();
+                    Unminimise(*widget);
                 }
             });
         }
@@ -88,13 +175,16 @@ class WindowManagerWatch : public QObject {
 
     // A manager reports the frame only after the window is mapped: a frame placed or centred
     // before is placed or centred again with the margins known.
-    void FollowFrameMargins(const QWidget& widget) const {
+    void FollowFrameMargins(const QWidget& widget) {
         WindowImpl* impl = WindowImplOf(m_hWnd);
         if (impl == nullptr || widget.windowHandle() == nullptr || !widget.isVisible() ||
             KnownFrameMargins(widget) == impl->m_appliedMargins) {
             return;
         }
         if (impl->m_pendingFrame) {
+            if (impl->m_bMaximisedToFill && widget.isMaximized()) {
+                return;  // the manager's own fit, not to be undone by the placement
+            }
             impl->ApplyPendingFrame();
         } else if (impl->m_centring && impl->m_appliedMargins.isNull() && FrameSized(widget)) {
             // Once, when the frame first becomes known; never by a frame not sized yet, whose
@@ -133,6 +223,63 @@ class WindowManagerWatch : public QObject {
             }
             if (checksLeft > 1) {
                 SettleCentring(window, checksLeft - 1);
+            }
+        });
+    }
+
+    // A manager may keep a frame from where it was placed: xfwm4 keeps the top border of a frame
+    // as wide as the screen on the screen (its client 5 px low, the bottom off the screen), and
+    // weston places every window itself and publishes no working area. Looked at a little
+    // after the window is first painted: a frame asked to fill the screen where no working
+    // area is published is asked to be maximised, the manager's own way to fill it (weston);
+    // any other frame the manager kept partly off the working area is cut to it from where the
+    // manager put it (xfwm4).
+    void FollowPlacement(const QWidget& widget) {
+        WindowImpl* impl = WindowImplOf(m_hWnd);
+        if (m_bPlacementWatched || impl == nullptr || !impl->m_pendingFrame ||
+            !widget.isVisible()) {
+            return;
+        }
+        m_bPlacementWatched = true;
+        SettlePlacement(m_hWnd, kSettleChecks, false);
+    }
+
+    static void SettlePlacement(HWND window, int checksLeft, bool maximiseAsked) {
+        WindowImpl* impl = WindowImplOf(window);
+        QWidget* widget = impl != nullptr ? impl->TopWidget() : nullptr;
+        if (widget == nullptr) {
+            return;
+        }
+        QTimer::singleShot(kSettleMs, widget, [window, checksLeft, maximiseAsked] {
+            WindowImpl* placed = WindowImplOf(window);
+            QWidget* top = placed != nullptr ? placed->TopWidget() : nullptr;
+            if (top == nullptr || !top->isVisible() || top->isMaximized() ||
+                !placed->m_pendingFrame) {
+                return;
+            }
+            const QRect asked = *placed->m_pendingFrame;
+            const std::optional<QRect> framed = FrameOnScreen(*top);
+            if (framed && *framed == asked) {
+                return;
+            }
+            if (checksLeft > 1) {
+                SettlePlacement(window, checksLeft - 1, maximiseAsked);
+                return;
+            }
+            if (!framed) {
+                return;
+            }
+            const QRect frame = *framed;
+            const QRect area = WorkAreaOf(*top);
+            xcb_connection_t* connection = XConnection();
+            if (!maximiseAsked && asked == area && connection != nullptr &&
+                !WorkAreaPublished(connection)) {
+                placed->m_bMaximisedToFill = true;
+                top->setWindowState(top->windowState() | Qt::WindowMaximized);
+                SettlePlacement(window, kSettleChecks, true);
+            } else if (!area.contains(frame)) {
+                placed->m_pendingFrame = frame.intersected(area);
+                placed->ApplyPendingFrame();
             }
         });
     }
@@ -180,7 +327,8 @@ class WindowManagerWatch : public QObject {
     }
 
     HWND m_hWnd;
-    bool m_bShownUnframed = false;  // painted on the screen before any manager framed it
+    bool m_bPlacementWatched = false;  // the placement is looked at again once, when first painted
+    bool m_bShownUnframed = false;     // painted on the screen before any manager framed it
 };
 
 }  // namespace
@@ -202,10 +350,9 @@ constexpr int kActivationRetryMs = 150;
 // The program's top-level widget whose X window holds the input focus or contains the window
 // that does; null where another program or nothing holds it.
 QWidget* InputFocusHolder(xcb_connection_t* connection) {
-    using Reply = std::unique_ptr<void, decltype(&std::free)>;
     auto* focusReply =
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    const Reply focusHeld(focusReply, &std::free);
+    const XReply focusHeld(focusReply, &std::free);
     xcb_window_t window = focusReply != nullptr ? focusReply->focus : XCB_NONE;
     const QWidgetList topLevels = QApplication::topLevelWidgets();
     for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
@@ -216,7 +363,7 @@ QWidget* InputFocusHolder(xcb_connection_t* connection) {
         }
         auto* treeReply =
             xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        const Reply treeHeld(treeReply, &std::free);
+        const XReply treeHeld(treeReply, &std::free);
         if (treeReply == nullptr || treeReply->parent == treeReply->root) {
             break;
         }
@@ -245,11 +392,11 @@ bool IsOwnerOf(const QWidget* widget, HWND popup) {
 // its owners, which was to hand it on. Not where the reader has since chosen another window,
 // of another program or of Setup's own (a second pop-up beside it).
 bool ActivationRefused(const QWidget& popup, HWND popupHandle) {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) {
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr) {
         return !popup.isActiveWindow() && IsOwnerOf(QApplication::activeWindow(), popupHandle);
     }
-    const QWidget* holder = InputFocusHolder(x11->connection());
+    const QWidget* holder = InputFocusHolder(connection);
     return holder != nullptr && holder != &popup && IsOwnerOf(holder, popupHandle);
 }
 
@@ -267,7 +414,7 @@ void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
                 return;
             }
             if (widget->isMinimized()) {
-                widget->showNormal();
+                Unminimise(*widget);
             }
             if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
                 widget->raise();  // the offscreen platform has no stacking, and says so

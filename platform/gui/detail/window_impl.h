@@ -86,6 +86,7 @@ class WindowImpl : public QObject {
     QMargins m_appliedMargins;  // the frame margins the frame was placed or centred with
     std::optional<QPoint> m_centredFrameAt;  // where centring last put the frame's top left
     bool m_bMinimizedByProgram = false;      // ShowWindow may minimise what the user may not
+    bool m_bMaximisedToFill = false;     // maximised where the manager would not place the frame
     std::optional<QColor> m_background;  // the window class's background, erased before painting
     // Replaces the widget's own text setting (the file dialog's OK button).
     std::function<void(const std::string&)> m_textSetter;
