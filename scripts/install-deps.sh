@@ -17,6 +17,8 @@ packages=(
     dosfstools fusefat python3-fusepy
     # the window managers of the real-window matrix
     xfwm4 mutter kwin-x11 icewm fluxbox i3-wm
+    # and the Wayland compositors, through their XWayland
+    sway weston xwayland grim x11-xserver-utils
 )
 
 missing=()

@@ -144,13 +144,71 @@ start_half_read_fs() {  # <mount point> <release>
 }
 
 # The program of a window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
-# i3).
+# i3, and the Wayland compositors sway and weston, whose X server is their XWayland).
 manager_program() {  # <manager>
     case "$1" in
-        openbox | xfwm4 | mutter | icewm | fluxbox | i3) echo "$1" ;;
+        openbox | xfwm4 | mutter | icewm | fluxbox | i3 | sway | weston) echo "$1" ;;
         kwin) echo kwin_x11 ;;
         *) fail "unknown window manager $1" ;;
     esac
+}
+
+# Whether the manager is a Wayland compositor that brings its own X server (XWayland).
+is_compositor() { [[ "$1" == sway || "$1" == weston ]]; }
+
+# Starts a compositor headless at 1280x1024 with XWayland, its output in <log>, and exports
+# DISPLAY for its X server; its process is $manager_pid, its runtime folder $compositor_dir
+# (removed by the caller). sway refuses to run as root: there it runs as nobody, and lets root's
+# programs in to its X server.
+start_compositor() {  # <manager> <log>
+    local manager="$1" log="$2" display="" _
+    compositor_dir="$(mktemp -d -t "setup-$manager-XXXXXX")"
+    chmod 700 "$compositor_dir"
+    local as_user=()
+    if [[ "$manager" == sway && "$(id -u)" == 0 ]]; then
+        chown nobody "$compositor_dir"
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    case "$manager" in
+        sway)
+            # sway's default turns every program's activation request into an urgency mark:
+            # "smart" grants it for a window on the screen, as X11 managers do.
+            printf '%s\n' 'xwayland enable' 'output * resolution 1280x1024' \
+                'focus_on_window_activation smart' \
+                "exec sh -c 'echo \"\$DISPLAY\" >\"\$XDG_RUNTIME_DIR/display\"'" \
+                >"$compositor_dir/config"
+            env -i PATH="$PATH" HOME="$compositor_dir" XDG_RUNTIME_DIR="$compositor_dir" \
+                WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+                "${as_user[@]}" sway -c "$compositor_dir/config" >"$log" 2>&1 &
+            ;;
+        weston)
+            env -i PATH="$PATH" HOME="$compositor_dir" XDG_RUNTIME_DIR="$compositor_dir" \
+                weston --backend=headless-backend.so --xwayland --width=1280 --height=1024 \
+                --socket=wayland-1 >"$log" 2>&1 &
+            ;;
+    esac
+    manager_pid=$!
+    for _ in $(seq 200); do
+        kill -0 "$manager_pid" 2>/dev/null || fail "$manager ended: $(tail -5 "$log")"
+        case "$manager" in
+            sway) display="$(cat "$compositor_dir/display" 2>/dev/null || true)" ;;
+            weston) display="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log")" ;;
+        esac
+        [[ -n "$display" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$display" ]] || fail "$manager started no X server"
+    export DISPLAY="$display"
+    if [[ ${#as_user[@]} -gt 0 ]]; then
+        env -i PATH="$PATH" DISPLAY="$display" "${as_user[@]}" xhost +si:localuser:root >/dev/null
+    fi
+    export SWAYSOCK=""
+    [[ "$manager" != sway ]] || SWAYSOCK="$(ls "$compositor_dir"/sway-ipc.*.sock)"
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "$manager did not take its X server"
 }
 
 # Starts the window manager on the display, its output in <log>, and waits until it has taken
@@ -189,10 +247,11 @@ end_bus_services() {
     [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
 }
 
-# Runs the calling script ("$0" "$@") again on an Xvfb of its own at 1280x1024, then inside a
-# session bus of its own, which the desktops' managers talk to; returns only in that last run.
+# Runs the calling script ("$0" "$@") again on an Xvfb of its own at 1280x1024 (not for a
+# compositor, which brings its own X server), then inside a session bus of its own, which the
+# desktops' managers talk to; returns only in that last run.
 rerun_on_own_display_and_bus() {
-    if [[ -z "${DISPLAY:-}" ]]; then
+    if [[ -z "${DISPLAY:-}" ]] && ! is_compositor "${manager:-}"; then
         exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$@"
     fi
     if [[ -z "${SETUP_OWN_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then

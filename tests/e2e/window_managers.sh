@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Setup under one window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
-# i3), on an Xvfb of its own at 1280x1024, driven only by key presses sent to no particular
+# i3), on an Xvfb of its own at 1280x1024, or under a Wayland compositor (sway, weston) headless
+# at 1280x1024 through its XWayland, driven only by key presses sent to no particular
 # window (what the reader's keyboard does). Checked: the backdrop's frame against the working
 # area (or the screen where none is published), and at every dialog (welcome, destination,
 # picker, cancel confirmation, progress, overwrite question, a message box, the final dialog)
@@ -19,6 +20,15 @@ manager="$1"
 
 program="$(manager_program "$manager")"
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
+if is_compositor "$manager"; then
+    command -v Xwayland >/dev/null || skip "no Xwayland here (package xwayland)"
+    if [[ "$manager" == sway ]]; then
+        command -v swaymsg >/dev/null || skip "no swaymsg here (package sway)"
+        command -v grim >/dev/null || skip "no grim here for the screenshots (package grim)"
+        [[ "$(id -u)" != 0 ]] || command -v xhost >/dev/null ||
+            skip "sway runs as nobody here and needs xhost to let root in (x11-xserver-utils)"
+    fi
+fi
 require_windows_and_fuse
 rerun_on_own_display_and_bus "$0" "$@"
 
@@ -32,6 +42,7 @@ work="$(mktemp -d -t "setup-wm-$manager-XXXXXX")"
 setup_pid=""
 setup_log="$work/setup.log"
 manager_pid=""
+compositor_dir=""
 fuse_pid=""
 release="$work/release"
 mount_point="$work/delivery/Code/Z"
@@ -46,7 +57,7 @@ cleanup() {
     fi
     kill_if_running "$manager_pid"
     end_bus_services
-    rm -rf "$work"
+    rm -rf "$work" "$compositor_dir"
 }
 trap cleanup EXIT
 window_wait_tenths=300
@@ -55,7 +66,11 @@ mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 start_manager() {
-    start_window_manager "$manager" "$work/manager.log" "$work"
+    if is_compositor "$manager"; then
+        start_compositor "$manager" "$work/manager.log"
+    else
+        start_window_manager "$manager" "$work/manager.log" "$work"
+    fi
     sleep 1  # its panels and its own windows placed
 }
 
@@ -64,13 +79,15 @@ start_manager() {
 # so, to be taken off the list.
 known_faults() {
     case "$manager" in
-        xfwm4) echo "frame backdrop" ;; # drops the side borders of a full-width window, 5 px low
+        # Places every X11 window itself, at a random point of the screen, and ignores moves.
+        weston) printf 'centred %s\n' welcome destination picker cancel-confirmation progress \
+            cancel-while-copying overwrite-question message-box finished ;;
     esac
 }
 # Results: one line per check; the summary counts them per kind of check.
 results="$work/results"
 : >"$results"
-record() {  # <kind> <dialog> <ok|FAIL> [detail]
+record() {  # <kind> <dialog> <ok|FAIL|not driven> [detail]
     local verdict="$3"
     if known_faults | grep -qxF "$1 $2"; then
         [[ "$verdict" == FAIL ]] && verdict="KNOWN FAULT" || verdict="ok, no longer a known fault"
@@ -97,7 +114,7 @@ geometry() {  # <window>: x y width height of the window on the screen
 # "x y width height" of the window's frame: the window and the frame extents the manager
 # publishes, else the manager's own window around it (a child of the root).
 frame_of() {  # <window>
-    local x y w h line l r t b window="$1" parent root
+    local x y w h line l r t b
     read -r x y w h < <(geometry "$1")
     line="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' | sed 's/.*= //; s/,//g' || true)"
     if [[ -n "$line" ]]; then
@@ -105,13 +122,7 @@ frame_of() {  # <window>
         echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
         return
     fi
-    root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
-    for _ in $(seq 10); do
-        parent="$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')"
-        [[ -z "$parent" || "$(decimal "$parent")" == "$(decimal "$root")" ]] && break
-        window="$parent"
-    done
-    geometry "$window"
+    manager_window_of "$1"
 }
 backdrop=""  # the backdrop of the current run, found when its first dialog appears
 find_backdrop() {  # the framed window of the program named "Setup"
@@ -122,26 +133,52 @@ find_backdrop() {  # the framed window of the program named "Setup"
     done
 }
 
-check_frame() {
-    local x y w h area screen frame sx sy sw sh
-    read -r x y w h < <(frame_of "$backdrop")
-    frame="$x $y $w $h"
+# "x y width height" of the manager's own window around the window (a child of the root; the
+# window itself where it has none).
+manager_window_of() {  # <window>
+    local window="$1" parent root
+    root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
+    for _ in $(seq 10); do
+        parent="$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')"
+        [[ -z "$parent" || "$(decimal "$parent")" == "$(decimal "$root")" ]] && break
+        window="$parent"
+    done
+    geometry "$window"
+}
+# Whether rectangle "x y w h" covers, or lies inside, another.
+covers() { # <x y w h> <x y w h>
+    local x y w h X Y W H
+    read -r x y w h <<<"$1"
+    read -r X Y W H <<<"$2"
+    ((x <= X && y <= Y && x + w >= X + W && y + h >= Y + H))
+}
+# The backdrop fills the working area (the screen where none is published): its client lies
+# inside it, and its frame, or where the published extents fall short (xfwm4 reports none for
+# the borders it keeps on the screen) the manager's own window on the screen, covers it.
+frame_detail=""
+frame_fits() {
+    local area screen client frame manager_window x y w h sw sh
     screen="0 0 $(xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' ')"
     area="$(root_cardinals _NET_WORKAREA | awk '{print $1, $2, $3, $4}' || true)"
-    if [[ -n "$area" && "$area" != "0 0 0 0" ]]; then
-        if [[ "$frame" == "$area" ]]; then
-            record frame backdrop ok "the working area $area"
-        else
-            record frame backdrop FAIL "frame $frame, working area $area"
-        fi
+    [[ -n "$area" && "$area" != "0 0 0 0" ]] || area="$screen"
+    client="$(geometry "$backdrop")"
+    frame="$(frame_of "$backdrop")"
+    read -r x y w h < <(manager_window_of "$backdrop")
+    read -r _ _ sw sh <<<"$screen"
+    # The manager's window as far as it is on the screen.
+    manager_window="$((x < 0 ? 0 : x)) $((y < 0 ? 0 : y))"
+    manager_window+=" $(((x + w > sw ? sw : x + w) - (x < 0 ? 0 : x)))"
+    manager_window+=" $(((y + h > sh ? sh : y + h) - (y < 0 ? 0 : y)))"
+    frame_detail="client $client, frame $frame, the manager's window $manager_window"
+    covers "$area" "$client" && { covers "$frame" "$area" || covers "$manager_window" "$area"; }
+}
+check_frame() {
+    local what="the working area"
+    root_cardinals _NET_WORKAREA | grep -q . || what="no working area; the screen"
+    if eventually frame_fits; then
+        record frame backdrop ok "fills $what: $frame_detail"
     else
-        # No working area: the backdrop covers the screen.
-        read -r sx sy sw sh <<<"$screen"
-        if ((x <= sx && y <= sy && x + w >= sx + sw && y + h >= sy + sh)); then
-            record frame backdrop ok "no working area; covers the screen $screen"
-        else
-            record frame backdrop FAIL "no working area; frame $frame, screen $screen"
-        fi
+        record frame backdrop FAIL "does not fill $what: $frame_detail"
     fi
 }
 
@@ -180,21 +217,61 @@ expect_keyboard() {  # <kind> <dialog name> <window>
     fi
 }
 
+# The screen as the reader sees it. A compositor's X server has no picture of its root window:
+# sway's screen is taken through the compositor, weston's dialog by its own window.
+screenshot() {  # <file> <window>
+    case "$manager" in
+        sway) env XDG_RUNTIME_DIR="$compositor_dir" WAYLAND_DISPLAY=wayland-1 grim "$1" ;;
+        weston) import -window "$2" "$1" ;;
+        *) import -window root "$1" ;;
+    esac
+}
+
+# The reader's click on the backdrop and their key that switches windows. A compositor takes
+# input only from its own devices, not from the X server's test extension: sway is told to focus
+# the backdrop and the previous window by its command, as its click and its keys do; weston has
+# no such command, so these are not driven there.
+not_driven="weston takes input only from its own devices and has no command to focus a window"
+click_backdrop() {
+    local bx by bw bh
+    case "$manager" in
+        sway) swaymsg -q "[id=$(decimal "$backdrop")] focus" ;;
+        weston) return 1 ;;
+        *)
+            read -r bx by bw bh < <(geometry "$backdrop")
+            # A point of the backdrop that no dialog covers: near its bottom left corner.
+            xdotool mousemove "$((bx + 8))" "$((by + bh - 8))" click 1
+            ;;
+    esac
+}
+switch_window() {
+    case "$manager" in
+        sway) swaymsg -q "focus prev" ;;
+        weston) return 1 ;;
+        *) xdotool key --clearmodifiers alt+Tab ;;
+    esac
+}
+
 # Every check at one dialog; its screenshot.
 at_dialog() {  # <dialog name> <window>
     local name="$1" dialog="$2" bx by bw bh
     sleep 0.4  # painted, the frame drawn
-    import -window root "$shots/$name.png"
+    screenshot "$shots/$name.png" "$dialog"
     check_centred "$name" "$dialog"
     expect_keyboard appears "$name" "$dialog"
     read -r bx by bw bh < <(geometry "$backdrop")
-    # A point of the backdrop that no dialog covers: near its bottom left corner.
-    xdotool mousemove "$((bx + 8))" "$((by + bh - 8))" click 1
-    sleep 0.3
-    expect_keyboard click "$name" "$dialog"
-    xdotool key --clearmodifiers alt+Tab
-    sleep 0.3
-    expect_keyboard alt-tab "$name" "$dialog"
+    if click_backdrop; then
+        sleep 0.3
+        expect_keyboard click "$name" "$dialog"
+    else
+        record click "$name" "not driven" "$not_driven"
+    fi
+    if switch_window; then
+        sleep 0.3
+        expect_keyboard alt-tab "$name" "$dialog"
+    else
+        record alt-tab "$name" "not driven" "$not_driven"
+    fi
     xdotool windowminimize "$dialog" 2>/dev/null || true
     sleep 0.3
     expect_keyboard minimise "$name" "$dialog"
@@ -255,6 +332,25 @@ start_setup "$work/delivery"
 window="$(wait_for_window "$(caption 4)")"
 find_backdrop
 check_frame
+if [[ "$manager" == weston ]]; then
+    # Its headless screen has no keyboard: it gives no window the input focus, and keys go to
+    # none. The frame and the first dialog are looked at; nothing is driven by keys.
+    sleep 0.4
+    screenshot "$shots/welcome.png" "$window"
+    check_centred welcome "$window"
+    read -r x y w h < <(frame_of "$window")
+    if covers "0 0 $(xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' ')" "$x $y $w $h"; then
+        record on-screen welcome ok "$x $y $w $h"
+    else
+        record on-screen welcome FAIL "$x $y $w $h"
+    fi
+    record keyboard all "not driven" "weston's headless screen has no keyboard"
+    kill "$setup_pid"
+    end_setup
+    ! grep -q " FAIL" "$results" || fail "$(grep -c ' FAIL' "$results") checks failed under $manager"
+    echo "ok: the frame and the first dialog's place under $manager; screenshot in $shots"
+    exit 0
+fi
 at_dialog welcome "$window"
 key Return
 window="$(wait_for_window "$(caption 6)")"
@@ -343,7 +439,8 @@ summary() {  # <kind...>: ok or the number of failures of these kinds
     [[ "$failed" == 0 ]] && echo ok || echo "$failed failed"
 }
 known="$(grep -c "KNOWN FAULT" "$results" || true)"
-echo "summary $manager: known faults $known; frame $(summary frame); centred $(summary centred);" \
+undriven="$(grep -c " not driven" "$results" || true)"
+echo "summary $manager: known faults $known; not driven $undriven; frame $(summary frame); centred $(summary centred);" \
     "active when shown $(summary appears picker-closed confirmation-closed);" \
     "after click $(summary click); after Alt+Tab $(summary alt-tab);" \
     "after minimise $(summary minimise minimise-backdrop); keyboard-only install $(summary install)"
