@@ -156,10 +156,12 @@ manager_program() {  # <manager>
 # Whether the manager is a Wayland compositor that brings its own X server (XWayland).
 is_compositor() { [[ "$1" == sway || "$1" == weston ]]; }
 
-# Starts a compositor headless at 1280x1024 with XWayland, its output in <log>, and exports
-# DISPLAY for its X server; its process is $manager_pid, its runtime folder $compositor_dir
-# (removed by the caller). sway refuses to run as root: there it runs as nobody, and lets root's
-# programs in to its X server.
+# Starts a compositor at 1280x1024 with XWayland, its output in <log>, and exports DISPLAY for
+# its X server; its process is $manager_pid, its runtime folder $compositor_dir (removed by the
+# caller). sway runs headless, and as nobody where the script runs as root (it refuses root),
+# letting root's programs in to its X server. weston runs in a window of the X display the
+# script started on, whose keyboard and pointer are its own (its headless screen has none):
+# input_display names that display, where key presses and clicks are sent.
 start_compositor() {  # <manager> <log>
     local manager="$1" log="$2" display="" _
     compositor_dir="$(mktemp -d -t "setup-$manager-XXXXXX")"
@@ -182,9 +184,10 @@ start_compositor() {  # <manager> <log>
                 "${as_user[@]}" sway -c "$compositor_dir/config" >"$log" 2>&1 &
             ;;
         weston)
+            input_display="$DISPLAY"
             env -i PATH="$PATH" HOME="$compositor_dir" XDG_RUNTIME_DIR="$compositor_dir" \
-                weston --backend=headless-backend.so --xwayland --width=1280 --height=1024 \
-                --socket=wayland-1 >"$log" 2>&1 &
+                DISPLAY="$input_display" weston --backend=x11-backend.so --use-pixman \
+                --xwayland --width=1280 --height=1024 --socket=wayland-1 >"$log" 2>&1 &
             ;;
     esac
     manager_pid=$!
@@ -205,10 +208,18 @@ start_compositor() {  # <manager> <log>
     export SWAYSOCK=""
     [[ "$manager" != sway ]] || SWAYSOCK="$(ls "$compositor_dir"/sway-ipc.*.sock)"
     for _ in $(seq 200); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         sleep 0.1
     done
-    fail "$manager did not take its X server"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+        fail "$manager did not take its X server"
+    if [[ "$manager" == weston ]]; then
+        # weston learns where the pointer is only once it has entered its window: a first click
+        # would land where it was last (its panel's terminal button).
+        DISPLAY="$input_display" xdotool mousemove 640 512
+        sleep 0.2
+        DISPLAY="$input_display" xdotool mousemove 641 512
+    fi
 }
 
 # Starts the window manager on the display, its output in <log>, and waits until it has taken
@@ -247,11 +258,11 @@ end_bus_services() {
     [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
 }
 
-# Runs the calling script ("$0" "$@") again on an Xvfb of its own at 1280x1024 (not for a
-# compositor, which brings its own X server), then inside a session bus of its own, which the
-# desktops' managers talk to; returns only in that last run.
+# Runs the calling script ("$0" "$@") again on an Xvfb of its own at 1280x1024 (not for sway,
+# which brings its own screen), then inside a session bus of its own, which the desktops'
+# managers talk to; returns only in that last run.
 rerun_on_own_display_and_bus() {
-    if [[ -z "${DISPLAY:-}" ]] && ! is_compositor "${manager:-}"; then
+    if [[ -z "${DISPLAY:-}" && "${manager:-}" != sway ]]; then
         exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$@"
     fi
     if [[ -z "${SETUP_OWN_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then

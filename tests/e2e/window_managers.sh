@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Setup under one window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
-# i3), on an Xvfb of its own at 1280x1024, or under a Wayland compositor (sway, weston) headless
-# at 1280x1024 through its XWayland, driven only by key presses sent to no particular
-# window (what the reader's keyboard does). Checked: the backdrop's frame against the working
+# i3), on an Xvfb of its own at 1280x1024, or under a Wayland compositor (sway headless, weston
+# in a window of an Xvfb) at 1280x1024 through its XWayland, driven only by key presses sent to
+# no particular window (what the reader's keyboard does). Checked: the backdrop's frame against the working
 # area (or the screen where none is published), and at every dialog (welcome, destination,
 # picker, cancel confirmation, progress, overwrite question, a message box, the final dialog)
 # that it is centred, in front and has the keyboard when it appears, and still has it after a
@@ -87,7 +87,7 @@ known_faults() {
 # Results: one line per check; the summary counts them per kind of check.
 results="$work/results"
 : >"$results"
-record() {  # <kind> <dialog> <ok|FAIL|not driven> [detail]
+record() {  # <kind> <dialog> <ok|FAIL> [detail]
     local verdict="$3"
     if known_faults | grep -qxF "$1 $2"; then
         [[ "$verdict" == FAIL ]] && verdict="KNOWN FAULT" || verdict="ok, no longer a known fault"
@@ -217,38 +217,40 @@ expect_keyboard() {  # <kind> <dialog name> <window>
     fi
 }
 
-# The screen as the reader sees it. A compositor's X server has no picture of its root window:
-# sway's screen is taken through the compositor, weston's dialog by its own window.
-screenshot() {  # <file> <window>
+# The screen as the reader sees it. XWayland has no picture of its root window: sway's screen is
+# taken through the compositor, weston's is its window on the Xvfb.
+screenshot() {  # <file>
     case "$manager" in
         sway) env XDG_RUNTIME_DIR="$compositor_dir" WAYLAND_DISPLAY=wayland-1 grim "$1" ;;
-        weston) import -window "$2" "$1" ;;
-        *) import -window root "$1" ;;
+        *) DISPLAY="${input_display:-$DISPLAY}" import -window root "$1" ;;
     esac
 }
 
-# The reader's click on the backdrop and their key that switches windows. A compositor takes
-# input only from its own devices, not from the X server's test extension: sway is told to focus
-# the backdrop and the previous window by its command, as its click and its keys do; weston has
-# no such command, so these are not driven there.
-not_driven="weston takes input only from its own devices and has no command to focus a window"
+# Key presses and the pointer go where the reader's devices are (see start_compositor); a
+# compositor does not see the test extension's input of its own X server. sway has no such
+# devices here: it is told to focus the backdrop, and the previous window, by its commands, as
+# its click and its keys do.
+input_display=""  # set by start_compositor for weston
+input() { DISPLAY="${input_display:-$DISPLAY}" xdotool "$@"; }
+key() { input key --clearmodifiers "$1"; }
 click_backdrop() {
     local bx by bw bh
-    case "$manager" in
-        sway) swaymsg -q "[id=$(decimal "$backdrop")] focus" ;;
-        weston) return 1 ;;
-        *)
-            read -r bx by bw bh < <(geometry "$backdrop")
-            # A point of the backdrop that no dialog covers: near its bottom left corner.
-            xdotool mousemove "$((bx + 8))" "$((by + bh - 8))" click 1
-            ;;
-    esac
+    if [[ "$manager" == sway ]]; then
+        swaymsg -q "[id=$(decimal "$backdrop")] focus"
+        return
+    fi
+    read -r bx by bw bh < <(geometry "$backdrop")
+    # A point of the backdrop that no dialog covers: near its bottom left corner. The click
+    # after the pointer is there: weston's window on the Xvfb takes the two in its own time.
+    input mousemove "$((bx + 8))" "$((by + bh - 8))"
+    sleep 0.1
+    input click 1
 }
 switch_window() {
     case "$manager" in
         sway) swaymsg -q "focus prev" ;;
-        weston) return 1 ;;
-        *) xdotool key --clearmodifiers alt+Tab ;;
+        weston) key super+Tab ;; # weston's window switcher
+        *) key alt+Tab ;;
     esac
 }
 
@@ -256,22 +258,16 @@ switch_window() {
 at_dialog() {  # <dialog name> <window>
     local name="$1" dialog="$2" bx by bw bh
     sleep 0.4  # painted, the frame drawn
-    screenshot "$shots/$name.png" "$dialog"
+    screenshot "$shots/$name.png"
     check_centred "$name" "$dialog"
     expect_keyboard appears "$name" "$dialog"
     read -r bx by bw bh < <(geometry "$backdrop")
-    if click_backdrop; then
-        sleep 0.3
-        expect_keyboard click "$name" "$dialog"
-    else
-        record click "$name" "not driven" "$not_driven"
-    fi
-    if switch_window; then
-        sleep 0.3
-        expect_keyboard alt-tab "$name" "$dialog"
-    else
-        record alt-tab "$name" "not driven" "$not_driven"
-    fi
+    click_backdrop
+    sleep 0.3
+    expect_keyboard click "$name" "$dialog"
+    switch_window
+    sleep 0.3
+    expect_keyboard alt-tab "$name" "$dialog"
     xdotool windowminimize "$dialog" 2>/dev/null || true
     sleep 0.3
     expect_keyboard minimise "$name" "$dialog"
@@ -279,10 +275,8 @@ at_dialog() {  # <dialog name> <window>
     sleep 0.3
     expect_keyboard minimise-backdrop "$name" "$dialog"
     # The pointer off the program's windows where a manager focuses what is under it.
-    xdotool mousemove "$((bx + 8))" "$((by + bh - 8))"
+    input mousemove "$((bx + 8))" "$((by + bh - 8))"
 }
-
-key() { xdotool key --clearmodifiers "$1"; }
 
 # Setup runs under a small shell of its own that writes its exit status to a file, so no job
 # bookkeeping of this shell can lose it; setup_pid is the program's own process, whose windows
@@ -332,25 +326,6 @@ start_setup "$work/delivery"
 window="$(wait_for_window "$(caption 4)")"
 find_backdrop
 check_frame
-if [[ "$manager" == weston ]]; then
-    # Its headless screen has no keyboard: it gives no window the input focus, and keys go to
-    # none. The frame and the first dialog are looked at; nothing is driven by keys.
-    sleep 0.4
-    screenshot "$shots/welcome.png" "$window"
-    check_centred welcome "$window"
-    read -r x y w h < <(frame_of "$window")
-    if covers "0 0 $(xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' ')" "$x $y $w $h"; then
-        record on-screen welcome ok "$x $y $w $h"
-    else
-        record on-screen welcome FAIL "$x $y $w $h"
-    fi
-    record keyboard all "not driven" "weston's headless screen has no keyboard"
-    kill "$setup_pid"
-    end_setup
-    ! grep -q " FAIL" "$results" || fail "$(grep -c ' FAIL' "$results") checks failed under $manager"
-    echo "ok: the frame and the first dialog's place under $manager; screenshot in $shots"
-    exit 0
-fi
 at_dialog welcome "$window"
 key Return
 window="$(wait_for_window "$(caption 6)")"
@@ -439,8 +414,7 @@ summary() {  # <kind...>: ok or the number of failures of these kinds
     [[ "$failed" == 0 ]] && echo ok || echo "$failed failed"
 }
 known="$(grep -c "KNOWN FAULT" "$results" || true)"
-undriven="$(grep -c " not driven" "$results" || true)"
-echo "summary $manager: known faults $known; not driven $undriven; frame $(summary frame); centred $(summary centred);" \
+echo "summary $manager: known faults $known; frame $(summary frame); centred $(summary centred);" \
     "active when shown $(summary appears picker-closed confirmation-closed);" \
     "after click $(summary click); after Alt+Tab $(summary alt-tab);" \
     "after minimise $(summary minimise minimise-backdrop); keyboard-only install $(summary install)"
