@@ -6,18 +6,26 @@
 # "half" in its writer, the X server is killed. Setup must end with status 3
 # and the line "the display went away" on stderr, without a crash, and the destination must
 # hold only whole files: each equals its source, and no part of "half" is there under any name
-# but a temporary file of the writer's own.
+# but a temporary file of the writer's own. With a compositor named (sway, weston), Setup runs
+# on its XWayland, and the compositor is killed, which takes its X server with it.
 #
-#   display_lost.sh <Setup program> <example delivery>
+#   display_lost.sh <Setup program> <example delivery> [sway|weston]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/window_lib.sh"
 
+compositor="${3:-}"
+if [[ -n "$compositor" ]]; then
+    command -v "$compositor" >/dev/null || skip "$compositor is not installed (scripts/install-deps.sh)"
+    command -v Xwayland >/dev/null || skip "no Xwayland here (package xwayland)"
+    [[ "$compositor" != sway || "$(id -u)" != 0 ]] || command -v xhost >/dev/null ||
+        skip "sway runs as nobody here and needs xhost to let root in (x11-xserver-utils)"
+fi
 require_windows_and_fuse
-# A server of our own, which this test may end.
+# A server of our own, which this test may end (weston runs in a window of it).
 if [[ -z "${WITH_XVFB_PID:-}" ]]; then
-    exec "$here/../xvfb/with-xvfb.sh" "$0" "$@"
+    exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
 fi
 
 setup="$(realpath "$1")"
@@ -27,6 +35,8 @@ work="$(mktemp -d -t setup-e2e-display-XXXXXX)"
 setup_pid=""
 setup_log="$work/setup.err"
 fuse_pid=""
+manager_pid=""
+compositor_dir=""
 mount_point="$work/delivery/Code/Z"
 release="$work/release"
 cleanup() {
@@ -37,9 +47,16 @@ cleanup() {
         kill_if_running "$fuse_pid"
         wait "$fuse_pid" 2>/dev/null || true
     fi
-    rm -rf "$work"
+    kill_if_running "$manager_pid"
+    rm -rf "$work" "$compositor_dir"
 }
 trap cleanup EXIT
+
+display_server="$WITH_XVFB_PID"
+if [[ -n "$compositor" ]]; then
+    start_compositor "$compositor" "$work/compositor.log"
+    display_server="$manager_pid"
+fi
 
 export QT_QPA_PLATFORM=xcb
 cp -r "$example" "$work/delivery"
@@ -88,7 +105,8 @@ for _ in $(seq 200); do
 done
 (($(held_bytes) >= half)) || fail "the copy never held half of Z/half"
 
-kill -KILL "$WITH_XVFB_PID"
+kill -KILL "$display_server"
+[[ -z "$compositor" ]] || wait "$display_server" 2>/dev/null || true  # ours: reaped quietly
 
 # The worker's read of "half" stays in the kernel until the file system answers, so the process
 # can end only after the release; the line comes first.
