@@ -120,6 +120,8 @@ status=0
 wait "$setup_pid" || status=$?
 setup_pid=""
 
+remove_stale_display_files "$DISPLAY"
+
 [[ "$status" -eq 3 ]] || fail "exit status $status, expected 3 ($(cat "$setup_log"))"
 grep -qx "Setup: the display went away" "$setup_log" ||
     fail "stderr does not say that the display went away: $(cat "$setup_log")"

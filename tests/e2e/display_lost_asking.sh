@@ -58,6 +58,7 @@ done
 kill -0 "$setup_pid" 2>/dev/null && fail "Setup still runs 20 s after its display went away"
 wait "$setup_pid" || status=$?
 setup_pid=""
+remove_stale_display_files "$DISPLAY"
 
 [[ "$status" -eq 3 ]] || fail "exit status $status, expected 3 ($(cat "$setup_log"))"
 grep -qx "Setup: the display went away" "$setup_log" ||

@@ -163,14 +163,68 @@ is_compositor() { [[ "$1" == sway || "$1" == weston ]]; }
 # script started on, whose keyboard and pointer are its own (its headless screen has none):
 # input_display names that display, where key presses and clicks are sent.
 start_compositor() {  # <manager> <log>
-    local manager="$1" log="$2" display="" _
+    local manager="$1" log="$2" try
     compositor_dir="$(mktemp -d -t "setup-$manager-XXXXXX")"
     chmod 700 "$compositor_dir"
-    local as_user=()
+    compositor_user=()
     if [[ "$manager" == sway && "$(id -u)" == 0 ]]; then
         chown nobody "$compositor_dir"
-        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        compositor_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     fi
+    # The display number it chooses may still be bound by an X server that is ending (one whose
+    # compositor was killed keeps its sockets a moment): its XWayland then fails to bind and
+    # does not try another. Started again a moment later, as with-xvfb.sh does.
+    for try in 1 2 3 4 5; do
+        start_compositor_once "$manager" "$log" && break
+        [[ "$try" != 5 ]] || fail "$manager started no X server: $(tail -5 "$log")"
+        kill_if_running "$manager_pid"
+        wait "$manager_pid" 2>/dev/null || true
+        sleep 1
+    done
+    # XWayland starts at the first client; one that cannot start leaves the client waiting.
+    if [[ ${#compositor_user[@]} -gt 0 ]]; then
+        env -i PATH="$PATH" DISPLAY="$DISPLAY" "${compositor_user[@]}" \
+            timeout 20 xhost +si:localuser:root >/dev/null ||
+            fail "$manager's X server did not answer xhost: $(tail -5 "$log")"
+    fi
+    export SWAYSOCK=""
+    [[ "$manager" != sway ]] || SWAYSOCK="$(ls "$compositor_dir"/sway-ipc.*.sock)"
+    for _ in $(seq 200); do
+        timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+        fail "$manager did not take its X server: $(tail -5 "$log")"
+    if [[ "$manager" == weston ]]; then
+        # weston learns where the pointer is only once it has entered its window: a first click
+        # would land where it was last (its panel's terminal button).
+        DISPLAY="$input_display" xdotool mousemove 640 512
+        sleep 0.2
+        DISPLAY="$input_display" xdotool mousemove 641 512
+    fi
+}
+
+# An X server killed leaves its lock file and its socket file behind. Another X server takes
+# such a number over, but a compositor's XWayland (sway's) fails to bind over the old socket and
+# tries no other, so the test that killed it removes them once no process holds the lock.
+remove_stale_display_files() {  # <display>
+    local number="${1#:}" pid
+    number="${number%%.*}"
+    pid="$(tr -dc '0-9' <"/tmp/.X$number-lock" 2>/dev/null || true)"
+    [[ -n "$pid" ]] || return 0
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && return 0
+    rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+}
+
+# One start of the compositor; exports DISPLAY once its X server listens. Fails where it ended
+# or its X server could not take its socket.
+start_compositor_once() {  # <manager> <log>
+    local manager="$1" log="$2" display="" _
+    rm -f "$compositor_dir/display"
     case "$manager" in
         sway)
             # sway's default turns every program's activation request into an urgency mark:
@@ -181,10 +235,10 @@ start_compositor() {  # <manager> <log>
                 >"$compositor_dir/config"
             env -i PATH="$PATH" HOME="$compositor_dir" XDG_RUNTIME_DIR="$compositor_dir" \
                 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-                "${as_user[@]}" sway -c "$compositor_dir/config" >"$log" 2>&1 &
+                "${compositor_user[@]}" sway -c "$compositor_dir/config" >"$log" 2>&1 &
             ;;
         weston)
-            input_display="$DISPLAY"
+            input_display="${input_display:-$DISPLAY}"
             env -i PATH="$PATH" HOME="$compositor_dir" XDG_RUNTIME_DIR="$compositor_dir" \
                 DISPLAY="$input_display" weston --backend=x11-backend.so --use-pixman \
                 --xwayland --width=1280 --height=1024 --socket=wayland-1 >"$log" 2>&1 &
@@ -192,34 +246,19 @@ start_compositor() {  # <manager> <log>
     esac
     manager_pid=$!
     for _ in $(seq 200); do
-        kill -0 "$manager_pid" 2>/dev/null || fail "$manager ended: $(tail -5 "$log")"
+        kill -0 "$manager_pid" 2>/dev/null || return 1
+        grep -q "Address already in use" "$log" && return 1
         case "$manager" in
             sway) display="$(cat "$compositor_dir/display" 2>/dev/null || true)" ;;
             weston) display="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log")" ;;
         esac
-        [[ -n "$display" ]] && break
+        if [[ -n "$display" ]]; then
+            export DISPLAY="$display"
+            return 0
+        fi
         sleep 0.1
     done
-    [[ -n "$display" ]] || fail "$manager started no X server"
-    export DISPLAY="$display"
-    if [[ ${#as_user[@]} -gt 0 ]]; then
-        env -i PATH="$PATH" DISPLAY="$display" "${as_user[@]}" xhost +si:localuser:root >/dev/null
-    fi
-    export SWAYSOCK=""
-    [[ "$manager" != sway ]] || SWAYSOCK="$(ls "$compositor_dir"/sway-ipc.*.sock)"
-    for _ in $(seq 200); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-        fail "$manager did not take its X server"
-    if [[ "$manager" == weston ]]; then
-        # weston learns where the pointer is only once it has entered its window: a first click
-        # would land where it was last (its panel's terminal button).
-        DISPLAY="$input_display" xdotool mousemove 640 512
-        sleep 0.2
-        DISPLAY="$input_display" xdotool mousemove 641 512
-    fi
+    return 1
 }
 
 # Starts the window manager on the display, its output in <log>, and waits until it has taken

@@ -60,6 +60,18 @@ done
 [[ -n "$started" ]] || { echo "with-xvfb: no X display could be started" >&2; exit 1; }
 export WITH_XVFB_PID="$xvfb_pid"
 
+# Xvfb writes no lock file for a display it picked itself, and a compositor's XWayland (sway,
+# weston) picks its number by the lock files alone: the display is locked for the server, as
+# it would lock it itself, while it runs.
+lock="/tmp/.X${DISPLAY#:}-lock"
+locked_pid="$xvfb_pid"
+unlock() {  # only a lock still ours: a server killed leaves its number to the next one
+    [[ "$(tr -dc '0-9' <"$lock" 2>/dev/null)" != "$locked_pid" ]] || rm -f "$lock"
+}
+if (set -o noclobber; printf '%10d\n' "$xvfb_pid" >"$lock") 2>/dev/null; then
+    trap 'stop_xvfb; unlock; rm -rf "$work"' EXIT
+fi
+
 status=0
 "$@" || status=$?
 if [[ "$status" -ne 0 ]] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
