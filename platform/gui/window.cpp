@@ -1,5 +1,4 @@
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include "platform/gui/app.h"
@@ -12,13 +11,9 @@ namespace win {
 using detail::Call;
 using detail::CallFor;
 using detail::OnInterfaceThread;
+using detail::WorkArea;
 
 namespace {
-
-QRect WorkArea() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-}
 
 // Where the platform puts a window created with CW_USEDEFAULT.
 QRect DefaultFrame(int x, int y, int width, int height) {

@@ -199,8 +199,7 @@ void WindowImpl::Centre(const Centring& centring) {
     if (!widget->isWindow()) {
         bounds = area = widget->parentWidget()->rect();
     } else {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        bounds = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+        bounds = detail::WorkArea();
         WindowImpl* owner =
             centring.inWorkArea
                 ? nullptr
@@ -257,6 +256,11 @@ bool FrameSized(const QWidget& window) {
     const QMargins reported = window.windowHandle()->frameMargins();
     return reported.left() >= 0 && reported.top() >= 0 && reported.right() >= 0 &&
            reported.bottom() >= 0 && !reported.isNull();
+}
+
+QRect WorkArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
 }
 
 QRect FrameRectOf(const QWidget& window) {

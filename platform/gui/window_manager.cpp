@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -33,11 +32,6 @@ HWND TopOwner(HWND window) {
 // Back from minimised into the state it had: a backdrop the manager maximised stays so.
 void Unminimise(QWidget& widget) {
     widget.setWindowState(widget.windowState() & ~Qt::WindowMinimized);
-}
-
-QRect WorkAreaOf(const QWidget& widget) {
-    const QScreen* screen = widget.screen();
-    return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
 using XReply = std::unique_ptr<void, decltype(&std::free)>;
@@ -241,16 +235,16 @@ class WindowManagerWatch : public QObject {
             return;
         }
         m_bPlacementWatched = true;
-        SettlePlacement(m_hWnd, kSettleChecks, false);
+        SettlePlacement(m_hWnd, kSettleChecks);
     }
 
-    static void SettlePlacement(HWND window, int checksLeft, bool maximiseAsked) {
+    static void SettlePlacement(HWND window, int checksLeft) {
         WindowImpl* impl = WindowImplOf(window);
         QWidget* widget = impl != nullptr ? impl->TopWidget() : nullptr;
         if (widget == nullptr) {
             return;
         }
-        QTimer::singleShot(kSettleMs, widget, [window, checksLeft, maximiseAsked] {
+        QTimer::singleShot(kSettleMs, widget, [window, checksLeft] {
             WindowImpl* placed = WindowImplOf(window);
             QWidget* top = placed != nullptr ? placed->TopWidget() : nullptr;
             if (top == nullptr || !top->isVisible() || top->isMaximized() ||
@@ -263,20 +257,18 @@ class WindowManagerWatch : public QObject {
                 return;
             }
             if (checksLeft > 1) {
-                SettlePlacement(window, checksLeft - 1, maximiseAsked);
+                SettlePlacement(window, checksLeft - 1);
                 return;
             }
             if (!framed) {
                 return;
             }
             const QRect frame = *framed;
-            const QRect area = WorkAreaOf(*top);
+            const QRect area = WorkArea();
             xcb_connection_t* connection = XConnection();
-            if (!maximiseAsked && asked == area && connection != nullptr &&
-                !WorkAreaPublished(connection)) {
+            if (asked == area && connection != nullptr && !WorkAreaPublished(connection)) {
                 placed->m_bMaximisedToFill = true;
                 top->setWindowState(top->windowState() | Qt::WindowMaximized);
-                SettlePlacement(window, kSettleChecks, true);
             } else if (!area.contains(frame)) {
                 placed->m_pendingFrame = frame.intersected(area);
                 placed->ApplyPendingFrame();

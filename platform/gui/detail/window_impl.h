@@ -129,6 +129,9 @@ QMargins KnownFrameMargins(const QWidget& window);
 bool FrameSized(const QWidget& window);
 // The top-level widget's rectangle with that frame.
 QRect FrameRectOf(const QWidget& window);
+// The primary screen's working area, where frames are placed and centred (640 x 480 without a
+// screen).
+QRect WorkArea();
 
 }  // namespace detail
 }  // namespace win
