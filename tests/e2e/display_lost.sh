@@ -16,12 +16,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/window_lib.sh"
 
 compositor="${3:-}"
-if [[ -n "$compositor" ]]; then
-    command -v "$compositor" >/dev/null || skip "$compositor is not installed (scripts/install-deps.sh)"
-    command -v Xwayland >/dev/null || skip "no Xwayland here (package xwayland)"
-    [[ "$compositor" != sway || "$(id -u)" != 0 ]] || command -v xhost >/dev/null ||
-        skip "sway runs as nobody here and needs xhost to let root in (x11-xserver-utils)"
-fi
+[[ -z "$compositor" ]] || require_compositor "$compositor"
 require_windows_and_fuse
 # A server of our own, which this test may end (weston runs in a window of it).
 if [[ -z "${WITH_XVFB_PID:-}" ]]; then

@@ -171,9 +171,9 @@ start_compositor() {  # <manager> <log>
         chown nobody "$compositor_dir"
         compositor_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     fi
-    # The display number it chooses may still be bound by an X server that is ending (one whose
-    # compositor was killed keeps its sockets a moment): its XWayland then fails to bind and
-    # does not try another. Started again a moment later, as with-xvfb.sh does.
+    # It chooses its display number by the lock files; one still bound by a server that wrote
+    # none or is ending makes its XWayland fail to bind, and it tries no other number. Started
+    # again a moment later, as with-xvfb.sh does.
     for try in 1 2 3 4 5; do
         start_compositor_once "$manager" "$log" && break
         [[ "$try" != 5 ]] || fail "$manager started no X server: $(tail -5 "$log")"
@@ -189,12 +189,7 @@ start_compositor() {  # <manager> <log>
     fi
     export SWAYSOCK=""
     [[ "$manager" != sway ]] || SWAYSOCK="$(ls "$compositor_dir"/sway-ipc.*.sock)"
-    for _ in $(seq 200); do
-        timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
-    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-        fail "$manager did not take its X server: $(tail -5 "$log")"
+    wait_for_manager "$manager" "$log"
     if [[ "$manager" == weston ]]; then
         # weston learns where the pointer is only once it has entered its window: a first click
         # would land where it was last (its panel's terminal button).
@@ -279,12 +274,29 @@ start_window_manager() {  # <manager> <log> <work>
             ;;
     esac
     manager_pid=$!
+    wait_for_manager "$manager" "$log"
+}
+
+# Waits until the manager ($manager_pid) has taken the display (_NET_SUPPORTING_WM_CHECK). A
+# compositor's XWayland starts at its first client, and one that cannot start would leave the
+# client waiting: each look has a time limit.
+wait_for_manager() {  # <manager> <log>
     for _ in $(seq 200); do
-        kill -0 "$manager_pid" 2>/dev/null || fail "$manager ended: $(tail -5 "$log")"
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        kill -0 "$manager_pid" 2>/dev/null || fail "$1 ended: $(tail -5 "$2")"
+        timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+            return 0
         sleep 0.1
     done
-    fail "$manager did not start"
+    fail "$1 did not take the display: $(tail -5 "$2")"
+}
+
+# Skips unless the compositor can be run here with its XWayland (sway, as nobody where the
+# script runs as root, needs xhost to let root's programs in).
+require_compositor() {  # <manager>
+    command -v "$1" >/dev/null || skip "$1 is not installed (scripts/install-deps.sh)"
+    command -v Xwayland >/dev/null || skip "no Xwayland here (package xwayland)"
+    [[ "$1" != sway || "$(id -u)" != 0 ]] || command -v xhost >/dev/null ||
+        skip "sway runs as nobody here and needs xhost to let root in (x11-xserver-utils)"
 }
 
 # A service the manager had the session bus start (kwin's kglobalaccel) outlives the bus and

@@ -2,13 +2,14 @@
 # Setup under one window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
 # i3), on an Xvfb of its own at 1280x1024, or under a Wayland compositor (sway headless, weston
 # in a window of an Xvfb) at 1280x1024 through its XWayland, driven only by key presses sent to
-# no particular window (what the reader's keyboard does). Checked: the backdrop's frame against the working
-# area (or the screen where none is published), and at every dialog (welcome, destination,
-# picker, cancel confirmation, progress, overwrite question, a message box, the final dialog)
-# that it is centred, in front and has the keyboard when it appears, and still has it after a
-# click on the backdrop, after Alt+Tab, and after a minimise request to the dialog and to the
-# backdrop. The copy is held inside a file served through FUSE while the progress dialog and
-# its cancel confirmation are looked at. A screenshot of every dialog goes to the folder given.
+# no particular window (what the reader's keyboard does). Checked: the backdrop's frame against
+# the working area (or the screen where none is published), and at every dialog (welcome,
+# destination, picker, cancel confirmation, progress, overwrite question, a message box, the
+# final dialog) that it is centred, in front and has the keyboard when it appears, and still has
+# it after a click on the backdrop, after Alt+Tab, and after a minimise request to the dialog
+# and to the backdrop. The copy is held inside a file served through FUSE while the progress
+# dialog and its cancel confirmation are looked at. A screenshot of every dialog goes to the
+# folder given.
 # Every check is run and reported (one line each, and a summary line); any failed one fails.
 #
 #   window_managers.sh <manager> <Setup program> <example delivery> <screenshot folder>
@@ -21,12 +22,10 @@ manager="$1"
 program="$(manager_program "$manager")"
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
 if is_compositor "$manager"; then
-    command -v Xwayland >/dev/null || skip "no Xwayland here (package xwayland)"
+    require_compositor "$manager"
     if [[ "$manager" == sway ]]; then
         command -v swaymsg >/dev/null || skip "no swaymsg here (package sway)"
         command -v grim >/dev/null || skip "no grim here for the screenshots (package grim)"
-        [[ "$(id -u)" != 0 ]] || command -v xhost >/dev/null ||
-            skip "sway runs as nobody here and needs xhost to let root in (x11-xserver-utils)"
     fi
 fi
 require_windows_and_fuse
