@@ -3,6 +3,7 @@
 // worker thread; the interface layer provides it (beside its progress dialog), a test a fake.
 #include <string>
 
+#include "engine/entry_report.h"
 #include "engine/overwrite_question.h"
 #include "platform/gui/window.h"
 
@@ -19,4 +20,6 @@ class CopyObserver {
     virtual void ShowPosition(int position) = 0;
     // Modal: the copy waits for the answer.
     virtual OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) = 0;
+    // What became of an entry, in copy order, once the copy is done with it; without waiting.
+    virtual void EntryDone(const EntryReport& report) { static_cast<void>(report); }
 };
