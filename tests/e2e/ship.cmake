@@ -9,10 +9,11 @@ set(_compressed ${CMAKE_BINARY_DIR}/example-compressed)
 set(_shots ${CMAKE_BINARY_DIR}/screenshots)
 set(_xvfb ${CMAKE_SOURCE_DIR}/tests/xvfb/with-xvfb.sh)
 
+# scripts/ship.sh builds with 8 jobs (SETUP_SHIP_JOBS); ctest counts them.
 add_test(NAME e2e_ship_make COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_make.sh ${CMAKE_SOURCE_DIR}
                                     ${_ship})
 set_tests_properties(e2e_ship_make PROPERTIES LABELS e2e TIMEOUT 5400 FIXTURES_SETUP ship
-                     SKIP_RETURN_CODE 77)
+                     SKIP_RETURN_CODE 77 PROCESSORS 8)
 
 add_test(NAME e2e_ship_file
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_file.sh ${_ship} ${_example} ${_shots}/e2e-ship-file
@@ -55,8 +56,9 @@ foreach(_suite bookworm trixie)
                          FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
 endforeach()
 
-# The unit and GUI tests built with the shipped file's compiler, C library and static Qt.
+# The unit and GUI tests built with the shipped file's compiler, C library and static Qt, on 4
+# jobs; a label of its own, so that a run can leave out or time this second whole suite.
 add_test(NAME e2e_ship_root_tests COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_root_tests.sh
                                           ${CMAKE_SOURCE_DIR} 4)
-set_tests_properties(e2e_ship_root_tests PROPERTIES LABELS e2e TIMEOUT 3600
-                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
+set_tests_properties(e2e_ship_root_tests PROPERTIES LABELS "e2e;ship_root" TIMEOUT 3600
+                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77 PROCESSORS 4)
