@@ -1,6 +1,6 @@
 # One way to declare a test target: setup_add_test(NAME name SOURCES ... LIBS ... LABELS ...
 # [PROCESSORS n] [RESOURCE_LOCK lock...]).
-# Target names start with the layer they test: kernel_, lz_, gui_, res_, core_, engine_, ui_,
+# Target names start with the layer they test: kernel_, gui_, res_, core_, engine_, ui_,
 # app_, tool_ (setup-tool), install_ (whole installations), example_.
 # Each GoogleTest case runs in a process of its own, so a GUI scenario is one whole run.
 # PROCESSORS is what one case keeps busy, so that ctest -j counts it; RESOURCE_LOCK names what

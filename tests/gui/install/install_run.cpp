@@ -1,6 +1,8 @@
 #include "install_run.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/mscompress.h"
 #include "tests/support/valid_settings.h"
@@ -53,4 +55,16 @@ std::string Sample(char seed) {
         text += std::string("line ") + seed + std::to_string(i % 13) + " of the book's code\n";
     }
     return text;
+}
+
+win::HWND NextQuestion(Robot& robot, win::HWND previous) {
+    for (int i = 0; i < 1000; ++i) {
+        const win::HWND question = robot.WaitForDialog(IDD_OVERWRITE);
+        if (question != previous) {
+            return question;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "no further question";
+    return previous;
 }

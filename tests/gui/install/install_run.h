@@ -26,6 +26,9 @@ std::vector<std::string> InstallSettings(const std::string& destination,
 
 // Welcome OK, then destination OK: the copy starts.
 void StartInstallation(Robot& robot);
+// The overwrite question after previous (nullptr for the first): the last one may still be on
+// its way out when the next one opens. A failure of the case when none comes.
+win::HWND NextQuestion(Robot& robot, win::HWND previous);
 // The text that a line-18 format gives for a name.
 inline std::string QuestionText(const std::string& name) {
     return "Replace '" + name + "' (100%)?";

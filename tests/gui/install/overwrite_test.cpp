@@ -2,9 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "install_run.h"
 
@@ -15,19 +13,6 @@ namespace {
 void SetWriteTime(const fs::path& path, long seconds) {
     const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-// The next question: the last one may still be on its way out when the next one opens.
-win::HWND NextQuestion(Robot& robot, win::HWND previous) {
-    for (int i = 0; i < 1000; ++i) {
-        const win::HWND question = robot.WaitForDialog(IDD_OVERWRITE);
-        if (question != previous) {
-            return question;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "no further question";
-    return previous;
 }
 
 class OverwriteRunTest : public InstallRunTest {

@@ -2,25 +2,10 @@
 // order, without the folders whose names begin with a dot; a file kept counts as done; only
 // the end of the copy shows the end of the bar. The overwrite questions hold the copy still
 // where the bar can be read.
-#include <chrono>
-#include <thread>
-
 #include "core/resource_ids.h"
 #include "install_run.h"
 
 namespace {
-
-win::HWND NextQuestion(Robot& robot, win::HWND previous) {
-    for (int i = 0; i < 1000; ++i) {
-        const win::HWND question = robot.WaitForDialog(IDD_OVERWRITE);
-        if (question != previous) {
-            return question;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "no further question";
-    return previous;
-}
 
 class ProgressRunTest : public InstallRunTest {};
 

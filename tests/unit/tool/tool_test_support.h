@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
-#include "tests/unit/lz/lz_test_support.h"
+#include "tests/unit/kernel/lz_test_support.h"
 #include "tool/findings.h"
 
 namespace tooltest {

@@ -1,4 +1,4 @@
-#include "tests/unit/lz/lz_test_support.h"
+#include "tests/unit/kernel/lz_test_support.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>

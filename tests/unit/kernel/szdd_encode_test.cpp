@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "platform/kernel/szdd.h"
 #include "platform/kernel/szdd_encode.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/unit/lz/lz_test_support.h"
+#include "tests/unit/kernel/lz_test_support.h"
 
 namespace {
 using namespace lztest;
@@ -50,22 +51,30 @@ const Pattern kPatterns[] = {
      }},
 };
 
-void ExpectRoundTrip(const Bytes& data, const ScratchFolder& dir) {
+// Through our decoder always, and through msexpand (a process a call) unless told otherwise.
+void ExpectRoundTrip(const Bytes& data, const ScratchFolder& dir, bool bThroughMsexpand = true) {
     const Bytes compressed = Encoded(data);
     Bytes expanded;
     ASSERT_EQ(win::szdd::Expand(compressed, expanded), win::szdd::Result::Ok);
     EXPECT_TRUE(expanded == data) << "our decoder";
+    if (!bThroughMsexpand) {
+        return;
+    }
     const std::string path = dir / "in.szdd";
     WriteBytes(path, compressed);
     EXPECT_TRUE(MsExpand(path) == data) << "msexpand";
 }
 
+// Every input through our decoder; msexpand takes the shortest and the longest of each pattern
+// and a fixed sample of about one in eight of the others, the same in every run.
 TEST(SzddEncode, EveryShortLengthOfEveryPatternRoundTrips) {
     ScratchFolder dir("lz-test");
+    std::mt19937 sample(20270104);
     for (const Pattern& pattern : kPatterns) {
         for (std::size_t size = 0; size <= 40; ++size) {
             SCOPED_TRACE(std::string(pattern.name) + ", " + std::to_string(size) + " bytes");
-            ExpectRoundTrip(pattern.make(size), dir);
+            const bool bThroughMsexpand = size == 0 || size == 40 || sample() % 8 == 0;
+            ExpectRoundTrip(pattern.make(size), dir, bThroughMsexpand);
         }
     }
 }

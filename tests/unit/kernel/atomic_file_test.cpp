@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/kernel/errors.h"
-#include "tests/unit/lz/lz_test_support.h"
+#include "tests/unit/kernel/lz_test_support.h"
 
 namespace {
 using namespace lztest;

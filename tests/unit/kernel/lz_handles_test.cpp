@@ -13,7 +13,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/lz.h"
 #include "platform/kernel/name_lookup.h"
-#include "tests/unit/lz/lz_test_support.h"
+#include "tests/unit/kernel/lz_test_support.h"
 
 namespace {
 using namespace lztest;

@@ -7,7 +7,7 @@
 
 #include "platform/kernel/lz.h"
 #include "platform/kernel/szdd.h"
-#include "tests/unit/lz/lz_test_support.h"
+#include "tests/unit/kernel/lz_test_support.h"
 
 namespace {
 using namespace lztest;
