@@ -83,6 +83,11 @@ TEST(Manifest, FindsItselfDamaged) {
         {"a size that is no number", resealed(body + std::string(64, 'a') + " 1x a.txt\n"), 6},
         {"an unknown escape", resealed(body + std::string(64, 'a') + " 1 z\\q.txt\n"), 6},
         {"a path twice", resealed(body + body.substr(body.rfind('\n', body.size() - 2) + 1)), 6},
+        // First, where it sorts, so that only the empty path is wrong with it.
+        {"an empty path",
+         resealed(std::string("setup-manifest 1\n") + std::string(64, 'a') + " 0 \n" +
+                  body.substr(body.find('\n') + 1)),
+         2},
     };
     for (const Case& c : cases) {
         const ManifestParse parse = ParseManifest(c.text);

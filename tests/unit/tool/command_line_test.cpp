@@ -101,6 +101,33 @@ TEST(ToolCommandLine, JsonIsValidWhateverTheFilesHold) {
     }
 }
 
+// A backslash in the delivery's folder name (a finding's file) or in a setting (its message)
+// stands in the JSON as one, escaped: a JSON reader gives back the very text.
+TEST(ToolCommandLine, JsonGivesBackslashesBackAsWritten) {
+    TempDir dir;
+    CopyExample(dir / "back\\slash");
+    CopyExample(dir / "odd");
+    WriteText(dir / "odd/SETUP.INI", "Co\\de\r\nC:\\x\r\n");
+    const struct {
+        std::string folder;
+        std::string expected;  // a line of the findings' files and messages, as read back
+    } cases[] = {
+        {dir / "back\\slash", dir / "back\\slash/SETUP.INI"},
+        {dir / "odd", "the source folder 'Co\\de' (setting 0) is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string out;
+        EXPECT_EQ(RunTool("check --json '" + c.folder +
+                              "' | python3 -c 'import json, sys\n"
+                              "for f in json.load(sys.stdin)[\"findings\"]:\n"
+                              "    print(f[\"file\"]); print(f[\"message\"])'",
+                          &out),
+                  0);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+    }
+}
+
 // A wrong command line gets one line saying what is wrong and where the usage is told, on
 // standard error; nothing goes to standard output.
 TEST(ToolCommandLine, UsageErrorIsOneLineAndAPointerToHelp) {
