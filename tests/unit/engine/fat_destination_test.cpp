@@ -3,14 +3,9 @@
 // seconds) arrive, fresh and over an older install, in both modes. The FAT file system is the
 // kernel's (a loop mount, root only) or fusefat's, mounted by the case; where neither can be
 // had the case skips, and the refusal itself is still tried, injected into the mode change
-// (seccomp) as each kind of driver gives it.
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <stddef.h>
+// (seccomp) as each kind of driver gives it, with unnamed files and without them as on FAT.
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,13 +16,23 @@
 
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
+#include "refused_calls.h"
 #include "tests/support/mscompress.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fat { KernelVfat, Fusefat, RefusedWithEperm, RefusedWithEnosys };
+// The refusals injected on a file system that has unnamed files, and on one that has none, as
+// FAT has none: there the writer's named temporary file gets its mode only at the commit.
+enum class Fat {
+    KernelVfat,
+    Fusefat,
+    RefusedWithEperm,
+    RefusedWithEnosys,
+    RefusedWithEpermNoUnnamedFiles,
+    RefusedWithEnosysNoUnnamedFiles
+};
 enum class Install { Fresh, OverAnOlderOne };
 
 constexpr long kSourceTime = 1'000'000'000;  // an even second: FAT keeps times to 2 s
@@ -35,20 +40,6 @@ constexpr long kOlderTime = 900'000'000;
 
 bool Shell(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Every later fchmod of the process fails with err, as a driver without modes answers.
-bool RefuseModeChanges(int err) {
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & 0xFFFF)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
-                                 filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 class FatDestinationTest : public EngineTest,
@@ -70,6 +61,12 @@ class FatDestinationTest : public EngineTest,
         if (fat == Fat::RefusedWithEperm || fat == Fat::RefusedWithEnosys) {
             reason = "the mode change cannot be refused here (seccomp)";
             return RefuseModeChanges(fat == Fat::RefusedWithEperm ? EPERM : ENOSYS);
+        }
+        if (fat == Fat::RefusedWithEpermNoUnnamedFiles ||
+            fat == Fat::RefusedWithEnosysNoUnnamedFiles) {
+            reason = "the mode change and unnamed files cannot be refused here (seccomp)";
+            return RefuseUnnamedFiles() &&
+                   RefuseModeChanges(fat == Fat::RefusedWithEpermNoUnnamedFiles ? EPERM : ENOSYS);
         }
         if (!Shell("truncate -s 16M '" + image.string() + "' && mkfs.fat '" + image.string() +
                    "'")) {
@@ -115,8 +112,12 @@ const char* FatName(Fat fat) {
             return "Fusefat";
         case Fat::RefusedWithEperm:
             return "RefusedWithEperm";
-        default:
+        case Fat::RefusedWithEnosys:
             return "RefusedWithEnosys";
+        case Fat::RefusedWithEpermNoUnnamedFiles:
+            return "RefusedWithEpermNoUnnamedFiles";
+        default:
+            return "RefusedWithEnosysNoUnnamedFiles";
     }
 }
 
@@ -160,7 +161,9 @@ TEST_P(FatDestinationTest, RefusedModeChangeIsNoFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatDestinationTest,
     ::testing::Combine(::testing::Values(Fat::KernelVfat, Fat::Fusefat, Fat::RefusedWithEperm,
-                                         Fat::RefusedWithEnosys),
+                                         Fat::RefusedWithEnosys,
+                                         Fat::RefusedWithEpermNoUnnamedFiles,
+                                         Fat::RefusedWithEnosysNoUnnamedFiles),
                        ::testing::Values(Install::Fresh, Install::OverAnOlderOne),
                        ::testing::Bool()),
     [](const auto& info) {

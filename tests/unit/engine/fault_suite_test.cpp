@@ -17,6 +17,7 @@
 #include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
+#include "refused_calls.h"
 #include "tests/support/run_unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +221,59 @@ const std::vector<FaultCase>& Cases() {
              EXPECT_EQ(FaultSuite::ModeOf("dest/owner-exec"), 0740u);
              EXPECT_FALSE(t.outcome.bFailed);
          }},
+        // Where the destination has no unnamed files (FAT, FUSE), the writer's named temporary
+        // file is made owner-only and gets the installed mode at the commit.
+        {"InstalledFilesGetTheUmaskWhereUnnamedFilesAreRefused", false,
+         [] {
+             umask(027);  // read by the first copy of the process
+             if (!RefuseUnnamedFiles()) {
+                 GTEST_SKIP() << "unnamed files cannot be refused here (seccomp)";
+             }
+             for (const auto& [name, mode] : std::vector<std::pair<std::string, mode_t>>{
+                      {"all-write", 0666}, {"all-exec", 0777}, {"read-only", 0444}}) {
+                 FaultSuite::Write("src/" + name, name);
+                 ASSERT_EQ(chmod((FaultSuite::Home() / "src" / name).c_str(), mode), 0);
+             }
+         },
+         nullptr,
+         [](FaultSuite& t) {
+             EXPECT_EQ(FaultSuite::Tree("dest"),
+                       (std::set<std::string>{"all-exec", "all-write", "read-only"}));
+             EXPECT_EQ(FaultSuite::ModeOf("dest/all-write"), 0640u);
+             EXPECT_EQ(FaultSuite::ModeOf("dest/all-exec"), 0750u);
+             EXPECT_EQ(FaultSuite::ModeOf("dest/read-only"), 0640u);
+             EXPECT_FALSE(t.outcome.bFailed);
+         }},
+        // A link in a target's place is a name like any other: the file takes its place, and
+        // what it pointed to, a folder or a read-only file, stays as it was.
+        {"LinkInATargetsPlaceIsReplacedNotFollowed", false,
+         [] {
+             FaultSuite::Write("src/to-folder.txt", "new to-folder");
+             FaultSuite::Write("src/to-read-only.txt", "new to-read-only");
+             FaultSuite::Write("elsewhere/Folder/kept.txt", "kept");
+             FaultSuite::Write("elsewhere/read-only.txt", "read-only");
+             const fs::path elsewhere = FaultSuite::Home() / "elsewhere";
+             ASSERT_EQ(chmod((elsewhere / "read-only.txt").c_str(), 0444), 0);
+             fs::create_directories(FaultSuite::Home() / "dest");
+             fs::create_directory_symlink(elsewhere / "Folder",
+                                          FaultSuite::Home() / "dest/to-folder.txt");
+             fs::create_symlink(elsewhere / "read-only.txt",
+                                FaultSuite::Home() / "dest/to-read-only.txt");
+         },
+         nullptr,
+         [](FaultSuite& t) {
+             for (const std::string name : {"to-folder", "to-read-only"}) {
+                 const fs::path target = fs::path("dest") / (name + ".txt");
+                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(FaultSuite::Home() / target)))
+                     << name;
+                 EXPECT_EQ(FaultSuite::Read(target), "new " + name);
+             }
+             EXPECT_EQ(FaultSuite::Tree("elsewhere"),
+                       (std::set<std::string>{"Folder/", "Folder/kept.txt", "read-only.txt"}));
+             EXPECT_EQ(FaultSuite::Read("elsewhere/read-only.txt"), "read-only");
+             EXPECT_EQ(FaultSuite::ModeOf("elsewhere/read-only.txt"), 0444u);
+             EXPECT_FALSE(t.outcome.bFailed);
+         }},
         {"ReadOnlyTargetIsNotReplaced", false,
          [] {
              FaultSuite::Write("src/a.txt", "new");
@@ -331,6 +385,9 @@ TEST_P(FaultSuiteTest, EndsSafely) {
     m_bCompressed = std::get<1>(GetParam()) == Mode::Compressed;
     fs::create_directories(Home() / "src");
     c.arrange();
+    if (IsSkipped()) {
+        return;  // what the case arranges cannot be had here
+    }
     if (c.run) {
         c.run(*this);
     } else {
