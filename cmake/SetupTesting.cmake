@@ -1,18 +1,16 @@
 # One way to declare a test target: setup_add_test(NAME name SOURCES ... LIBS ... LABELS ...
-# [PROCESSORS n] [RESOURCE_LOCK lock...]).
+# [PROCESSORS n]).
 # Target names start with the layer they test: kernel_, gui_, res_, core_, engine_, ui_,
 # app_, tool_ (setup-tool), install_ (whole installations), example_.
 # Each GoogleTest case runs in a process of its own, so a GUI scenario is one whole run.
-# PROCESSORS is what one case keeps busy, so that ctest -j counts it; RESOURCE_LOCK names what
-# its cases cannot share with another test running beside them.
+# PROCESSORS is what one case keeps busy, so that ctest -j counts it.
 include(GoogleTest)
 
 # Builds the targets of every test labelled threaded, all that the ThreadSanitizer tree runs.
 add_custom_target(threaded_tests)
 
 function(setup_add_test)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS;LABELS;ENV;RESOURCE_LOCK"
-                          ${ARGN})
+    cmake_parse_arguments(T "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     setup_own_includes(${T_NAME})
@@ -36,15 +34,11 @@ function(setup_add_test)
     set(_env "QT_QPA_PLATFORM=offscreen" "SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
              "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
              ${T_ENV})
-    set(_locks "")
-    if(T_RESOURCE_LOCK)
-        set(_locks " RESOURCE_LOCK \"${T_RESOURCE_LOCK}\"")
-    endif()
     set(_properties "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
     file(WRITE "${_properties}"
          "foreach(_test IN LISTS ${T_NAME}_TESTS)\n"
          "  set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${T_LABELS}\"\n"
-         "                       ENVIRONMENT \"${_env}\" PROCESSORS ${T_PROCESSORS}${_locks})\n"
+         "                       ENVIRONMENT \"${_env}\" PROCESSORS ${T_PROCESSORS})\n"
          "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_properties}")
 endfunction()
