@@ -10,7 +10,8 @@ usage: scripts/build.sh <preset or build-dir> [--target <target>]... [cmake opti
 A configure preset of CMakePresets.json (plain, asan, tsan, release) or its binary folder
 (build, build-asan, ...) configures with that preset; any other folder gets a plain
 configuration (Ninja, RelWithDebInfo). The options are added to the configuration; without
---target every target is built (threaded_tests: the programs of the tests labelled threaded).
+--target the build preset's targets are built: every target, but in tsan only threaded_tests
+(the programs of the tests labelled threaded; --target all builds everything there).
 CMake's status lines go to <build-dir>/configure.log; its warnings and errors stay on stderr.
 EOF
 }

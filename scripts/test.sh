@@ -53,8 +53,9 @@ scripts/build.sh asan
 phase "AddressSanitizer and UndefinedBehaviorSanitizer: all tests but the real-window ones"
 ctest --preset asan -j "$jobs"
 
-# Only the programs of the threaded scenarios, which are all that this tree runs.
+# Its build preset builds only the programs of the threaded scenarios (threaded_tests), which
+# are all that this tree runs.
 phase "ThreadSanitizer build"
-scripts/build.sh tsan --target threaded_tests
+scripts/build.sh tsan
 phase "ThreadSanitizer: the threaded scenarios"
 ctest --preset tsan -j "$jobs"
