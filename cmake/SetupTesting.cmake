@@ -1,24 +1,19 @@
-# One way to declare a test target: setup_add_test(NAME name SOURCES ... LIBS ... LABELS ...
-# [PROCESSORS n]).
+# One way to declare a test target: setup_add_test(NAME name SOURCES ... LIBS ... LABELS ...).
 # Target names start with the layer they test: kernel_, gui_, res_, core_, engine_, ui_,
 # app_, tool_ (setup-tool), install_ (whole installations), example_.
 # Each GoogleTest case runs in a process of its own, so a GUI scenario is one whole run.
-# PROCESSORS is what one case keeps busy, so that ctest -j counts it.
 include(GoogleTest)
 
 # Builds the targets of every test labelled threaded, all that the ThreadSanitizer tree runs.
 add_custom_target(threaded_tests)
 
 function(setup_add_test)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     setup_own_includes(${T_NAME})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
-    endif()
-    if(NOT T_PROCESSORS)
-        set(T_PROCESSORS 1)
     endif()
     if("threaded" IN_LIST T_LABELS)
         add_dependencies(threaded_tests ${T_NAME})
@@ -38,7 +33,7 @@ function(setup_add_test)
     file(WRITE "${_properties}"
          "foreach(_test IN LISTS ${T_NAME}_TESTS)\n"
          "  set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${T_LABELS}\"\n"
-         "                       ENVIRONMENT \"${_env}\" PROCESSORS ${T_PROCESSORS})\n"
+         "                       ENVIRONMENT \"${_env}\")\n"
          "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_properties}")
 endfunction()

@@ -9,11 +9,13 @@ set(_compressed ${CMAKE_BINARY_DIR}/example-compressed)
 set(_shots ${CMAKE_BINARY_DIR}/screenshots)
 set(_xvfb ${CMAKE_SOURCE_DIR}/tests/xvfb/with-xvfb.sh)
 
-# scripts/ship.sh builds with 8 jobs (SETUP_SHIP_JOBS); ctest counts them.
+# scripts/ship.sh builds with 8 jobs (SETUP_SHIP_JOBS); ctest counts them. Without a cost, ctest
+# would start a test of 8 processors only once the small ones left 8 free, and this one heads
+# the run's longest chain.
 add_test(NAME e2e_ship_make COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_make.sh ${CMAKE_SOURCE_DIR}
                                     ${_ship})
 set_tests_properties(e2e_ship_make PROPERTIES LABELS e2e TIMEOUT 5400 FIXTURES_SETUP ship
-                     SKIP_RETURN_CODE 77 PROCESSORS 8)
+                     SKIP_RETURN_CODE 77 PROCESSORS 8 COST 10000)
 
 add_test(NAME e2e_ship_file
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_file.sh ${_ship} ${_example} ${_shots}/e2e-ship-file
@@ -61,4 +63,4 @@ endforeach()
 add_test(NAME e2e_ship_root_tests COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_root_tests.sh
                                           ${CMAKE_SOURCE_DIR} 4)
 set_tests_properties(e2e_ship_root_tests PROPERTIES LABELS "e2e;ship_root" TIMEOUT 3600
-                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77 PROCESSORS 4)
+                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77 PROCESSORS 4 COST 5000)
