@@ -306,8 +306,9 @@ void NoteGrownFiles(const std::string& givenSource, const std::string& source,
 void UpdateDeliverySettings(const std::string& target, std::uint64_t expandedBytes,
                             CompressResult& result) {
     DeliveryFile ini = ReadDeliveryFile(target, "Setup.ini");
-    if (!ini.bOpened) {
-        result.errors.push_back(target + "/SETUP.INI: cannot be read for --update-ini");
+    if (!ini.bOpened || ini.bCut) {
+        result.errors.push_back(target + "/SETUP.INI: cannot be read for --update-ini" +
+                                (ini.bCut ? std::string(" (too large)") : std::string()));
         return;
     }
     if (expandedBytes > std::uint64_t(kLargestTotalSize)) {
