@@ -26,10 +26,10 @@ enum class PastLimit {
 struct SmallFile {
     SmallFileStatus status = SmallFileStatus::Missing;
     SmallFileKind kind = SmallFileKind::File;
-    int nError = 0;             // the failed open's or read's errno, 0 for none
-    std::string strBytes;       // at most the limit given
-    std::uint64_t nSize = 0;    // the size the file had when opened
-    bool bPastLimit = false;    // the file held more bytes than the limit
+    int nError = 0;           // the failed open's or read's errno, 0 for none
+    std::string strBytes;     // at most the limit given
+    std::uint64_t nSize = 0;  // the size the file had when opened
+    bool bPastLimit = false;  // the file held more bytes than the limit
 };
 
 // Opens hostPath without blocking and reads at most limit bytes of it, in a loop; a file that

@@ -35,8 +35,8 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
         }
         value = (value << 6) | (byte(k) & 0x3f);
     }
-    const bool shortest = (length == 3 && value >= 0x800) || (length == 4 && value >= 0x10000) ||
-                          length == 2;
+    const bool shortest =
+        (length == 3 && value >= 0x800) || (length == 4 && value >= 0x10000) || length == 2;
     const bool scalar = value <= 0x10ffff && !(value >= 0xd800 && value <= 0xdfff);
     return shortest && scalar ? length : 0;
 }
@@ -57,7 +57,8 @@ std::string TerminalText(std::string_view text) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const std::size_t length = SequenceLength(text, i);
         // A C1 control is U+0080 to U+009F: 0xc2 then 0x80 to 0x9f.
-        const bool c1 = length == 2 && lead == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        const bool c1 =
+            length == 2 && lead == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
         if (lead == 0) {
             out += "\\0";
         } else if (length == 1 && lead >= 0x20 && lead != 0x7f) {
