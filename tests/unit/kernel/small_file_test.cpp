@@ -35,8 +35,8 @@ TEST(SmallFileTest, EachKindOfEntry) {
          win::SmallFileStatus::Read, "", "a\r\nb"},
         {"an empty file", [](const fs::path& p) { WriteWholeFile(p, ""); },
          win::SmallFileStatus::Read, "", ""},
-        {"nothing", [](const fs::path&) {}, win::SmallFileStatus::Missing,
-         "there is no such file", ""},
+        {"nothing", [](const fs::path&) {}, win::SmallFileStatus::Missing, "there is no such file",
+         ""},
         {"a link to a file, followed",
          [&](const fs::path& p) {
              WriteWholeFile(folder / "target", "linked");
@@ -49,7 +49,8 @@ TEST(SmallFileTest, EachKindOfEntry) {
          win::SmallFileStatus::Unreadable, "too many levels of symbolic links", ""},
         {"a folder", [](const fs::path& p) { fs::create_directory(p); },
          win::SmallFileStatus::Unreadable, "it is a folder, not a file", ""},
-        {"a pipe without a writer", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+        {"a pipe without a writer",
+         [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
          win::SmallFileStatus::Unreadable, "it is a named pipe, not a file", ""},
         {"/dev/zero behind a link", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
          win::SmallFileStatus::Unreadable, "it is a device, not a file", ""},
