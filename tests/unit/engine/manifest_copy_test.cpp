@@ -268,4 +268,20 @@ TEST_F(ManifestCopyTest, ReadsTheManifestBesideTheSettings) {
     EXPECT_EQ(folder->strProblem, "it cannot be read: it is a folder, not a file");
 }
 
+// A name from the delivery reaches stderr with its control characters escaped, a NUL shown.
+TEST(ManifestCheckTest, NamesOnStandardErrorAreEscaped) {
+    const ManifestParse parse =
+        ParseManifest(FormatManifest({{std::string("a\0b", 3), 1, win::HashOf("a"), 0}}));
+    ASSERT_TRUE(parse.manifest);
+    ManifestCheck check(&parse, "Code");
+    std::optional<win::ExpectedContent> expected;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(check.Admit("x\x1b]0;owned\x07\n.txt", expected));
+    EXPECT_TRUE(check.ReportMissing());
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Setup: 'Code/x\\x1b]0;owned\\x07\\x0a.txt' was not installed: it is not in SETUP.SUM\n"
+        "Setup: 'Code/a\\0b' is listed in SETUP.SUM but missing from the source folder\n");
+}
+
 }  // namespace
