@@ -43,7 +43,8 @@ void CheckLines(std::string_view text) {
     std::size_t after = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const ConfigLineSpan& span = spans[i];
-        Check(span.nOffset >= after && span.nKept <= span.nLength && span.nKept <= kConfigLineLimit);
+        Check(span.nOffset >= after && span.nKept <= span.nLength &&
+              span.nKept <= kConfigLineLimit);
         Check(span.nOffset + span.nLength <= text.size());
         Check(text.substr(span.nOffset, span.nKept) == table[i]->m_strText);
         after = span.nOffset + span.nLength;

@@ -14,9 +14,10 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array<std::string_view, 16> kPieces = {
-    "\xef\xbb\xbf"sv, "\xff\xfe"sv,   "\xfe\xff"sv,   "\r\n"sv,     "\r"sv,       "\n"sv,
-    ";"sv,            "Code"sv,       "C:\\Books"sv,  "\xc3\xa9"sv, "\xe2\x82"sv, "\xd8\x3d"sv,
-    "\x3d\xd8"sv,     "\r\0\n\0"sv,   "\0\r\0\n"sv,   "\0"sv};
+    "\xef\xbb\xbf"sv, "\xff\xfe"sv, "\xfe\xff"sv, "\r\n"sv,
+    "\r"sv,           "\n"sv,       ";"sv,        "Code"sv,
+    "C:\\Books"sv,    "\xc3\xa9"sv, "\xe2\x82"sv, "\xd8\x3d"sv,
+    "\x3d\xd8"sv,     "\r\0\n\0"sv, "\0\r\0\n"sv, "\0"sv};
 
 std::string RandomInput(std::mt19937& random) {
     static const std::string kLong(1100, 'x');

@@ -28,7 +28,8 @@ bool SameEntries(const Manifest& a, const Manifest& b) {
     for (std::size_t i = 0; i < a.entries.size(); ++i) {
         const ManifestEntry& x = a.entries[i];
         const ManifestEntry& y = b.entries[i];
-        if (x.strPath != y.strPath || x.nSize != y.nSize || x.hash != y.hash || x.nLine != y.nLine) {
+        if (x.strPath != y.strPath || x.nSize != y.nSize || x.hash != y.hash ||
+            x.nLine != y.nLine) {
             return false;
         }
     }

@@ -10,10 +10,28 @@
 
 namespace {
 
-constexpr std::array<const char*, 22> kPieces = {
-    "setup-manifest 1", "setup-manifest 2", " ",    "  ",     "0",     "18446744073709551615",
-    "18446744073709551616", "-1", "a.txt", "Sub/b.txt", "\\\\", "\\n", "\\r", "\\x00", "\\x4",
-    "\\xzz", "\\", "/", "..", "\xc3\xa9", "\r", "\t"};
+constexpr std::array<const char*, 22> kPieces = {"setup-manifest 1",
+                                                 "setup-manifest 2",
+                                                 " ",
+                                                 "  ",
+                                                 "0",
+                                                 "18446744073709551615",
+                                                 "18446744073709551616",
+                                                 "-1",
+                                                 "a.txt",
+                                                 "Sub/b.txt",
+                                                 "\\\\",
+                                                 "\\n",
+                                                 "\\r",
+                                                 "\\x00",
+                                                 "\\x4",
+                                                 "\\xzz",
+                                                 "\\",
+                                                 "/",
+                                                 "..",
+                                                 "\xc3\xa9",
+                                                 "\r",
+                                                 "\t"};
 
 std::string RandomInput(std::mt19937& random) {
     static const std::string kHash = win::HashToHex(win::HashOf("a"));
