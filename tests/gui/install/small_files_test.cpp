@@ -44,7 +44,7 @@ std::string Quoted(const std::string& text) {
 // setup-tool check of the delivery in its own process; its exit status and its standard output.
 int RunCheck(const fs::path& delivery, std::string& out) {
     const std::string limit =
-        kLimitAddressSpace ? "prlimit --as=" + std::to_string(kAddressSpace) + " " : "";
+        kLimitAddressSpace ? "/usr/bin/prlimit --as=" + std::to_string(kAddressSpace) + " " : "";
     const std::string command = limit + Quoted(SETUP_TOOL) + " check " + Quoted(delivery) + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -198,6 +198,9 @@ TEST_P(SmallFilesTest, SetupAndCheckAgree) {
     const SmallFileCase& c = GetParam();
     if (std::string(c.name).ends_with("Unreadable") && !RunsUnprivileged()) {
         GTEST_SKIP() << kNeedsUnprivileged;
+    }
+    if (kLimitAddressSpace && access("/usr/bin/prlimit", X_OK) != 0) {
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
     }
     WriteSettings(InstallSettings("C:\\Book"));
     WriteTexts(InstallTexts());
