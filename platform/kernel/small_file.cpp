@@ -30,6 +30,13 @@ SmallFileKind KindOf(mode_t mode) {
     return S_ISSOCK(mode) ? SmallFileKind::Socket : SmallFileKind::Other;
 }
 
+ssize_t ReadSome(int fd, char* data, std::size_t size) {
+    ssize_t n = 0;
+    while ((n = read(fd, data, size)) < 0 && errno == EINTR) {
+    }
+    return n;
+}
+
 SmallFile Unreadable(SmallFileKind kind, int error) {
     SmallFile file;
     file.status = SmallFileStatus::Unreadable;
@@ -70,33 +77,39 @@ SmallFile ReadSmallFile(const std::string& hostPath, std::size_t limit, PastLimi
     file.strBytes.resize(std::min<std::uint64_t>(file.nSize, limit));
     std::size_t got = 0;
     for (;;) {
-        if (got == file.strBytes.size()) {
-            if (got >= limit) {
+        if (got < file.strBytes.size()) {
+            const ssize_t n =
+                ReadSome(fd.Get(), file.strBytes.data() + got, file.strBytes.size() - got);
+            if (n < 0) {
+                return Unreadable(SmallFileKind::File, errno);
+            }
+            if (n == 0) {
                 break;
             }
-            file.strBytes.resize(std::min(limit, std::max<std::size_t>(got * 2, 4096)));
-        }
-        const ssize_t n = read(fd.Get(), file.strBytes.data() + got, file.strBytes.size() - got);
-        if (n < 0 && errno == EINTR) {
+            got += std::size_t(n);
             continue;
         }
+        // At the size the fstat gave, or at the limit: a small read says whether more follows,
+        // so that a file read whole costs no larger buffer.
+        char probe[4096];
+        const ssize_t n =
+            ReadSome(fd.Get(), probe, got < limit ? std::min(sizeof probe, limit - got) : 1);
         if (n < 0) {
             return Unreadable(SmallFileKind::File, errno);
         }
         if (n == 0) {
             break;
         }
+        if (got >= limit) {
+            file.bPastLimit = true;
+            break;
+        }
+        file.strBytes.resize(std::min(limit, std::max(got * 2, got + std::size_t(n))));
+        std::memcpy(file.strBytes.data() + got, probe, std::size_t(n));
         got += std::size_t(n);
     }
     file.strBytes.resize(got);
-    if (got >= limit) {
-        // Past the limit by its size or by a byte more, for a file that grew since the fstat.
-        char more = 0;
-        ssize_t n = 0;
-        while ((n = read(fd.Get(), &more, 1)) < 0 && errno == EINTR) {
-        }
-        file.bPastLimit = n > 0 || file.nSize > limit;
-    }
+    file.bPastLimit = file.bPastLimit || file.nSize > limit;
     file.nSize = std::max<std::uint64_t>(file.nSize, got + (file.bPastLimit ? 1 : 0));
     if (file.bPastLimit && pastLimit == PastLimit::Refuse) {
         return Unreadable(SmallFileKind::TooLarge, 0);

@@ -122,6 +122,17 @@ TEST(SmallFileTest, AHugeSparseFileIsNeitherReadNorHeld) {
     EXPECT_EQ(cut.nSize, std::uint64_t(64) << 30);
 }
 
+// A file read whole is held in a buffer of its size, not of the limit's.
+TEST(SmallFileTest, AFileReadWholeHoldsNoMoreThanItsSize) {
+    const ScratchFolder folder("small-file-test");
+    const fs::path path = folder / "SETUP.SUM";
+    WriteWholeFile(path, std::string(100000, 'm'));
+    const win::SmallFile read = win::ReadSmallFile(path, std::size_t(256) << 20);
+    ASSERT_EQ(read.status, win::SmallFileStatus::Read);
+    EXPECT_EQ(read.strBytes.size(), 100000u);
+    EXPECT_LT(read.strBytes.capacity(), 110000u);
+}
+
 // A file whose size says nothing of its bytes (the kernel's own files) is read by the loop.
 TEST(SmallFileTest, AFileOfNoStatedSizeIsReadToItsEnd) {
     const win::SmallFile read = win::ReadSmallFile("/proc/self/stat", 1 << 20);
