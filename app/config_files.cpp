@@ -2,15 +2,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/config.h"
 #include "core/config_text.h"
 #include "platform/gui/app.h"
-#include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/small_file.h"
+#include "platform/kernel/terminal_text.h"
 
 namespace {
 
@@ -30,46 +30,28 @@ ConfigFileInfo Describe(ConfigFile file) {
             "Can't open SETUP.TXT. Using default values...."};
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// One read of at most kConfigReadLimit bytes; false when the file cannot be opened or read.
-// Only a regular file is opened: a folder would fail its first read, and a pipe or device of
-// that name could block start-up for ever.
-bool ReadOnce(const char* name, std::string& text) {
-    std::optional<std::string> hostPath = win::HostPath(name);
-    std::error_code error;
-    if (!hostPath || !std::filesystem::is_regular_file(*hostPath, error)) {
-        return false;
-    }
-    FilePtr file(std::fopen(hostPath->c_str(), "rb"));
-    if (!file) {
-        return false;
-    }
-    text.resize(kConfigReadLimit);
-    std::size_t got = std::fread(text.data(), 1, text.size(), file.get());
-    if (std::ferror(file.get())) {
-        return false;
-    }
-    text.resize(got);
-    return true;
-}
-
 }  // namespace
 
 win::BOOL ReadConfigFile(ConfigFile file) {
     ConfigFileInfo info = Describe(file);
-    if (win::GetFileAttributes(info.name) == win::INVALID_FILE_ATTRIBUTES) {
+    const std::optional<std::string> hostPath = win::HostPath(info.name);
+    // Only the first kConfigReadLimit bytes count, so a longer file is cut there, not refused.
+    const win::SmallFile read =
+        hostPath ? win::ReadSmallFile(*hostPath, kConfigReadLimit, win::PastLimit::Cut)
+                 : win::SmallFile{};
+    if (read.status == win::SmallFileStatus::Missing) {
         win::AfxMessageBox(info.missingMessage, win::MB_OK);
         return win::FALSE;
     }
-    std::string text;
-    if (!ReadOnce(info.name, text)) {
+    if (read.status != win::SmallFileStatus::Read) {
+        // The described message has no place for the reason.
+        std::fprintf(
+            stderr, "Setup: '%s' cannot be read: %s\n",
+            win::TerminalText(std::filesystem::path(*hostPath).filename().string()).c_str(),
+            win::SmallFileProblem(read, kConfigReadLimit).c_str());
         win::AfxMessageBox(info.unopenableMessage, win::MB_OK);
         return win::FALSE;
     }
-    SplitConfigText(DecodeConfigBytes(text).strText, info.table);
+    SplitConfigText(DecodeConfigBytes(read.strBytes).strText, info.table);
     return win::TRUE;
 }

@@ -11,6 +11,7 @@
 //
 // In a path, a backslash, a line end or another control character is written as \\, \n, \r or
 // \xHH; every other byte stands for itself.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@
 // 8.3 like its neighbours, so that it keeps its name on any disc; outside the source folder, so
 // that it is never installed.
 inline constexpr char kManifestName[] = "SETUP.SUM";
+// A larger SETUP.SUM is refused unread, as one that cannot be read: 256 MiB lists some two
+// million files, more than any disc of companion files holds.
+inline constexpr std::size_t kManifestSizeLimit = std::size_t(256) << 20;
 
 struct ManifestEntry {
     std::string strPath;  // below the source folder, components joined by '/'

@@ -1,37 +1,25 @@
 #include "engine/manifest_check.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "platform/kernel/paths.h"
+#include "platform/kernel/small_file.h"
+#include "platform/kernel/terminal_text.h"
 
 std::optional<ManifestParse> ReadDeliveryManifest() {
     const std::optional<std::string> host = win::HostPath(kManifestName);
-    std::error_code error;
-    if (!host || !std::filesystem::exists(std::filesystem::symlink_status(*host, error))) {
+    const win::SmallFile read =
+        host ? win::ReadSmallFile(*host, kManifestSizeLimit) : win::SmallFile{};
+    if (read.status == win::SmallFileStatus::Missing) {
         return std::nullopt;
     }
-    // Only a regular file is read: a pipe of that name could block the worker for ever.
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(*host, error)) {
-        in.open(*host, std::ios::binary);
+    if (read.status != win::SmallFileStatus::Read) {
+        return ManifestParse{
+            std::nullopt, "it cannot be read: " + win::SmallFileProblem(read, kManifestSizeLimit),
+            0};
     }
-    const std::uintmax_t size = in ? std::filesystem::file_size(*host, error) : 0;
-    std::string text;
-    if (in && !error) {
-        // In one read: a manifest lists every file of the delivery.
-        text.resize(std::size_t(size));
-        in.read(text.data(), std::streamsize(text.size()));
-        text.resize(std::size_t(in.gcount()));
-        in.clear(in.rdstate() & ~std::ios::failbit);  // a file that shrank is read as it is
-    }
-    if (!in.is_open() || error || in.bad()) {
-        return ManifestParse{std::nullopt, "it cannot be read", 0};
-    }
-    return ParseManifest(text);
+    return ParseManifest(read.strBytes);
 }
 
 ManifestCheck::ManifestCheck(const ManifestParse* manifest, std::string sourceName)
@@ -84,5 +72,7 @@ bool ManifestCheck::ReportMissing() const {
 }
 
 void ManifestCheck::Tell(const std::string& path, const std::string& what) const {
-    std::fprintf(stderr, "Setup: '%s' %s\n", ManifestPath(m_strSource, path).c_str(), what.c_str());
+    std::fprintf(stderr, "Setup: '%s' %s\n",
+                 win::TerminalText(ManifestPath(m_strSource, path)).c_str(),
+                 win::TerminalText(what).c_str());
 }

@@ -26,8 +26,10 @@ void ReportMissing(const DeliveryFile& file, const char* label, std::vector<Find
     // Setup's own messages; it then goes on with every dialog's placeholders.
     const std::string what = std::string(file.bFound ? "Can't open " : "Can't find ") + label +
                              ". Using default values....";
-    findings.push_back({Severity::Error, label, 0,
-                        what + " (Setup shows this and every dialog keeps its placeholders)"});
+    const std::string why = file.strProblem.empty() ? "" : file.strProblem + "; ";
+    findings.push_back(
+        {Severity::Error, label, 0,
+         what + " (" + why + "Setup shows this and every dialog keeps its placeholders)"});
 }
 
 void ReportValidation(const DeliveryFile& ini, const SettingsValidation& validation,

@@ -250,10 +250,9 @@ std::optional<Folders> Prepare(const CompressOptions& options, CompressResult& r
     const DeliveryFile ini = ReadDeliveryFile(source.string(), "Setup.ini");
     // A SETUP.INI that is there but cannot be read (a link to nothing, a folder) would make
     // SOURCE a plain tree, and the program and SETUP.TXT would come out compressed.
-    const std::optional<std::string> iniPath = HostPathBelow(source.string(), "Setup.ini");
-    struct stat st {};
-    if (!ini.bOpened && iniPath && lstat(iniPath->c_str(), &st) == 0) {
-        result.errors.push_back(*iniPath + ": is there but cannot be read as SETUP.INI");
+    if (ini.bFound && !ini.bOpened) {
+        result.errors.push_back(ini.strHostPath + ": is there but cannot be read as SETUP.INI (" +
+                                ini.strProblem + ")");
         return std::nullopt;
     }
     folders.bDelivery = ini.bOpened;
@@ -306,8 +305,9 @@ void NoteGrownFiles(const std::string& givenSource, const std::string& source,
 void UpdateDeliverySettings(const std::string& target, std::uint64_t expandedBytes,
                             CompressResult& result) {
     DeliveryFile ini = ReadDeliveryFile(target, "Setup.ini");
-    if (!ini.bOpened) {
-        result.errors.push_back(target + "/SETUP.INI: cannot be read for --update-ini");
+    if (!ini.bOpened || ini.bCut) {
+        result.errors.push_back(target + "/SETUP.INI: cannot be read for --update-ini" +
+                                (ini.bCut ? std::string(" (too large)") : std::string()));
         return;
     }
     if (expandedBytes > std::uint64_t(kLargestTotalSize)) {

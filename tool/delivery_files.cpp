@@ -1,11 +1,9 @@
 #include "tool/delivery_files.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "platform/kernel/paths.h"
+#include "platform/kernel/small_file.h"
 
 std::optional<std::string> HostPathBelow(const std::string& hostFolder,
                                          const std::string& windowsName) {
@@ -19,24 +17,22 @@ DeliveryFile ReadDeliveryFile(const std::string& hostFolder, const std::string& 
     DeliveryFile file;
     file.strName = name;
     const std::optional<std::string> path = HostPathBelow(hostFolder, name);
-    struct stat st {};
-    if (!path || stat(path->c_str(), &st) != 0) {
+    win::SmallFile read =
+        path ? win::ReadSmallFile(*path, kDeliveryFileKeepLimit, win::PastLimit::Cut)
+             : win::SmallFile{};
+    if (read.status == win::SmallFileStatus::Missing) {
         return file;
     }
     file.bFound = true;
     file.strHostPath = *path;
-    if (!S_ISREG(st.st_mode)) {
-        return file;
-    }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        return file;
-    }
-    file.strBytes.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
+    if (read.status != win::SmallFileStatus::Read) {
+        file.strProblem = win::SmallFileProblem(read, kDeliveryFileKeepLimit);
         return file;
     }
     file.bOpened = true;
+    file.strBytes = std::move(read.strBytes);
+    file.nSize = read.nSize;
+    file.bCut = read.bPastLimit;
     file.read = DecodeConfigBytes(file.strBytes);
     file.lines = FindConfigLines(file.read.strText);
     SplitConfigText(file.read.strText, file.table);

@@ -1,7 +1,9 @@
 #pragma once
-// SETUP.INI and SETUP.TXT of a delivery folder, found and read as Setup finds and reads them:
-// the name in any letter case, only a regular file, the first 8192 bytes in their encoding split
-// into lines.
+// SETUP.INI and SETUP.TXT of a delivery folder, found and read as Setup finds and reads them
+// (platform/kernel/small_file.h): the name in any letter case, only a regular file, the first
+// 8192 bytes in their encoding split into lines.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,12 +11,19 @@
 #include "core/config.h"
 #include "core/config_text.h"
 
+// How much of a configuration file the tool keeps for its notes and rewrites; Setup reads the
+// first kConfigReadLimit bytes of any size.
+inline constexpr std::size_t kDeliveryFileKeepLimit = std::size_t(16) << 20;
+
 struct DeliveryFile {
     std::string strName;      // the name Setup looks for, "Setup.ini" or "Setup.txt"
     std::string strHostPath;  // where it was found; empty when it was not
     bool bFound = false;      // Setup would not say "Can't find"
     bool bOpened = false;     // Setup would not say "Can't open" either
-    std::string strBytes;     // the whole file (Setup reads the first 8192 bytes of it)
+    std::string strProblem;   // why it cannot be read, when it is found and not opened
+    std::string strBytes;     // the file, up to kDeliveryFileKeepLimit (Setup reads 8192 bytes)
+    std::uint64_t nSize = 0;  // the whole file's size
+    bool bCut = false;        // strBytes holds only the first kDeliveryFileKeepLimit bytes
     ConfigText read;          // what Setup reads of it: the lines are places in read.strText
     std::vector<ConfigLineSpan> lines;
     CTextTable table;  // what Setup's table holds

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "platform/kernel/terminal_text.h"
 #include "tool/text_form.h"
 
 namespace {
@@ -77,7 +78,7 @@ constexpr const char* kReset = "\033[0m";
 }  // namespace
 
 std::string FormatFinding(const Finding& finding, bool colour) {
-    std::string place = finding.strFile;
+    std::string place = win::TerminalText(finding.strFile);
     if (finding.nLine > 0) {
         place += ":" + std::to_string(finding.nLine);
     }
@@ -87,7 +88,7 @@ std::string FormatFinding(const Finding& finding, bool colour) {
         place = kBold + place + kReset;
         severity = ColourOf(finding.severity) + severity + kReset;
     }
-    return place + " " + severity + " " + OneLine(finding.strMessage);
+    return place + " " + severity + " " + win::TerminalText(OneLine(finding.strMessage));
 }
 
 bool UseColour(int fd) {

@@ -14,6 +14,7 @@
 
 #include "platform/gui/app.h"
 #include "platform/gui/qt_messages.h"
+#include "platform/kernel/terminal_text.h"
 #include "res/setup_resources.h"
 #include "tool/check.h"
 #include "tool/compress_tree.h"
@@ -109,7 +110,8 @@ Arguments Split(const std::vector<std::string>& args) {
 
 // One line saying what is wrong, and where to read the rest.
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "setup-tool: %s\ntry 'setup-tool --help'\n", message.c_str());
+    std::fprintf(stderr, "setup-tool: %s\ntry 'setup-tool --help'\n",
+                 win::TerminalText(message).c_str());
     return kUsage;
 }
 
@@ -226,20 +228,22 @@ bool IsDelivery(const std::string& folder) {
 int Seal(const std::string& given) {
     std::error_code ec;
     if (!std::filesystem::is_directory(given, ec)) {
-        std::fprintf(stderr, "setup-tool: error: %s: no such folder\n", given.c_str());
+        std::fprintf(stderr, "setup-tool: error: %s: no such folder\n",
+                     win::TerminalText(given).c_str());
         return kFailure;
     }
     const SealResult result =
         SealDelivery(std::filesystem::absolute(given).lexically_normal().string());
     for (const std::string& error : result.errors) {
-        std::fprintf(stderr, "setup-tool: error: %s\n", error.c_str());
+        std::fprintf(stderr, "setup-tool: error: %s\n", win::TerminalText(error).c_str());
     }
     if (!result.errors.empty()) {
         return kFailure;
     }
-    std::printf(
-        "sealed %zu files in %s\n", result.nFiles,
-        PathBelowGiven(given, std::filesystem::path(result.strManifest).filename()).c_str());
+    std::printf("sealed %zu files in %s\n", result.nFiles,
+                win::TerminalText(
+                    PathBelowGiven(given, std::filesystem::path(result.strManifest).filename()))
+                    .c_str());
     return kSuccess;
 }
 
@@ -262,10 +266,10 @@ int RunCompress(const Arguments& args) {
         result = CompressTree(options, [&](const CompressProgress& p) { progress.Show(p); });
     }
     for (const std::string& note : result.notes) {
-        std::fprintf(stderr, "setup-tool: note: %s\n", note.c_str());
+        std::fprintf(stderr, "setup-tool: note: %s\n", win::TerminalText(note).c_str());
     }
     for (const std::string& error : result.errors) {
-        std::fprintf(stderr, "setup-tool: error: %s\n", error.c_str());
+        std::fprintf(stderr, "setup-tool: error: %s\n", win::TerminalText(error).c_str());
     }
     if (result.bUsageError) {
         return kUsage;

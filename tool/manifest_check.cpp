@@ -1,14 +1,11 @@
 #include "tool/manifest_check.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 
 #include "core/manifest.h"
+#include "platform/kernel/small_file.h"
 #include "tool/delivery_files.h"
 #include "tool/installed_content.h"
 
@@ -39,19 +36,20 @@ std::string Difference(const ManifestEntry& found, const ManifestEntry& listed, 
 
 void CheckManifest(const ManifestCheckOptions& options, std::vector<Finding>& findings) {
     const std::optional<std::string> path = HostPathBelow(options.strHostDelivery, kManifestName);
-    struct stat st {};
-    if (!path || lstat(path->c_str(), &st) != 0) {
+    const win::SmallFile read =
+        path ? win::ReadSmallFile(*path, kManifestSizeLimit) : win::SmallFile{};
+    if (read.status == win::SmallFileStatus::Missing) {
         return;
     }
     const std::string label = std::filesystem::path(*path).filename().string();
-    std::ifstream in(*path, std::ios::binary);
-    const std::string text =
-        S_ISREG(st.st_mode) && in ? std::string(std::istreambuf_iterator<char>(in), {}) : "";
-    if (!S_ISREG(st.st_mode) || !in || in.bad()) {
+    if (read.status != win::SmallFileStatus::Read) {
         findings.push_back({Severity::Error, label, 0,
-                            "the manifest cannot be read: Setup installs no file of the delivery"});
+                            "the manifest cannot be read (" +
+                                win::SmallFileProblem(read, kManifestSizeLimit) +
+                                "): Setup installs no file of the delivery"});
         return;
     }
+    const std::string& text = read.strBytes;
     const ManifestParse parse = ParseManifest(text);
     if (!parse.manifest) {
         findings.push_back({Severity::Error, label, parse.nLine,

@@ -1,44 +1,42 @@
 #include "tool/seal.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "core/manifest.h"
+#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "tool/delivery_files.h"
 #include "tool/installed_content.h"
 
 namespace {
 
-// Written whole under a temporary name and renamed, so that Setup never reads half a manifest.
+// Through the crash-safe writer, so that Setup never reads half a manifest; on disk, folder entry
+// too, before seal says it is sealed. Readable by all, whatever the umask: Setup runs as the
+// reader, not as the publisher.
 bool WriteReplacing(const std::string& path, const std::string& text, std::string& why) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
+    win::AtomicFile file;
+    errno = 0;
+    const bool written = file.Open(path) && file.Write(text.data(), text.size()) &&
+                         fsync(file.Descriptor()) == 0 && file.Commit(nullptr, 0644);
+    if (!written) {
+        const int err = errno;
+        why = err != 0 ? std::strerror(err) : "error " + std::to_string(win::GetLastError());
+        return false;
+    }
+    const win::FileDescriptor folder(open(std::filesystem::path(path).parent_path().c_str(),
+                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen() || fsync(folder.Get()) != 0) {
         why = std::strerror(errno);
         return false;
     }
-    bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-    int err = errno;
-    written = fchmod(fd, 0644) == 0 && written;
-    if (close(fd) != 0 && written) {
-        written = false;
-        err = errno;
-    }
-    if (written && rename(temp.c_str(), path.c_str()) != 0) {
-        written = false;
-        err = errno;
-    }
-    if (!written) {
-        unlink(temp.c_str());
-        why = std::strerror(err);
-    }
-    return written;
+    return true;
 }
 
 }  // namespace

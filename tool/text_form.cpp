@@ -104,9 +104,9 @@ void FindReadLimitProblems(const DeliveryFile& file, const char* label,
                    (utf16 ? "; the file looks like UTF-16 without a byte-order mark: save it as "
                             "UTF-8"
                           : ""));
-    } else if (file.strBytes.size() > kConfigReadLimit) {
+    } else if (file.nSize > kConfigReadLimit) {
         Report(findings, Severity::Error, label, endLine,
-               "the file is " + std::to_string(file.strBytes.size()) +
+               "the file is " + std::to_string(file.nSize) +
                    " bytes: Setup reads only the first 8192 and ignores the rest from here");
     }
 }

@@ -9,11 +9,14 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/kernel/file_descriptor.h"
+#include "platform/kernel/terminal_text.h"
 
 extern char** environ;
 
@@ -60,6 +63,87 @@ bool ReadUntilClosed(int fd, std::chrono::steady_clock::time_point deadline, std
     }
 }
 
+// The child's status for a peer that accepted the connection but not as an X server does.
+constexpr int kNotAnXServer = 64;
+
+// A field of the setup reply at offset, where the reply holds it whole; in the client's own byte
+// order, which the server answers in.
+template <typename T>
+bool Field(const std::uint8_t* bytes, std::size_t size, std::size_t offset, T& value) {
+    if (offset > size || size - offset < sizeof(T)) {
+        return false;
+    }
+    std::memcpy(&value, bytes + offset, sizeof(T));
+    return true;
+}
+
+// Why the accepted connection's setup reply is not one a client can draw with: every list within
+// the reply's own length, a screen, and its root visual among its depths. Empty when it is.
+std::string SetupReplyProblem(const std::uint8_t* bytes, std::size_t size) {
+    std::uint16_t vendorLength = 0;
+    std::uint8_t screens = 0;
+    std::uint8_t formats = 0;
+    if (!Field(bytes, size, 24, vendorLength) || !Field(bytes, size, 28, screens) ||
+        !Field(bytes, size, 29, formats)) {
+        return "its setup reply is cut short";
+    }
+    if (screens == 0) {
+        return "its setup reply lists no screen";
+    }
+    std::size_t at = 40 + (std::size_t(vendorLength) + 3) / 4 * 4 + 8 * std::size_t(formats);
+    for (int screen = 0; screen < screens; ++screen) {
+        std::uint32_t rootVisual = 0;
+        std::uint8_t rootDepth = 0;
+        std::uint8_t depths = 0;
+        if (!Field(bytes, size, at + 32, rootVisual) || !Field(bytes, size, at + 38, rootDepth) ||
+            !Field(bytes, size, at + 39, depths)) {
+            return "its setup reply is cut short";
+        }
+        at += 40;
+        bool rootVisualFound = false;
+        for (int depth = 0; depth < depths; ++depth) {
+            std::uint8_t bits = 0;
+            std::uint16_t visuals = 0;
+            if (!Field(bytes, size, at, bits) || !Field(bytes, size, at + 2, visuals)) {
+                return "its setup reply is cut short";
+            }
+            at += 8;
+            for (int visual = 0; visual < visuals; ++visual, at += 24) {
+                std::uint32_t id = 0;
+                if (!Field(bytes, size, at, id)) {
+                    return "its setup reply is cut short";
+                }
+                rootVisualFound = rootVisualFound || (bits == rootDepth && id == rootVisual);
+            }
+        }
+        if (!rootVisualFound) {
+            return "its setup reply names a root visual that its screen lacks";
+        }
+    }
+    return at <= size ? "" : "its setup reply is cut short";
+}
+
+// In the child: whether the accepted connection is an X server's, by its whole setup reply and
+// one round trip (a peer that only says "success" answers no request).
+int JudgeAcceptedConnection(xcb_connection_t* connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const std::size_t size = 8 + 4 * std::size_t(setup->length);
+    const std::string problem =
+        SetupReplyProblem(reinterpret_cast<const std::uint8_t*>(setup), size);
+    if (!problem.empty()) {
+        std::fputs(problem.c_str(), stderr);
+        return kNotAnXServer;
+    }
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (reply == nullptr) {
+        std::fputs("it answers no request", stderr);
+        return kNotAnXServer;
+    }
+    std::free(reply);
+    return 0;
+}
+
 // Connects in a child process, since a display that never answers would hold xcb's connect for
 // ever; xcb writes a refusal's reason to stderr, which the child's pipe brings back.
 XAnswer AskXDisplay(const std::string& display, std::chrono::milliseconds patience) {
@@ -77,7 +161,8 @@ XAnswer AskXDisplay(const std::string& display, std::chrono::milliseconds patien
         dup2(writeEnd.Get(), STDERR_FILENO);
         int screen = 0;
         xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
-        _exit(xcb_connection_has_error(connection));
+        const int error = xcb_connection_has_error(connection);
+        _exit(error != 0 ? error : JudgeAcceptedConnection(connection));
     }
     writeEnd = FileDescriptor();
     XAnswer answer;
@@ -109,9 +194,12 @@ std::optional<std::string> DescribeXAnswer(const std::string& display, const XAn
     switch (answer.nError) {
         case 0:
             return std::nullopt;
+        case kNotAnXServer:
+            return named +
+                   " answered, but not as an X server does: " + TerminalText(answer.strReason);
         case XCB_CONN_ERROR:
             if (!answer.strReason.empty()) {
-                return named + " refused the connection: " + answer.strReason;
+                return named + " refused the connection: " + TerminalText(answer.strReason);
             }
             return named + " cannot be reached: no X server answers there";
         case XCB_CONN_CLOSED_PARSE_ERR:
@@ -185,7 +273,8 @@ std::optional<std::string> FindDisplayProblem(const DisplaySetting& setting,
 
 int RefuseToStart(const std::string& program, const std::string& problem,
                   const DisplaySetting& setting) {
-    const std::string line = program + ": " + problem + "\n";
+    // The problem quotes the environment and the server, which may hold control characters.
+    const std::string line = program + ": " + TerminalText(problem) + "\n";
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

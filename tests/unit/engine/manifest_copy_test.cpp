@@ -249,12 +249,39 @@ TEST_F(ManifestCopyTest, ReadsTheManifestBesideTheSettings) {
     const std::optional<ManifestParse> found = ReadDeliveryManifest();
     ASSERT_TRUE(found && found->manifest);
     EXPECT_NE(found->manifest->Find("a.txt"), nullptr);
-    fs::remove(Home() / "setup.sum");
+    // A link is followed as the open follows it; one to nothing is there, and unreadable.
+    fs::rename(Home() / "setup.sum", Home() / "real.sum");
+    fs::create_symlink("real.sum", Home() / "SETUP.SUM");
+    const std::optional<ManifestParse> linked = ReadDeliveryManifest();
+    ASSERT_TRUE(linked && linked->manifest);
+    EXPECT_NE(linked->manifest->Find("a.txt"), nullptr);
+    fs::remove(Home() / "real.sum");
+    const std::optional<ManifestParse> dangling = ReadDeliveryManifest();
+    ASSERT_TRUE(dangling);
+    EXPECT_FALSE(dangling->manifest);
+    EXPECT_EQ(dangling->strProblem, "it cannot be read: it is a symbolic link to nothing");
+    fs::remove(Home() / "SETUP.SUM");
     fs::create_directory(Home() / "SETUP.SUM");
     const std::optional<ManifestParse> folder = ReadDeliveryManifest();
     ASSERT_TRUE(folder);
     EXPECT_FALSE(folder->manifest);
-    EXPECT_EQ(folder->strProblem, "it cannot be read");
+    EXPECT_EQ(folder->strProblem, "it cannot be read: it is a folder, not a file");
+}
+
+// A name from the delivery reaches stderr with its control characters escaped, a NUL shown.
+TEST(ManifestCheckTest, NamesOnStandardErrorAreEscaped) {
+    const ManifestParse parse =
+        ParseManifest(FormatManifest({{std::string("a\0b", 3), 1, win::HashOf("a"), 0}}));
+    ASSERT_TRUE(parse.manifest);
+    ManifestCheck check(&parse, "Code");
+    std::optional<win::ExpectedContent> expected;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(check.Admit("x\x1b]0;owned\x07\n.txt", expected));
+    EXPECT_TRUE(check.ReportMissing());
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Setup: 'Code/x\\x1b]0;owned\\x07\\x0a.txt' was not installed: it is not in SETUP.SUM\n"
+        "Setup: 'Code/a\\0b' is listed in SETUP.SUM but missing from the source folder\n");
 }
 
 }  // namespace

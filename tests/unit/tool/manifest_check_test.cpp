@@ -2,11 +2,13 @@
 // the compressed delivery, and `check` names every file that differs from it, and a damaged
 // manifest, each exactly once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "core/manifest.h"
+#include "tests/support/run_unprivileged.h"
 #include "tests/unit/tool/tool_test_support.h"
 #include "tool/check.h"
 #include "tool/compress_tree.h"
@@ -149,6 +151,58 @@ TEST(ToolManifest, CompressSealsAndSealReplaces) {
     EXPECT_FALSE(fs::exists(dir / "plain/SETUP.SUM"));
     ASSERT_EQ(RunToolIn(dir.path(), "seal nowhere", out, err), 1);
     EXPECT_EQ(RunToolIn(dir.path(), "seal", out, err), 2);
+}
+
+// Setup runs as the reader, not as the publisher: the manifest is readable by all whatever the
+// publisher's umask, and a link in its place is replaced, never written through.
+TEST(ToolManifest, SealWritesAManifestEveryoneCanRead) {
+    TempDir dir;
+    CopyExample(dir / "plain");
+    WriteText(dir / "elsewhere.sum", "not ours\n");
+    fs::create_symlink(dir / "elsewhere.sum", dir / "plain/SETUP.SUM");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunToolIn(dir.path(), "seal plain", out, err, "umask 077"), 0) << err;
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / "plain/SETUP.SUM").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_TRUE(ParseManifest(ReadText(dir / "plain/SETUP.SUM")).manifest);
+    EXPECT_EQ(ReadText(dir / "elsewhere.sum"), "not ours\n");
+    // Nothing of the writer's own is left beside it.
+    for (const auto& entry : fs::directory_iterator(dir / "plain")) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    }
+}
+
+TEST(ToolManifest, SealFailsWhereTheManifestCannotBeWritten) {
+    if (!RunsUnprivileged()) {
+        GTEST_SKIP() << kNeedsUnprivileged;
+    }
+    TempDir dir;
+    CopyExample(dir / "plain");
+    fs::permissions(dir / "plain", fs::perms::owner_read | fs::perms::owner_exec);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunToolIn(dir.path(), "seal plain", out, err), 1);
+    fs::permissions(dir / "plain", fs::perms::owner_all);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "setup-tool: error: SETUP.SUM: cannot be written (Permission denied)\n");
+    EXPECT_FALSE(fs::exists(dir / "plain/SETUP.SUM"));
+}
+
+// Names from the delivery reach the terminal with their control characters escaped.
+TEST(ToolManifest, CheckEscapesTheNamesItReports) {
+    TempDir dir;
+    SealedExample(dir, false);
+    WriteText(dir / "Code/x\x1b]0;owned\x07y.txt", "added");
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunToolIn(dir.path(), "check .", out, err), 1) << err;
+    EXPECT_NE(out.find("Code/x\\x1b]0;owned\\x07y.txt: error: not in SETUP.SUM"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find('\x07'), std::string::npos);
 }
 
 }  // namespace

@@ -93,12 +93,13 @@ int RunTool(const std::string& arguments, std::string* out) {
 }
 
 int RunToolIn(const std::string& folder, const std::string& arguments, std::string& out,
-              std::string& err) {
+              std::string& err, const std::string& before) {
     const std::string errFile = folder + "/.stderr";
     // Without the runtime folder of a desktop session, where Qt would speak of it.
-    const int status = RunCommand("cd '" + folder + "' && env -u XDG_RUNTIME_DIR '" + SETUP_TOOL +
-                                      "' " + arguments + " 2>'" + errFile + "'",
-                                  &out);
+    const int status = RunCommand(
+        "cd '" + folder + "' && " + (before.empty() ? "" : before + " && ") +
+            "env -u XDG_RUNTIME_DIR '" + SETUP_TOOL + "' " + arguments + " 2>'" + errFile + "'",
+        &out);
     err = ReadText(errFile);
     fs::remove(errFile);
     return status;

@@ -48,9 +48,10 @@ int RunCommand(const std::string& command, std::string* out = nullptr);
 int RunTool(const std::string& arguments, std::string* out = nullptr);
 
 // Runs the program in folder, so that the arguments may name folders as a publisher would;
-// its exit status, standard output in out and standard error in err.
+// its exit status, standard output in out and standard error in err. A shell command given as
+// before runs first in the same shell ("umask 077").
 int RunToolIn(const std::string& folder, const std::string& arguments, std::string& out,
-              std::string& err);
+              std::string& err, const std::string& before = "");
 
 // A file of tests/fixtures/tool, whole.
 std::string Golden(const std::string& name);
