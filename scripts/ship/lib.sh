@@ -33,6 +33,14 @@ inside() {
     ' inside "$root" "$cache" "$project" "$1" "${vars[@]}"
 }
 
+# Updates the root's package lists from the mirror; apt only warns where an index cannot be
+# fetched and keeps the old one, which would pass an offline refresh for a fresh one.
+update_lists() {
+    local log
+    log="$(inside 'apt-get update -q 2>&1')" && ! grep -qE '^(W: Failed to fetch|E: )' <<<"$log" ||
+        fail "the package lists could not be updated from $mirror: $(grep -E '^[WE]: ' <<<"$log" | head -n 3)"
+}
+
 # Sets source_version and source_hash (the .dsc's checksum, "SHA256:<hex>") of a source package
 # in a suite, as the root's package lists name them: no network, so a warm build stays offline
 # and keeps its versions until --refresh updates the lists.

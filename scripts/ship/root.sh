@@ -28,7 +28,7 @@ SOURCES
     # A snapshot's Release files are past their validity by design.
     [[ -z "$snapshot" ]] ||
         echo 'Acquire::Check-Valid-Until "false";' >"$target.partial/etc/apt/apt.conf.d/10snapshot"
-    root="$target.partial" inside 'apt-get update -q >/dev/null'
+    root="$target.partial" update_lists
     root="$target.partial" inside "dpkg-query -W -f '\${Package} \${Version} \${Architecture}\n' |
         LC_ALL=C sort" >"$target.partial/.packages"
     touch "$target.partial/.complete"
@@ -39,7 +39,7 @@ SOURCES
 # Whether the mirror has a newer version of a package of the root (the lists updated first).
 root_is_outdated() {
     local plan
-    inside 'apt-get update -q >/dev/null' || fail "the package lists could not be updated from $mirror"
+    update_lists
     plan="$(inside 'apt-get -s -q dist-upgrade')" || fail "apt-get could not plan an upgrade of the root"
     grep -q '^Inst ' <<<"$plan"
 }

@@ -2,7 +2,7 @@
 # The shipped file built a second time from the warm cache without the network (in a network
 # name space of its own where there can be one, and with the proxies at a closed port of this
 # machine): every cached step is taken as it is, Setup is built in a new folder, without -Werror,
-# and the files are the same bytes as the first build's.
+# and the files are the same bytes as the first build's; a refresh, which needs the mirror, fails.
 #
 #   ship_reproducible.sh <source tree> <first ship folder> <scratch folder>
 set -euo pipefail
@@ -39,10 +39,16 @@ second_tree="$(cat "$cache/build-tree")"
 grep -q -e '-Werror' "$cache/$second_tree/compile_commands.json" &&
     fail "the shipped build stops at warnings (-Werror in $second_tree/compile_commands.json)"
 
+# A refresh must reach the mirror: without it, it stops before building anything.
+"${offline[@]}" "$source_tree/scripts/ship.sh" --refresh "$work/refreshed" >"$work/refresh.log" 2>&1 &&
+    fail "--refresh passed without the network"
+grep -q 'the package lists could not be updated' "$work/refresh.log" ||
+    fail "--refresh without the network failed otherwise: $(tail -n 5 "$work/refresh.log")"
+
 (cd "$first" && sha256sum Setup autorun.sh LICENSES.txt) >"$work/first.sha256"
 (cd "$work/ship" && sha256sum Setup autorun.sh LICENSES.txt) >"$work/second.sha256"
-sed "s/^/first ($first_tree):  /" "$work/first.sha256"
-sed "s/^/second ($second_tree): /" "$work/second.sha256"
+sed "s|^|first ($first_tree):  |" "$work/first.sha256"
+sed "s|^|second ($second_tree): |" "$work/second.sha256"
 diff "$work/first.sha256" "$work/second.sha256" >/dev/null ||
     fail "two builds of the shipped file from one cache differ"
 rm -rf "$work"
