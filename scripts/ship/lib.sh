@@ -91,7 +91,12 @@ build_cached() {
 # under src/) and step_state (cold where it was built now).
 #   build_library <label> <package> <commands, with $src the unpacked source> <entry it is built on>...
 build_library() {
-    local label="$1" package="$2" commands="$3" key name source
+    local label="$1" package="$2" commands key name source
+    # The time of the source's last changelog entry stands for the build's (Qt's MIME database,
+    # for one, is gzipped with the clock in its header otherwise).
+    commands="
+        export SOURCE_DATE_EPOCH=\$(dpkg-parsechangelog -l \$src/debian/changelog -STimestamp)
+        $3"
     shift 3
     resolve_source "$package" "$sources_suite"
     key="$(key_of "$label" "$root_key" "$source_version" "$source_hash" "$commands" "$@")"

@@ -24,7 +24,8 @@ step_setup() {
     find "$cache/builds" -mindepth 1 -maxdepth 1 -name 'setup-*' "${kept[@]}" -exec rm -rf {} +
     tree="$(mktemp -d "$cache/builds/setup-XXXXXX")"
     setup_tree="builds/$(basename "$tree")"
-    setup_key="$(key_of setup "$qtbase_key" "$epoch")"
+    # Not a cache key (Setup is built every run) but the name its times are noted by.
+    setup_key="$(key_of setup "$qtbase_key")"
     step_key="$setup_key"
     step_state="$run_state"
     local build="/cache/$setup_tree" prefixes="/cache/$qtbase_name;/cache/$fontconfig_name;/cache/$xkbcommon_name"
