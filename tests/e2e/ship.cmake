@@ -17,6 +17,13 @@ add_test(NAME e2e_ship_make COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_make.sh ${CMA
 set_tests_properties(e2e_ship_make PROPERTIES LABELS e2e TIMEOUT 5400 FIXTURES_SETUP ship
                      SKIP_RETURN_CODE 77 PROCESSORS 8 COST 10000)
 
+# Built again from the warm cache without the network, in a new folder: the same bytes.
+add_test(NAME e2e_ship_reproducible_offline
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_reproducible.sh ${CMAKE_SOURCE_DIR} ${_ship}
+                 ${CMAKE_BINARY_DIR}/ship-again)
+set_tests_properties(e2e_ship_reproducible_offline PROPERTIES LABELS e2e TIMEOUT 1800
+                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
+
 add_test(NAME e2e_ship_file
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_file.sh ${_ship} ${_example} ${_shots}/e2e-ship-file
                  ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
