@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/copy_progress.h"
+#include "engine/copy_tree.h"
 #include "engine_fixture.h"
 #include "tests/support/mscompress.h"
 #include "tests/support/random_bytes.h"
