@@ -1,6 +1,5 @@
 #include "platform/kernel/source_tree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -10,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 
@@ -89,8 +89,8 @@ std::optional<SourceFolder> SourceFolder::Open(std::shared_ptr<const SourceRoot>
         return std::nullopt;
     }
     SourceFolder folder;
-    auto fd =
-        std::make_shared<FileDescriptor>(open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto fd = std::make_shared<FileDescriptor>(
+        open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd->IsOpen() || fstat(fd->Get(), &folder.m_st) != 0) {
         error = ErrorFromErrno(errno);
         return std::nullopt;
@@ -184,8 +184,8 @@ bool SourceFolder::List(std::vector<SourceEntry>& entries, DWORD& error) const {
             continue;  // vanished meanwhile
         }
         Describe(*m_pRoot, RelativeOf(name), entry);
-        const struct stat& shown = entry.link && !entry.dangling && !entry.outside ? entry.target
-                                                                                    : entry.own;
+        const struct stat& shown =
+            entry.link && !entry.dangling && !entry.outside ? entry.target : entry.own;
         bool asFolder = true;
         if (S_ISDIR(shown.st_mode)) {
             const FolderId id{shown.st_dev, shown.st_ino};
@@ -340,11 +340,10 @@ int OpenBeneathByComponents(const SourceRoot& root, const std::string& relative,
         std::deque<std::string> parts = Components(text);
         if (text[0] == '/') {
             const std::string& base = root.Real();
-            const bool within = !base.empty() &&
-                                (text == base || base == "/" ||
-                                 (text.size() > base.size() &&
-                                  text.compare(0, base.size(), base) == 0 &&
-                                  text[base.size()] == '/'));
+            const bool within = !base.empty() && (text == base || base == "/" ||
+                                                  (text.size() > base.size() &&
+                                                   text.compare(0, base.size(), base) == 0 &&
+                                                   text[base.size()] == '/'));
             if (!within) {
                 err = EXDEV;
                 return -1;
@@ -364,28 +363,37 @@ int OpenBeneathByComponents(const SourceRoot& root, const std::string& relative,
 int ReadFolderNames(int folderFd, std::vector<std::string>& names) {
     names.clear();
     // A descriptor of its own: the folder's is left where it was, and read from the start.
-    const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const FileDescriptor folder(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
         return errno;
     }
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        const int err = errno;
-        close(fd);
-        return err;
-    }
-    int err = 0;
+    // The kernel's records are read as they come, so that every read's failure is seen: one
+    // after some names has been taken for the end of the folder.
+    struct Record {
+        std::uint64_t inode;
+        std::int64_t offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(Record) char buffer[32768];
     for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (entry == nullptr) {
-            err = errno;  // the end of the folder leaves it 0; a failed read does not
-            break;
+        const long n = syscall(SYS_getdents64, folder.Get(), buffer, sizeof buffer);
+        if (n == 0) {
+            return 0;
         }
-        names.emplace_back(entry->d_name);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        for (long at = 0; at < n;) {
+            const auto* record = reinterpret_cast<const Record*>(buffer + at);
+            names.emplace_back(record->name);
+            at += record->length;
+        }
     }
-    closedir(dir);
-    return err;
 }
 
 }  // namespace detail

@@ -36,8 +36,8 @@ class SourceRoot {
 };
 
 struct SourceEntry {
-    WIN32_FIND_DATA data;    // as the directory search reports it
-    struct stat own = {};    // the entry itself
+    WIN32_FIND_DATA data;     // as the directory search reports it
+    struct stat own = {};     // the entry itself
     struct stat target = {};  // what a link leads to, the entry itself for any other
     bool link = false;
     bool dangling = false;  // a link that leads nowhere

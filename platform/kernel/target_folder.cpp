@@ -160,6 +160,9 @@ std::unique_ptr<TargetFolder> TargetFolder::OpenSubfolder(const std::string& nam
     auto fd = std::make_shared<FileDescriptor>(detail::OpenFolderTrusted(
         m_pFolder->Get(), existing.name, !existing.exists, &created, err, &refusedLink));
     if (!fd->IsOpen()) {
+        if (!refusedLink.empty() && refusedLink[0] != '/') {
+            refusedLink = Joined(m_strHost, refusedLink);
+        }
         error = ErrorFromErrno(err);
         return nullptr;
     }

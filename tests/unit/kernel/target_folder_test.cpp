@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,5 +142,117 @@ TEST_F(TargetFolderTest, ExpansionOfSmallAndLargeFilesAndCopyOfPlainOnes) {
         EXPECT_EQ(ReadFile(Home("dst/" + name)), expanded) << name;
     }
 }
+
+// A subfolder swapped for a link to another place after its opening: the copy, its lookup
+// without regard to case and its sweep of stale temporary files all stay in the folder held.
+TEST_F(TargetFolderTest, ASubfolderSwappedForALinkAfterItsOpeningIsNotWrittenThrough) {
+    win::TargetFolder folder("C:\\dst");
+    win::DWORD error = 0;
+    bool created = false;
+    std::string refused;
+    const std::unique_ptr<win::TargetFolder> sub =
+        folder.OpenSubfolder("zsub", error, created, refused);
+    ASSERT_TRUE(sub) << error;
+    EXPECT_TRUE(created);
+
+    ASSERT_EQ(rename(Home("dst/zsub").c_str(), Home("dst/zsub.moved").c_str()), 0);
+    MakeFolder(Root("outside"));
+    ASSERT_EQ(symlink(Root("outside").c_str(), Home("dst/zsub").c_str()), 0);
+    WriteFile(Home("dst/zsub.moved/Readme.TXT"), "held");
+    WriteFile(Root("outside/README.txt"), "elsewhere");
+    // A dead process's temporary file in each: pid 2^22 + 1 is above every pid the kernel gives.
+    const std::string stale = ".a.txt.setup-partial-4194305-abcdef";
+    WriteFile(Home("dst/zsub.moved/" + stale), "");
+    WriteFile(Root("outside/" + stale), "");
+
+    WriteFile(Home("a.txt"), "new");
+    EXPECT_EQ(sub->Find("readme.txt").name, "Readme.TXT");
+    ASSERT_TRUE(win::CopyListedFile("a.txt", *sub, sub->Find("a.txt"), nullptr, nullptr));
+    EXPECT_EQ(win::LZCopyListedFile("a.txt", *sub, sub->Find("b.txt"), nullptr, nullptr), 3);
+
+    EXPECT_EQ(Names(Root("outside")), (std::vector<std::string>{stale, "README.txt"}));
+    EXPECT_EQ(Names(Home("dst/zsub.moved")),
+              (std::vector<std::string>{"Readme.TXT", "a.txt", "b.txt"}));
+    EXPECT_EQ(ReadFile(Home("dst/zsub.moved/a.txt")), "new");
+}
+
+struct LinkOwnerCase {
+    const char* name;
+    uid_t owner;  // of the link; kOwnUid for the test's own
+    bool followed;
+};
+constexpr uid_t kOwnUid = uid_t(-1);
+
+void PrintTo(const LinkOwnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LinkOwnerTest : public TargetFolderTest, public ::testing::WithParamInterface<LinkOwnerCase> {
+  protected:
+    // A link at Home(at) to Root("elsewhere"), owned as the case says.
+    void PlantLink(const std::string& at) {
+        const LinkOwnerCase& c = GetParam();
+        if (c.owner != kOwnUid && geteuid() != 0) {
+            GTEST_SKIP() << "giving a link to another user needs root";
+        }
+        MakeFolder(Root("elsewhere"));
+        ASSERT_EQ(symlink(Root("elsewhere").c_str(), Home(at).c_str()), 0);
+        if (c.owner != kOwnUid) {
+            ASSERT_EQ(lchown(Home(at).c_str(), c.owner, c.owner), 0);
+        }
+    }
+};
+
+// A link among the existing folders is followed only when it is this user's or root's.
+TEST_P(LinkOwnerTest, ALinkInAFoldersPlaceIsFollowedOnlyWhenItsOwnerIsTheReaderOrRoot) {
+    PlantLink("dst/sub");
+    if (IsSkipped()) {
+        return;
+    }
+    win::TargetFolder folder("C:\\dst");
+    win::DWORD error = 0;
+    bool created = false;
+    std::string refused;
+    const std::unique_ptr<win::TargetFolder> sub =
+        folder.OpenSubfolder("sub", error, created, refused);
+    if (GetParam().followed) {
+        ASSERT_TRUE(sub);
+        WriteFile(Home("a.txt"), "new");
+        ASSERT_TRUE(win::CopyListedFile("a.txt", *sub, sub->Find("a.txt"), nullptr, nullptr));
+        EXPECT_EQ(Names(Root("elsewhere")), std::vector<std::string>{"a.txt"});
+    } else {
+        EXPECT_FALSE(sub);
+        EXPECT_EQ(error, win::ERROR_ACCESS_DENIED);
+        EXPECT_EQ(refused, Home("dst/sub"));
+    }
+    EXPECT_FALSE(created);
+}
+
+// In the destination's path too; nothing is created through another user's link.
+TEST_P(LinkOwnerTest, ALinkInTheDestinationsPathIsFollowedOnlyWhenItsOwnerIsTheReaderOrRoot) {
+    PlantLink("shared");
+    if (IsSkipped()) {
+        return;
+    }
+    win::DWORD error = 0;
+    std::string refused;
+    const std::unique_ptr<win::TargetFolder> destination =
+        win::TargetFolder::OpenDestination("C:\\shared\\Book\\Files", error, refused);
+    if (GetParam().followed) {
+        ASSERT_TRUE(destination) << error;
+        EXPECT_EQ(Names(Root("elsewhere/Book")), std::vector<std::string>{"Files"});
+    } else {
+        EXPECT_FALSE(destination);
+        EXPECT_EQ(error, win::ERROR_ACCESS_DENIED);
+        EXPECT_EQ(refused, Home("shared"));
+        EXPECT_EQ(Names(Root("elsewhere")), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, LinkOwnerTest,
+                         ::testing::Values(LinkOwnerCase{"TheReaders", kOwnUid, true},
+                                           LinkOwnerCase{"Roots", 0, true},
+                                           LinkOwnerCase{"AnotherUsers", 65534, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
