@@ -124,6 +124,10 @@ TEST_P(CancelWithinAFileTest, StopsThereAndLeavesTheOlderTargetAsItWas) {
     EXPECT_TRUE(Read("dest/big.bin") == "older") << "the older target was replaced";
     // No temporary file beside it, and nothing after it.
     EXPECT_EQ(Tree("dest"), (std::set<std::string>{"a.txt", "big.bin"}));
+    ASSERT_EQ(m_observer.entries.size(), 2u) << "nothing is told after the file given up";
+    EXPECT_EQ(m_observer.entries[0].outcome, EntryOutcome::Copied);
+    EXPECT_EQ(m_observer.entries[1].path, "big.bin");
+    EXPECT_EQ(m_observer.entries[1].outcome, EntryOutcome::GivenUp);
     EXPECT_NE(win::WaitForSingleObject(m_evCancel, 0), win::WAIT_OBJECT_0)
         << "the poll after the entry consumed the event";
 }

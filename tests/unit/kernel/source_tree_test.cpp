@@ -58,8 +58,8 @@ class SourceTreeTest : public TempTree {
 
 struct LinkCase {
     const char* name;
-    const char* text;    // of the link Code/link, "@" standing for the delivery's real path
-    const char* reads;   // what opening it reads; empty when it leads outside
+    const char* text;   // of the link Code/link, "@" standing for the delivery's real path
+    const char* reads;  // what opening it reads; empty when it leads outside
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) {
