@@ -47,8 +47,8 @@ class HeldFoldersTest : public EngineTest, public ::testing::WithParamInterface<
         options.pDelivery = std::make_shared<const win::SourceRoot>(".");
         EnterFolder("delivery/src");
         testing::internal::CaptureStderr();
-        const CopyOutcome outcome = withProgress ? CopyWithProgress(options, m_observer)
-                                                 : CopyTree(options, m_observer);
+        const CopyOutcome outcome =
+            withProgress ? CopyWithProgress(options, m_observer) : CopyTree(options, m_observer);
         told = testing::internal::GetCapturedStderr();
         EXPECT_EQ(fs::current_path(), Home() / "delivery/src");
         return outcome;
@@ -120,7 +120,8 @@ TEST_P(HeldFoldersTest, ReadsNothingOutsideTheDelivery) {
         const EntryReport* report = Report(path);
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(report->outcome, EntryOutcome::LinkOutside) << path;
-        EXPECT_NE(told.find("'src/" + std::string(path) + "' was not copied: it is a link that "
+        EXPECT_NE(told.find("'src/" + std::string(path) +
+                            "' was not copied: it is a link that "
                             "leads outside"),
                   std::string::npos)
             << told;
