@@ -19,8 +19,8 @@ WalkStep StepFor(const win::SourceEntry& entry) {
     return WalkStep::File;
 }
 
-SourceLevel::SourceLevel(win::SourceFolder folder) : m_folder(std::move(folder)) {
-    if (!m_folder.List(m_entries, m_nError)) {
+SourceLevel::SourceLevel(win::SourceFolder folder, bool withStatus) : m_folder(std::move(folder)) {
+    if (!m_folder.List(m_entries, m_nError, withStatus)) {
         m_entries.clear();
     } else {
         m_nError = win::ERROR_SUCCESS;

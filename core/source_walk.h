@@ -24,10 +24,11 @@ enum class WalkStep {
 WalkStep StepFor(const win::SourceEntry& entry);
 
 // One folder of the walk, listed when it is made: a listing that fails, at its start or part
-// way, is the folder's error, and none of its entries are given.
+// way, is the folder's error, and none of its entries are given. Without withStatus, regular
+// files come without their status (win::SourceFolder::List), for a walk that opens each.
 class SourceLevel {
   public:
-    explicit SourceLevel(win::SourceFolder folder);
+    explicit SourceLevel(win::SourceFolder folder, bool withStatus = true);
 
     bool Listed() const { return m_nError == win::ERROR_SUCCESS; }
     win::DWORD Error() const { return m_nError; }

@@ -91,7 +91,8 @@ class TreeCopy {
                  outside ? "the source folder lies outside the delivery" : "cannot be opened");
             return m_outcome;
         }
-        const SourceLevel level(std::move(*start));
+        // Each file's status is read when it is opened, not by the listing.
+        const SourceLevel level(std::move(*start), false);
         if (!level.Listed()) {
             Fail(FolderReport("", m_options.strDest), EntryOutcome::Failed, level.Error(),
                  "cannot be listed");
@@ -171,14 +172,16 @@ class TreeCopy {
                         return CopyEnd::Stopped;
                     }
                     break;
-                case WalkStep::File:
-                    if (CopyOneFile(target, level.Folder(), name, std::move(report)) ==
+                case WalkStep::File: {
+                    std::int64_t size = win::FileSizeOf(entry.data);
+                    if (CopyOneFile(target, level.Folder(), name, std::move(report), size) ==
                         CopyEnd::Stopped) {
                         fileStopped = true;
                     } else if (m_pProgress != nullptr) {
-                        m_pProgress->EndFile(win::FileSizeOf(entry.data));
+                        m_pProgress->EndFile(size);
                     }
                     break;
+                }
             }
             // The flag that stopped a file is set just after the event, which this poll then
             // consumes; the stop holds even if it finds nothing.
@@ -236,19 +239,18 @@ class TreeCopy {
             return CopyEnd::Finished;
         }
         // Listed now, as the copy enters it: what was added since the measure is copied too.
-        const SourceLevel level(std::move(*sub));
+        const SourceLevel level(std::move(*sub), false);
         if (!level.Listed()) {
             Fail(std::move(report), EntryOutcome::Failed, level.Error(), "cannot be listed");
             return CopyEnd::Finished;
         }
-        Tell(report, EntryOutcome::Copied, win::ERROR_SUCCESS, created ? "" : "already there");
-
         // The current directory follows the copy, as the question's callers expect.
         if (fchdir(level.Folder().Get()) != 0) {
             Fail(std::move(report), EntryOutcome::Failed, win::ErrorFromErrno(errno),
                  "cannot be entered");
             return CopyEnd::Finished;
         }
+        Tell(report, EntryOutcome::Copied, win::ERROR_SUCCESS, created ? "" : "already there");
         const std::string manifestFolder = std::exchange(m_strFolder, report.path);
         const CopyEnd end = CopyLevel(subDestination, *subTarget, level);
         m_strFolder = manifestFolder;
@@ -260,8 +262,9 @@ class TreeCopy {
     }
 
     // Stopped: a cancel stopped the copy within the file, whose target is left as it was.
+    // size: the file's bytes for the bar, as it was opened.
     CopyEnd CopyOneFile(win::TargetFolder& folder, const win::SourceFolder& source,
-                        const char* name, EntryReport report) {
+                        const char* name, EntryReport report, std::int64_t& size) {
         m_observer.ShowFile(name, report.target);
 
         if (!FitsInAPath(report.target)) {
@@ -280,7 +283,9 @@ class TreeCopy {
         struct stat st;
         int err = 0;
         const win::FileDescriptor in(source.OpenFile(name, st, err));
-        if (!in.IsOpen()) {
+        if (in.IsOpen()) {
+            size = std::int64_t(st.st_size);
+        } else {
             if (err == EXDEV) {
                 RefuseOutside(std::move(report));
             } else {

@@ -424,12 +424,12 @@ LONG LZCopyOpenFile(int sourceFd, const struct stat& st, TargetFolder& folder,
                     const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data) {
     try {
         LzFile source;
-        // Read from its first byte, whoever looked at it before.
-        source.fd = dup(sourceFd);
-        if (source.fd < 0 || lseek(source.fd, 0, SEEK_SET) != 0) {
-            SetLastError(ErrorFromErrno(errno));
-            return LZERROR_BADINHANDLE;
-        }
+        // The caller's descriptor, read where it stands and left to the caller to close.
+        source.fd = sourceFd;
+        struct Lent {
+            LzFile& file;
+            ~Lent() { file.fd = -1; }
+        } lent{source};
         if (const INT header = ReadHeader(source, st); header < 0) {
             return header;
         }

@@ -51,8 +51,8 @@ struct TargetEntry;
 // folders. A folder or a read-only file there is not replaced.
 LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
                       LPPROGRESS_ROUTINE progress, void* data);
-// The same from sourceFd, a regular file open for reading whose status is st; the bytes written
-// (the expanded ones of an SZDD file) or a negative error.
+// The same from sourceFd, a regular file open for reading at its start whose status is st; the
+// bytes written (the expanded ones of an SZDD file) or a negative error. The caller closes it.
 LONG LZCopyOpenFile(int sourceFd, const struct stat& st, TargetFolder& folder,
                     const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data);
 

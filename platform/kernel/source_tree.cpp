@@ -1,5 +1,6 @@
 #include "platform/kernel/source_tree.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -71,8 +72,9 @@ DWORD ListingError(int err) {
 
 }  // namespace
 
+// Held for its place alone: a delivery that the reader may enter but not list still serves.
 SourceRoot::SourceRoot(const std::string& hostPath)
-    : m_fd(open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    : m_fd(open(hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     if (m_fd.IsOpen()) {
         m_strReal = RealPathOf(m_fd.Get());
     }
@@ -167,19 +169,30 @@ std::optional<SourceFolder> SourceFolder::OpenSub(const std::string& name, DWORD
     return sub;
 }
 
-bool SourceFolder::List(std::vector<SourceEntry>& entries, DWORD& error) const {
+bool SourceFolder::List(std::vector<SourceEntry>& entries, DWORD& error, bool withStatus) const {
     entries.clear();
     std::vector<std::string> names;
-    if (const int err = detail::ReadFolderNames(Get(), names); err != 0) {
+    std::vector<unsigned char> kinds;
+    if (const int err = detail::ReadFolderNames(Get(), names, &kinds); err != 0) {
         error = ListingError(err);
         return false;
     }
     entries.reserve(names.size());
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         if (name == "." || name == "..") {
             continue;
         }
         SourceEntry entry;
+        if (!withStatus && kinds[i] == DT_REG) {
+            // Its status is read when it is opened; the kind is all the walk needs of it.
+            entry.described = false;
+            entry.own.st_mode = S_IFREG | S_IWUSR;
+            entry.target = entry.own;
+            detail::FillFindData(entry.own, name, true, &entry.data);
+            entries.push_back(std::move(entry));
+            continue;
+        }
         if (fstatat(Get(), name.c_str(), &entry.own, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;  // vanished meanwhile
         }
@@ -360,8 +373,12 @@ int OpenBeneathByComponents(const SourceRoot& root, const std::string& relative,
     return -1;
 }
 
-int ReadFolderNames(int folderFd, std::vector<std::string>& names) {
+int ReadFolderNames(int folderFd, std::vector<std::string>& names,
+                    std::vector<unsigned char>* kinds) {
     names.clear();
+    if (kinds != nullptr) {
+        kinds->clear();
+    }
     // A descriptor of its own: the folder's is left where it was, and read from the start.
     const FileDescriptor folder(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.IsOpen()) {
@@ -391,6 +408,9 @@ int ReadFolderNames(int folderFd, std::vector<std::string>& names) {
         for (long at = 0; at < n;) {
             const auto* record = reinterpret_cast<const Record*>(buffer + at);
             names.emplace_back(record->name);
+            if (kinds != nullptr) {
+                kinds->push_back(record->type);
+            }
             at += record->length;
         }
     }

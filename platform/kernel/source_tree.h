@@ -42,6 +42,7 @@ struct SourceEntry {
     bool link = false;
     bool dangling = false;  // a link that leads nowhere
     bool outside = false;   // a link that leads out of the delivery: never followed
+    bool described = true;  // own, target and the record's size and times were read
 };
 
 class SourceFolder {
@@ -56,8 +57,10 @@ class SourceFolder {
     std::optional<SourceFolder> OpenSub(const std::string& name, DWORD& error,
                                         bool* outside = nullptr) const;
     // Every entry but "." and "..", sorted. False with the platform's error when the folder
-    // cannot be listed, also when its listing fails part way.
-    bool List(std::vector<SourceEntry>& entries, DWORD& error) const;
+    // cannot be listed, also when its listing fails part way. Without withStatus, an entry that
+    // the folder says is a regular file is not looked at: its record holds its name and kind
+    // alone (size and times 0), for a caller that opens it and reads its status then.
+    bool List(std::vector<SourceEntry>& entries, DWORD& error, bool withStatus = true) const;
     // Opens the entry for reading, without blocking: a regular file only. -1 with err the
     // errno (EXDEV: a link that leads outside the delivery; 0: no regular file).
     int OpenFile(const std::string& name, struct stat& st, int& err) const;
@@ -92,9 +95,11 @@ int OpenBeneath(const SourceRoot& root, const std::string& relative, int flags, 
 int OpenBeneathByComponents(const SourceRoot& root, const std::string& relative, int flags,
                             int& err);
 
-// Every name of the open folder ("." and ".." too), read from its start. 0, else the errno of
-// the call that failed, also of a read that failed after some names.
-int ReadFolderNames(int folderFd, std::vector<std::string>& names);
+// Every name of the open folder ("." and ".." too), read from its start, with its kind as the
+// folder tells it (DT_REG, DT_DIR, DT_LNK, ...; DT_UNKNOWN where it does not) when kinds is
+// given. 0, else the errno of the call that failed, also of a read that failed after some names.
+int ReadFolderNames(int folderFd, std::vector<std::string>& names,
+                    std::vector<unsigned char>* kinds = nullptr);
 
 }  // namespace detail
 

@@ -35,8 +35,9 @@ TEST_P(LinkDestinationTest, OnlyTheReadersOwnOrRootsLinkIsFollowed) {
             return;
         }
         const win::testing::MessageBoxRecord box = robot.WaitForMessageBox();
-        EXPECT_EQ(box.text, "Setup can't create the destination folder 'C:\\Shared\\Book' or "
-                            "can't write to it, so it's exiting.");
+        EXPECT_EQ(box.text,
+                  "Setup can't create the destination folder 'C:\\Shared\\Book' or "
+                  "can't write to it, so it's exiting.");
         robot.AnswerMessageBox(win::IDOK);
     });
     const std::string told = testing::internal::GetCapturedStderr();
