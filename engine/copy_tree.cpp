@@ -86,6 +86,12 @@ class TreeCopy {
         std::optional<win::SourceFolder> start =
             OpenWalkStart(m_options.pDelivery, ".", error, &outside);
         if (!start) {
+            if (outside) {
+                std::fprintf(stderr,
+                             "Setup: '%s' was not copied: it leads outside the folder that holds "
+                             "SETUP.INI\n",
+                             m_options.strSource.c_str());
+            }
             Fail(FolderReport("", m_options.strDest),
                  outside ? EntryOutcome::LinkOutside : EntryOutcome::Failed, error,
                  outside ? "the source folder lies outside the delivery" : "cannot be opened");

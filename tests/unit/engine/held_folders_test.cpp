@@ -233,6 +233,29 @@ TEST_P(HeldFoldersTest, EveryEntryIsReportedInCopyOrder) {
     EXPECT_EQ(Report("sub/e.txt")->target, "C:\\dest\\sub\\e.txt");
 }
 
+// The source folder itself reached through a link that leads outside the delivery: nothing of
+// it is read.
+TEST_P(HeldFoldersTest, ASourceFolderOutsideTheDeliveryIsNotCopied) {
+    fs::create_directories(Home() / "delivery");
+    Link("../private/folder", "delivery/src");
+    CopyOptions options = Options();
+    options.bCompressed = GetParam();
+    EnterFolder("delivery");
+    options.pDelivery = std::make_shared<const win::SourceRoot>(".");
+    fs::current_path(Home() / "delivery/src");
+    testing::internal::CaptureStderr();
+    const CopyOutcome outcome = CopyTree(options, m_observer);
+    told = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(outcome.bFailed);
+    EXPECT_EQ(Tree("dest"), std::set<std::string>{});
+    ASSERT_EQ(m_observer.entries.size(), 1u);
+    EXPECT_EQ(m_observer.entries[0].outcome, EntryOutcome::LinkOutside);
+    EXPECT_EQ(told,
+              "Setup: 'src' was not copied: it leads outside the folder that holds "
+              "SETUP.INI\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, HeldFoldersTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Compressed" : "Plain"; });
 
