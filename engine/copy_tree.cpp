@@ -97,6 +97,10 @@ class TreeCopy {
                  outside ? "the source folder lies outside the delivery" : "cannot be opened");
             return m_outcome;
         }
+        if (m_options.bCancelled) {
+            m_outcome.bStopped = true;  // a level stops before it lists anything
+            return m_outcome;
+        }
         // Each file's status is read when it is opened, not by the listing.
         const SourceLevel level(std::move(*start), false);
         if (!level.Listed()) {
@@ -243,6 +247,9 @@ class TreeCopy {
                  refusedLink.empty() ? "the target folder cannot be created"
                                      : "the target folder is a link of another user");
             return CopyEnd::Finished;
+        }
+        if (m_options.bCancelled) {
+            return CopyEnd::Stopped;
         }
         // Listed now, as the copy enters it: what was added since the measure is copied too.
         const SourceLevel level(std::move(*sub), false);
