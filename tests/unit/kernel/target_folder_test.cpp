@@ -1,8 +1,10 @@
 #include "platform/kernel/target_folder.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -254,5 +256,57 @@ INSTANTIATE_TEST_SUITE_P(Owners, LinkOwnerTest,
                                            LinkOwnerCase{"Roots", 0, true},
                                            LinkOwnerCase{"AnotherUsers", 65534, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// As an unprivileged reader in a shared folder: root's link and the reader's own are followed,
+// a third user's is not, and nothing is made where it leads.
+TEST_F(TargetFolderTest, AnUnprivilegedReaderFollowsOnlyItsOwnAndRootsLinks) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the links of three users need root to be made";
+    }
+    constexpr uid_t kReader = 65534;
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool followed;
+    } links[] = {{"roots", 0, true}, {"readers", kReader, true}, {"others", kReader - 1, false}};
+    ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+    MakeFolder(Root("shared"));
+    ASSERT_EQ(chmod(Root("shared").c_str(), 01777), 0);
+    for (const auto& link : links) {
+        const std::string target = Root(std::string("targets/") + link.name);
+        MakeFolder(target);
+        ASSERT_EQ(chmod(target.c_str(), 0777), 0);
+        const std::string at = Root(std::string("shared/") + link.name);
+        ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0);
+        ASSERT_EQ(lchown(at.c_str(), link.owner, link.owner), 0);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int opened = 0;
+        if (setgroups(0, nullptr) == 0 && setgid(kReader) == 0 && setuid(kReader) == 0) {
+            for (std::size_t i = 0; i < std::size(links); ++i) {
+                int err = 0;
+                const int fd = win::detail::OpenFolderTrusted(
+                    AT_FDCWD, Root(std::string("shared/") + links[i].name + "/Book"), true, nullptr,
+                    err, nullptr);
+                opened |= fd >= 0 ? 1 << i : 0;
+            }
+        } else {
+            opened = 0x80;
+        }
+        _exit(opened);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 0x80) << "could not become the unprivileged reader";
+    for (std::size_t i = 0; i < std::size(links); ++i) {
+        EXPECT_EQ((WEXITSTATUS(status) >> i & 1) != 0, links[i].followed) << links[i].name;
+        EXPECT_EQ(Names(Root(std::string("targets/") + links[i].name)),
+                  links[i].followed ? std::vector<std::string>{"Book"} : std::vector<std::string>{})
+            << links[i].name;
+    }
+}
 
 }  // namespace
