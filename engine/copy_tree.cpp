@@ -62,6 +62,16 @@ win::DWORD OpenError(int err) {
                            : win::ErrorFromErrno(err);
 }
 
+// The destination the copy writes: the folder held, when the caller opened it.
+DestinationId DestinationOf(const CopyOptions& options) {
+    struct stat st;
+    if (options.pDestination != nullptr && options.pDestination->IsOpen() &&
+        fstat(options.pDestination->Descriptor()->Get(), &st) == 0) {
+        return DestinationId(win::FILE_ID{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    }
+    return DestinationId(options.strDest);
+}
+
 // One run of the copy: its policy, whom it tells, and what it has come to so far.
 class TreeCopy {
   public:
@@ -69,7 +79,7 @@ class TreeCopy {
         : m_options(options),
           m_observer(observer),
           m_pProgress(progress),
-          m_destination(options.strDest),
+          m_destination(DestinationOf(options)),
           m_manifest(options.pManifest, options.strSource) {
         m_outcome.bYesToAll = options.bYesToAll;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/copy_tree.h"
+#include "engine/destination_path.h"
 #include "engine_fixture.h"
 #include "platform/kernel/source_tree.h"
 #include "platform/kernel/times.h"
@@ -254,6 +255,28 @@ TEST_P(HeldFoldersTest, ASourceFolderOutsideTheDeliveryIsNotCopied) {
     EXPECT_EQ(told,
               "Setup: 'src' was not copied: it leads outside the folder that holds "
               "SETUP.INI\n");
+}
+
+// The destination inside the source, held by the caller and renamed before the copy: the copy
+// knows it by the folder held and leaves it out, not by the path it had.
+TEST_P(HeldFoldersTest, TheHeldDestinationInsideTheSourceIsLeftOutUnderANewName) {
+    Write("delivery/src/a.txt", "a");
+    fs::create_directories(Home() / "delivery/src/out");
+    std::unique_ptr<win::TargetFolder> destination = OpenDestinationPath("C:\\delivery\\src\\out");
+    ASSERT_NE(destination, nullptr);
+    fs::rename(Home() / "delivery/src/out", Home() / "delivery/src/zout");
+    CopyOptions options = Options("C:\\delivery\\src\\out");
+    options.bCompressed = GetParam();
+    options.pDestination = destination.get();
+    EnterFolder("delivery/src");
+
+    const CopyOutcome outcome = CopyTree(options, m_observer);
+
+    EXPECT_FALSE(outcome.bFailed);
+    EXPECT_EQ(Tree("delivery/src/zout"), std::set<std::string>{"a.txt"});
+    const EntryReport* zout = Report("zout");
+    ASSERT_NE(zout, nullptr);
+    EXPECT_EQ(zout->outcome, EntryOutcome::LeftBehind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HeldFoldersTest, ::testing::Bool(),
