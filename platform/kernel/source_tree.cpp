@@ -6,6 +6,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// The C library of the shipped build (2.31) names no openat2; the kernel's headers do.
+#ifndef SYS_openat2
+#define SYS_openat2 __NR_openat2
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
