@@ -29,10 +29,13 @@ class FakeObserver : public CopyObserver {
     void ShowFile(const std::string& strFileName, const std::string& strTarget) override;
     void ShowPosition(int nPosition) override;
     OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) override;
+    void CopyBegins(const DeliveryFacts&) override {}
+    void ShowStopMessage(const std::string& text) override { stopMessages.push_back(text); }
 
     std::vector<Question> questions;
     std::vector<File> files;     // as shown, in order
     std::vector<int> positions;  // of the bar, as told, in order
+    std::vector<std::string> stopMessages;
     // The answer to each question; OK when not set.
     std::function<OverwriteAnswer(const OverwriteQuestion&)> answer;
     // Called with every position told, after it is recorded, when set.

@@ -17,6 +17,8 @@ class YesToAll : public CopyObserver {
     OverwriteAnswer AskOverwrite(const OverwriteQuestion&) override {
         return {DialogResult::Ok, win::TRUE};
     }
+    void CopyBegins(const DeliveryFacts&) override {}
+    void ShowStopMessage(const std::string&) override {}
 };
 
 }  // namespace
