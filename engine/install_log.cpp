@@ -123,7 +123,8 @@ std::string FormatLogTotals(const LogTotals& totals) {
 std::string LogFileStem(const std::string& book, std::time_t started) {
     std::string stem;
     for (const char c : book) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         if (plain) {
             stem += c;
         } else if (!stem.empty() && stem.back() != '-') {
@@ -154,8 +155,8 @@ std::string DescribeSeal(const ManifestParse* manifest) {
     if (!manifest->manifest) {
         return "SETUP.SUM is damaged (" + manifest->strProblem + "): it vouches for no file";
     }
-    return "SETUP.SUM lists " + Plural(static_cast<std::int64_t>(manifest->manifest->entries.size()),
-                                       "file", "files");
+    return "SETUP.SUM lists " +
+           Plural(static_cast<std::int64_t>(manifest->manifest->entries.size()), "file", "files");
 }
 
 void Count(LogTotals& totals, const EntryReport& report) {

@@ -63,11 +63,13 @@ TEST(InstallLogFormatTest, EachOutcomeAsOneLine) {
          "failed: g.bin -> C:\\Book\\g.bin: access is denied"},
         {Report(EntryOutcome::LinkOutside, "etc", 0, 0, "it leads to /etc"),
          "not copied: etc: a link that leads outside the delivery: it leads to /etc"},
-        {Folder(".git", EntryOutcome::LeftBehind), "left behind: .git\\: its name starts with a dot"},
+        {Folder(".git", EntryOutcome::LeftBehind),
+         "left behind: .git\\: its name starts with a dot"},
         {Report(EntryOutcome::GivenUp, "big.bin"),
          "given up: big.bin: the cancel stopped it, C:\\Book\\big.bin is as it was"},
         {Folder("sub"), "folder: sub\\ -> C:\\Book\\sub"},
-        {Folder("locked", EntryOutcome::Failed), "failed: locked\\ -> C:\\Book\\locked: access is denied"},
+        {Folder("locked", EntryOutcome::Failed),
+         "failed: locked\\ -> C:\\Book\\locked: access is denied"},
         // A name with a line end stays on its line.
         {Report(EntryOutcome::Copied, "two\nlines", 2),
          "copied: two\\x0Alines -> C:\\Book\\two\\x0Alines, 2 bytes"},
@@ -84,11 +86,12 @@ TEST(InstallLogFormatTest, EachOutcomeAsOneLine) {
 TEST(InstallLogFormatTest, TotalsCountEveryOutcomeAndTheBytesWritten) {
     LogTotals totals;
     for (const EntryReport& report :
-         {Folder("sub"), Report(EntryOutcome::Copied, "a", 10), Report(EntryOutcome::Copied, "b", 5),
-          Report(EntryOutcome::Replaced, "c", 7), Report(EntryOutcome::Kept, "d"),
-          Report(EntryOutcome::Refused, "e"), Report(EntryOutcome::Failed, "f"),
-          Report(EntryOutcome::Failed, "g"), Report(EntryOutcome::LinkOutside, "h"),
-          Folder(".x", EntryOutcome::LeftBehind), Report(EntryOutcome::GivenUp, "i")}) {
+         {Folder("sub"), Report(EntryOutcome::Copied, "a", 10),
+          Report(EntryOutcome::Copied, "b", 5), Report(EntryOutcome::Replaced, "c", 7),
+          Report(EntryOutcome::Kept, "d"), Report(EntryOutcome::Refused, "e"),
+          Report(EntryOutcome::Failed, "f"), Report(EntryOutcome::Failed, "g"),
+          Report(EntryOutcome::LinkOutside, "h"), Folder(".x", EntryOutcome::LeftBehind),
+          Report(EntryOutcome::GivenUp, "i")}) {
         Count(totals, report);
     }
     EXPECT_EQ(FormatLogTotals(totals),
@@ -133,7 +136,7 @@ class InstallLogFileTest : public EngineTest {
         DeliveryFacts facts;
         facts.strDelivery = "Z:\\media\\disc";
         facts.bConfigLoaded = true;
-        facts.settings = {"Code",  "C:\\Book", "", "NULL", "Book Files", "80000", "UNCOMPRESSED"};
+        facts.settings = {"Code", "C:\\Book", "", "NULL", "Book Files", "80000", "UNCOMPRESSED"};
         facts.strBook = "The Book";
         facts.strSource = "Code";
         facts.strSeal = "no SETUP.SUM: the files are not checked";
