@@ -413,8 +413,7 @@ TEST(ToolCheck, EncodingsAreOneFindingAFile) {
          1, true},
         {"utf16-be", EditorForm::Utf16Be, Severity::Note,
          "UTF-16 (big-endian) with a byte-order mark, as an editor's \"Unicode\" writes: Setup "
-         "reads the text it holds, but other tools may not (compress --update-ini refuses it); "
-         "save it as UTF-8",
+         "reads the text it holds",
          1, true},
         {"latin-1", EditorForm::Latin1, Severity::Warning,
          "bytes that are not UTF-8: Setup reads such a text as Windows-1252, so it shows this "
