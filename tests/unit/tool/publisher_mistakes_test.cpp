@@ -55,10 +55,9 @@ const Mistake kMistakes[] = {
      },
      "check book", 1, "mistake-edited-after-seal.txt", nullptr},
     {"a file added after the seal, its name not UTF-8",
-     [](auto& d) { WriteText(Sealed(d) + "/Code/caf\xE9.txt", "added\n"); }, "check --json book",
-     1, "mistake-added-after-seal-latin1-name.json", nullptr},
-    {"a good seal", [](auto& d) { Sealed(d); }, "check book", 0, "mistake-good-seal.txt",
-     nullptr},
+     [](auto& d) { WriteText(Sealed(d) + "/Code/caf\xE9.txt", "added\n"); }, "check --json book", 1,
+     "mistake-added-after-seal-latin1-name.json", nullptr},
+    {"a good seal", [](auto& d) { Sealed(d); }, "check book", 0, "mistake-good-seal.txt", nullptr},
     {"a caption the window manager cuts",
      [](auto& d) {
          std::vector<std::string> texts = ExampleLines("SETUP.TXT");
@@ -67,15 +66,16 @@ const Mistake kMistakes[] = {
      },
      "check book", 1, "mistake-long-caption.txt", nullptr},
     {"a file beyond setting 5's limit",
-     [](auto& d) { Sparse(d + "/book/Code/data/disc.iso", 3ull << 30); }, "check book",
-     1, "mistake-3-gib-file.txt", nullptr},
+     [](auto& d) { Sparse(d + "/book/Code/data/disc.iso", 3ull << 30); }, "check book", 1,
+     "mistake-3-gib-file.txt", nullptr},
     {"compress --update-ini beyond setting 5's limit leaves no target",
      [](auto& d) { Sparse(d + "/book/Code/data/disc.iso", 3ull << 30); },
      "compress book packed --update-ini", 1, nullptr, "mistake-compress-3-gib-file.err",
      [](auto& d) { EXPECT_FALSE(fs::exists(d + "/packed")); }},
     {"compress --update-ini of a UTF-16 SETUP.INI keeps it in UTF-16",
      [](auto& d) {
-         WriteText(d + "/book/SETUP.INI", EditorBytes(ExampleLines("SETUP.INI"), EditorForm::Utf16Le));
+         WriteText(d + "/book/SETUP.INI",
+                   EditorBytes(ExampleLines("SETUP.INI"), EditorForm::Utf16Le));
      },
      "compress book packed --update-ini", 0, "mistake-compress-utf16-ini.txt",
      "mistake-compress-utf16-ini.err",
