@@ -26,6 +26,9 @@ std::string OneLine(const std::string& text) {
 }
 
 std::string EntryName(const EntryReport& report) {
+    if (report.path.empty()) {
+        return "(the source folder)";
+    }
     return OneLine(report.folder ? report.path + "\\" : report.path);
 }
 
@@ -66,29 +69,35 @@ std::vector<std::string> FormatLogHeading(const DeliveryFacts& facts, std::time_
 std::string FormatLogEntry(const EntryReport& report) {
     const std::string name = EntryName(report);
     const std::string target = OneLine(report.target);
-    const std::string detail = report.detail.empty() ? "" : ": " + OneLine(report.detail);
+    const std::string arrow = report.target.empty() ? "" : " -> " + target;
+    const std::string detail = OneLine(report.detail);
+    std::string reason = detail;
+    if (report.error != win::ERROR_SUCCESS) {
+        reason += (reason.empty() ? "" : ": ") + win::ErrorReason(report.error);
+    }
+    const std::string bytes = ", " + Plural(report.bytes, "byte", "bytes");
     switch (report.outcome) {
         case EntryOutcome::Copied:
             if (report.folder) {
-                return "folder: " + name + " -> " + target;
+                return "folder: " + name + arrow + (detail.empty() ? "" : " (" + detail + ")");
             }
-            return "copied: " + name + " -> " + target + ", " +
-                   Plural(report.bytes, "byte", "bytes");
+            return "copied: " + name + arrow + bytes;
         case EntryOutcome::Replaced:
-            return "replaced: " + name + " -> " + target + ", " +
-                   Plural(report.bytes, "byte", "bytes");
+            return "replaced: " + name + arrow + bytes;
         case EntryOutcome::Kept:
             return "kept: " + name + ": the reader kept the existing " + target;
         case EntryOutcome::Refused:
-            return "refused by SETUP.SUM: " + name +
-                   (detail.empty() ? ": SETUP.SUM does not vouch for it" : detail);
+            return "refused by SETUP.SUM: " + name + ": " +
+                   (detail.empty() ? "SETUP.SUM does not vouch for it" : detail);
         case EntryOutcome::Failed:
-            return "failed: " + name + " -> " + target + ": " + win::ErrorReason(report.error) +
-                   detail;
+            return "failed: " + name + arrow + ": " +
+                   (reason.empty() ? "it could not be copied" : reason);
         case EntryOutcome::LinkOutside:
-            return "not copied: " + name + ": a link that leads outside the delivery" + detail;
+            return "not copied: " + name + ": " +
+                   (detail.empty() ? "a link that leads outside the delivery" : detail);
         case EntryOutcome::LeftBehind:
-            return "left behind: " + name + ": its name starts with a dot";
+            return "left behind: " + name + ": " +
+                   (detail.empty() ? "its name starts with a dot" : detail);
         case EntryOutcome::GivenUp:
             return "given up: " + name + ": the cancel stopped it, " + target + " is as it was";
     }
@@ -206,7 +215,9 @@ void InstallLog::Begin(const DeliveryFacts& facts, std::time_t started) {
 void InstallLog::Entry(const EntryReport& report) {
     Count(m_totals, report);
     const std::string line = FormatLogEntry(report);
-    if (report.outcome == EntryOutcome::Failed) {
+    // What SETUP.SUM refuses or misses, the manifest's check has named on stderr already.
+    if (report.outcome == EntryOutcome::Failed &&
+        report.detail.find("SETUP.SUM") == std::string::npos) {
         std::fprintf(stderr, "Setup: %s\n", line.c_str());
     }
     Write(line);

@@ -61,13 +61,21 @@ TEST(InstallLogFormatTest, EachOutcomeAsOneLine) {
          "failed: f.bin -> C:\\Book\\f.bin: the disk is full"},
         {Report(EntryOutcome::Failed, "g.bin", 0, win::ERROR_ACCESS_DENIED),
          "failed: g.bin -> C:\\Book\\g.bin: access is denied"},
-        {Report(EntryOutcome::LinkOutside, "etc", 0, 0, "it leads to /etc"),
-         "not copied: etc: a link that leads outside the delivery: it leads to /etc"},
+        {Report(EntryOutcome::Failed, "h.bin", 0, win::ERROR_DISK_FULL, "cannot be copied"),
+         "failed: h.bin -> C:\\Book\\h.bin: cannot be copied: the disk is full"},
+        {Report(EntryOutcome::LinkOutside, "etc"),
+         "not copied: etc: a link that leads outside the delivery"},
         {Folder(".git", EntryOutcome::LeftBehind),
          "left behind: .git\\: its name starts with a dot"},
         {Report(EntryOutcome::GivenUp, "big.bin"),
          "given up: big.bin: the cancel stopped it, C:\\Book\\big.bin is as it was"},
         {Folder("sub"), "folder: sub\\ -> C:\\Book\\sub"},
+        {[] {
+             EntryReport there = Folder("old");
+             there.detail = "already there";
+             return there;
+         }(),
+         "folder: old\\ -> C:\\Book\\old (already there)"},
         {Folder("locked", EntryOutcome::Failed),
          "failed: locked\\ -> C:\\Book\\locked: access is denied"},
         // A name with a line end stays on its line.
