@@ -1,6 +1,8 @@
 #include "engine/install_log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/kernel/errors.h"
 
@@ -8,6 +10,7 @@ namespace {
 
 constexpr const char* kLogFolderName = "Setup";
 constexpr std::size_t kBookLength = 40;
+constexpr const char* kNotInstalled = "was not installed: ";
 
 // One line an entry whatever its name holds: control characters are written as \xNN.
 std::string OneLine(const std::string& text) {
@@ -29,7 +32,10 @@ std::string EntryName(const EntryReport& report) {
     if (report.path.empty()) {
         return "(the source folder)";
     }
-    return OneLine(report.folder ? report.path + "\\" : report.path);
+    // Shown as the targets are, in the Windows form.
+    std::string path = report.path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return OneLine(report.folder ? path + "\\" : path);
 }
 
 std::string LocalTime(std::time_t when, const char* format) {
@@ -87,8 +93,12 @@ std::string FormatLogEntry(const EntryReport& report) {
         case EntryOutcome::Kept:
             return "kept: " + name + ": the reader kept the existing " + target;
         case EntryOutcome::Refused:
+            // "refused" says already that it was not installed.
             return "refused by SETUP.SUM: " + name + ": " +
-                   (detail.empty() ? "SETUP.SUM does not vouch for it" : detail);
+                   (detail.empty() ? "SETUP.SUM does not vouch for it"
+                                   : detail.substr(detail.rfind(kNotInstalled, 0) == 0
+                                                       ? std::string_view(kNotInstalled).size()
+                                                       : 0));
         case EntryOutcome::Failed:
             return "failed: " + name + arrow + ": " +
                    (reason.empty() ? "it could not be copied" : reason);

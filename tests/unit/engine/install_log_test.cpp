@@ -55,6 +55,10 @@ TEST(InstallLogFormatTest, EachOutcomeAsOneLine) {
         {Report(EntryOutcome::Refused, "d.txt", 0, win::ERROR_CRC,
                 "its bytes differ from SETUP.SUM (damaged or cut short)"),
          "refused by SETUP.SUM: d.txt: its bytes differ from SETUP.SUM (damaged or cut short)"},
+        {Report(EntryOutcome::Refused, "sub/f.txt", 0, win::ERROR_CRC,
+                "was not installed: its bytes differ from SETUP.SUM (damaged or cut short)"),
+         "refused by SETUP.SUM: sub\\f.txt: its bytes differ from SETUP.SUM (damaged or cut "
+         "short)"},
         {Report(EntryOutcome::Refused, "e.txt"),
          "refused by SETUP.SUM: e.txt: SETUP.SUM does not vouch for it"},
         {Report(EntryOutcome::Failed, "f.bin", 0, win::ERROR_DISK_FULL),
