@@ -52,7 +52,10 @@ const char kCheckHelp[] =
     "line, then the number of errors, warnings and notes; with --json one JSON object.\n"
     "Findings are coloured on a terminal, unless NO_COLOR is set.\n"
     "Where the delivery has a SETUP.SUM (setup-tool seal), also names every file that\n"
-    "differs from it, that it does not list or that it lists and the source folder lacks.\n"
+    "differs from it, that it does not list or that it lists and the source folder lacks,\n"
+    "each with the seal to run again, or notes how many files match. With --json, a text\n"
+    "that is not UTF-8 has U+FFFD for each such byte and a twin field NAME_bytes with all\n"
+    "its bytes in hexadecimal.\n"
     "Exit status: 0 when there is nothing but notes, 1 otherwise, 2 wrong usage.\n";
 
 const char kCompressHelp[] =
