@@ -24,7 +24,7 @@ std::string FilesBeyondLimit(std::vector<SizedFile> files, std::uint64_t limit) 
         total -= file.nBytes;
         if (++count <= kNamed) {
             named += (named.empty() ? "'" : ", '") + file.strPath + "' (" +
-                     std::to_string(file.nBytes) + " bytes)";
+                     std::to_string(file.nBytes) + (file.nBytes == 1 ? " byte)" : " bytes)");
         }
     }
     if (count > kNamed) {
