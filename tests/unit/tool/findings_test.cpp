@@ -71,8 +71,6 @@ TEST(ToolFindings, PathsBelowTheFolderAsGiven) {
     }
 }
 
-}  // namespace
-
 // The files named beyond setting 5's limit are the largest, as few as make the rest fit.
 TEST(ToolSizeLimit, NamesTheLargestFilesWithoutWhichTheRestFits) {
     const struct {
@@ -91,3 +89,5 @@ TEST(ToolSizeLimit, NamesTheLargestFilesWithoutWhichTheRestFits) {
         EXPECT_EQ(FilesBeyondLimit(c.files, c.limit), c.named);
     }
 }
+
+}  // namespace
