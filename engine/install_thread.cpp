@@ -1,6 +1,7 @@
 #include "engine/install_thread.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,7 +9,7 @@
 #include "core/state.h"
 #include "core/tree_rules.h"
 #include "engine/copy_observer.h"
-#include "engine/copy_progress.h"
+#include "engine/copy_tree.h"
 #include "engine/destination_path.h"
 #include "engine/install_log.h"
 #include "engine/manifest_check.h"
@@ -82,12 +83,13 @@ DeliveryFacts FactsOf(const CopyOptions& options, bool configLoaded) {
 CopyOutcome Install(const CopyOptions& options, const DeliveryFacts& facts,
                     CopyObserver& observer) {
     const bool configLoaded = facts.bConfigLoaded;
-    CreateDestinationPath(options.strDest);
+    // Opened once, here: the copy writes through this folder, whatever its path names later.
+    const std::unique_ptr<win::TargetFolder> destination = OpenDestinationPath(options.strDest);
     if (!PathExists(options.strSource.c_str())) {
         Abandon(observer, MissingSourceText(options.strSource, configLoaded));
     } else if (options.strDest.empty()) {
         Abandon(observer, kNoDestinationText);
-    } else if (!win::IsWritableFolder(options.strDest.c_str())) {
+    } else if (!destination || !win::IsWritableFolder(options.strDest.c_str())) {
         // Else every file would be asked about as if it were there, and then fail.
         Abandon(observer, UnreachableDestinationText(options.strDest));
     } else if (!FitsInAPath(options.strSource) ||
@@ -98,7 +100,9 @@ CopyOutcome Install(const CopyOptions& options, const DeliveryFacts& facts,
         observer.CopyBegins(facts);
         // The completion's sync then finds the files mostly written already.
         const win::BackgroundWriteBack writeBack(options.strDest.c_str());
-        return CopyWithProgress(options, observer);
+        CopyOptions held = options;
+        held.pDestination = destination.get();
+        return CopyWithProgress(held, observer);
     }
     return CopyOutcome{};
 }
@@ -116,6 +120,8 @@ win::UINT InstallThreadProc(void* param) {
     // The shared state is read here and written back here, once: the steps below read none.
     // Beside SETUP.INI, in the start directory: read before the copy goes into the source folder.
     const std::optional<ManifestParse> manifest = ReadDeliveryManifest();
+    // The folder that holds SETUP.INI, held before the copy goes into the source folder.
+    const auto delivery = std::make_shared<const win::SourceRoot>(".");
     const CopyOptions options{
         .strSource = g_bConfigLoaded ? Setting(0) : std::string("Code"),
         .strDest = g_strDest,
@@ -124,6 +130,7 @@ win::UINT InstallThreadProc(void* param) {
         .evCancel = g_evCancel,
         .bCancelled = g_bCancelled,
         .pManifest = manifest ? &*manifest : nullptr,
+        .pDelivery = delivery,
     };
     const CopyOutcome outcome =
         Install(options, FactsOf(options, g_bConfigLoaded != win::FALSE), observer);

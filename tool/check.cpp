@@ -162,6 +162,7 @@ void CheckFiles(const std::string& hostFolder, const std::string& given, const D
     }
     TreeCheckOptions options;
     options.strHostFolder = *source;
+    options.strHostDelivery = hostFolder;
     options.strDestination = iniValues ? LineOr(ini.table, 1) : "";
     options.bCompressed = validation.compressed.value_or(false);
     options.strLabel = FolderBelow(hostFolder, *source, sourceName);
