@@ -31,6 +31,17 @@ void Sparse(const std::string& path, std::uintmax_t size) {
     fs::resize_file(path, size);
 }
 
+// Files that compression makes larger: one without repetition, one of two bytes.
+void GrowingFiles(const std::string& dir) {
+    std::string noise;
+    for (std::uint32_t state = 7, i = 0; i < 3000; ++i) {
+        state = state * 1103515245 + 12345;
+        noise += static_cast<char>(state >> 24);
+    }
+    WriteText(dir + "/book/Code/data/noise.bin", noise);
+    WriteText(dir + "/book/Code/data/tiny.txt", "ab");
+}
+
 struct Mistake {
     const char* name;
     std::function<void(const std::string& dir)> make;  // the delivery "book" in dir, as broken
@@ -99,18 +110,10 @@ const Mistake kMistakes[] = {
      [](auto& d) { WriteText(d + "/packed/old.txt", "old"); }, "compress book packed", 1, nullptr,
      "mistake-compress-target-not-empty.err",
      [](auto& d) { EXPECT_EQ(ReadText(d + "/packed/old.txt"), "old"); }},
-    {"compress of files that grow, into a pipe",
-     [](auto& d) {
-         std::string noise;
-         for (std::uint32_t state = 7, i = 0; i < 3000; ++i) {
-             state = state * 1103515245 + 12345;
-             noise += static_cast<char>(state >> 24);
-         }
-         WriteText(d + "/book/Code/data/noise.bin", noise);
-         WriteText(d + "/book/Code/data/tiny.txt", "ab");
-     },
-     "compress book packed", 0, "mistake-compress-grown-files.txt",
-     "mistake-compress-grown-files.err"},
+    {"compress of files that grow, into a pipe", GrowingFiles, "compress book packed", 0,
+     "mistake-compress-grown-files.txt", "mistake-compress-grown-files.err"},
+    {"compress of files that grow, each named", GrowingFiles, "compress --verbose book packed", 0,
+     "mistake-compress-grown-files.txt", "mistake-compress-grown-files-verbose.err"},
 };
 
 TEST(ToolPublisherMistakes, EachAgainstItsGoldenOutput) {
