@@ -237,4 +237,22 @@ TEST_F(InstallLogFileTest, TheReadersStateHomeAndOneFileARun) {
     }
 }
 
+// A state folder that cannot hold the log: said once, and the run goes on without a log.
+TEST_F(InstallLogFileTest, ALogThatCannotBeMadeIsSaidOnceAndTheRunGoesOn) {
+    Write("not-a-folder", "a file where the state folder should be");
+    setenv("XDG_STATE_HOME", (Home() / "not-a-folder").c_str(), 1);
+    testing::internal::CaptureStderr();
+    InstallLog log;
+    log.Begin(Facts(), 1798931096);
+    log.Entry(Report(EntryOutcome::Copied, "a.txt", 1));
+    log.End(InstallOutcome::Finished);
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(Lines(err),
+              (std::vector<std::string>{"Setup: no installation log could be made in '" +
+                                        (Home() / "not-a-folder/Setup").string() +
+                                        "': a folder of its path is not there"}));
+    EXPECT_EQ(log.Totals().nCopied, 1);
+}
+
 }  // namespace
