@@ -7,6 +7,8 @@
 #include "engine/overwrite_question.h"
 #include "platform/gui/window.h"
 
+struct DeliveryFacts;
+
 class CopyObserver {
   public:
     virtual ~CopyObserver() = default;
@@ -20,6 +22,10 @@ class CopyObserver {
     virtual void ShowPosition(int position) = 0;
     // Modal: the copy waits for the answer.
     virtual OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) = 0;
+    // The copy is about to begin, with what it installs from where to where (the log's heading).
+    virtual void CopyBegins(const DeliveryFacts& facts) = 0;
+    // Modal: the message of a run that stops before the copy, before the worker's notice.
+    virtual void ShowStopMessage(const std::string& text) = 0;
     // What became of an entry, in copy order, once the copy is done with it; without waiting.
     virtual void EntryDone(const EntryReport& report) { static_cast<void>(report); }
 };

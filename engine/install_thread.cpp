@@ -11,6 +11,7 @@
 #include "engine/copy_observer.h"
 #include "engine/copy_tree.h"
 #include "engine/destination_path.h"
+#include "engine/install_log.h"
 #include "engine/manifest_check.h"
 #include "engine/path_queries.h"
 #include "platform/gui/app.h"
@@ -21,6 +22,9 @@ namespace {
 
 // Written by the worker before its notice, read by the completion after it.
 std::atomic<bool> s_bAbandoned{false};
+
+// The seven settings the description gives SETUP.INI.
+constexpr std::size_t kSettingsLogged = 7;
 
 std::string MissingSourceText(const std::string& source, bool configLoaded) {
     if (configLoaded) {
@@ -45,31 +49,55 @@ std::string UnreachableDestinationText(const std::string& destination) {
            "' or can't write to it, so it's exiting.";
 }
 
-// Owned by the progress dialog, named as the owner that the framework would pick, so that the
-// box is never shown once that dialog is gone (the backdrop is being closed, and nobody would
-// answer) and goes with it when it is destroyed meanwhile.
-void Abandon(win::HWND progressDlg, const std::string& text) {
-    win::MessageBox(progressDlg, text.c_str(), "", win::MB_OK | win::MB_ICONEXCLAMATION);
-    RecordInstallationAbandoned();
+// The interface shows the message; the completion then ends the run without anything more.
+void Abandon(CopyObserver& observer, const std::string& text) {
+    observer.ShowStopMessage(text);
+    s_bAbandoned = true;
+}
+
+std::string CurrentDirectory() {
+    char buffer[win::MAX_PATH] = {};
+    const win::DWORD length = win::GetCurrentDirectory(sizeof buffer, buffer);
+    return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
+}
+
+// What the log's heading says, read while the delivery is still the current directory.
+DeliveryFacts FactsOf(const CopyOptions& options, bool configLoaded) {
+    DeliveryFacts facts;
+    facts.strDelivery = CurrentDirectory();
+    facts.bConfigLoaded = configLoaded;
+    if (configLoaded) {
+        for (std::size_t i = 0; i < kSettingsLogged; ++i) {
+            facts.settings.push_back(Setting(i));
+        }
+        facts.strBook = TextLineOr(2, "");
+    }
+    facts.strSource = options.strSource;
+    facts.bCompressed = options.bCompressed;
+    facts.strSeal = DescribeSeal(options.pManifest);
+    facts.strDest = options.strDest;
+    return facts;
 }
 
 // The worker's steps once it may begin, on what it has read of the shared state.
-CopyOutcome Install(const CopyOptions& options, bool configLoaded, CopyObserver& observer) {
-    const win::HWND window = observer.Window();
+CopyOutcome Install(const CopyOptions& options, const DeliveryFacts& facts,
+                    CopyObserver& observer) {
+    const bool configLoaded = facts.bConfigLoaded;
     // Opened once, here: the copy writes through this folder, whatever its path names later.
     const std::unique_ptr<win::TargetFolder> destination = OpenDestinationPath(options.strDest);
     if (!PathExists(options.strSource.c_str())) {
-        Abandon(window, MissingSourceText(options.strSource, configLoaded));
+        Abandon(observer, MissingSourceText(options.strSource, configLoaded));
     } else if (options.strDest.empty()) {
-        Abandon(window, kNoDestinationText);
+        Abandon(observer, kNoDestinationText);
     } else if (!destination || !win::IsWritableFolder(options.strDest.c_str())) {
         // Else every file would be asked about as if it were there, and then fail.
-        Abandon(window, UnreachableDestinationText(options.strDest));
+        Abandon(observer, UnreachableDestinationText(options.strDest));
     } else if (!FitsInAPath(options.strSource) ||
                !win::SetCurrentDirectory(options.strSource.c_str())) {
         // Never copy the start directory in place of the source folder.
-        Abandon(window, UnreachableSourceText(options.strSource));
+        Abandon(observer, UnreachableSourceText(options.strSource));
     } else {
+        observer.CopyBegins(facts);
         // The completion's sync then finds the files mostly written already.
         const win::BackgroundWriteBack writeBack(options.strDest.c_str());
         CopyOptions held = options;
@@ -80,10 +108,6 @@ CopyOutcome Install(const CopyOptions& options, bool configLoaded, CopyObserver&
 }
 
 }  // namespace
-
-void RecordInstallationAbandoned() {
-    s_bAbandoned = true;
-}
 
 win::BOOL InstallationAbandoned() {
     return s_bAbandoned ? win::TRUE : win::FALSE;
@@ -108,7 +132,8 @@ win::UINT InstallThreadProc(void* param) {
         .pManifest = manifest ? &*manifest : nullptr,
         .pDelivery = delivery,
     };
-    const CopyOutcome outcome = Install(options, g_bConfigLoaded != win::FALSE, observer);
+    const CopyOutcome outcome =
+        Install(options, FactsOf(options, g_bConfigLoaded != win::FALSE), observer);
     if (outcome.bFailed) {
         g_bCopyFailed = win::TRUE;
     }

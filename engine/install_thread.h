@@ -6,7 +6,7 @@
 // param: the CopyObserver of the progress dialog, which names its window.
 win::UINT InstallThreadProc(void* param);
 
-// A run that stopped before copying, once its message was shown (the source folder missing or
-// not entered, or no worker started): the completion then makes no shortcut and shows nothing.
-void RecordInstallationAbandoned();
+// The worker stopped before copying, once its message was shown (the source folder missing or
+// not entered, the destination unusable): the completion then makes no shortcut and shows
+// nothing.
 win::BOOL InstallationAbandoned();

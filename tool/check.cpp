@@ -12,6 +12,7 @@
 #include "tool/check_texts.h"
 #include "tool/delivery_files.h"
 #include "tool/manifest_check.h"
+#include "tool/size_limit.h"
 #include "tool/text_fit_check.h"
 #include "tool/text_form.h"
 #include "tool/tree_check.h"
@@ -54,9 +55,11 @@ void CheckSize(const DeliveryFile& ini, const TreeCheck& tree, std::vector<Findi
     const std::string sizes = "the source folder installs " + std::to_string(tree.nFiles) +
                               " files of " + std::to_string(installed) + " bytes";
     if (installed > std::uint64_t(kLargestTotalSize)) {
-        findings.push_back({Severity::Error, "SETUP.INI", line,
-                            "setting 5: " + sizes + ", more than the " +
-                                std::to_string(kLargestTotalSize) + " that setting 5 may hold"});
+        findings.push_back(
+            {Severity::Error, "SETUP.INI", line,
+             "setting 5: " + sizes + ", more than the " + std::to_string(kLargestTotalSize) +
+                 " that setting 5 may hold; without " +
+                 FilesBeyondLimit(tree.installed, kLargestTotalSize) + " the rest would fit"});
         return;
     }
     const std::string reads =
@@ -113,8 +116,8 @@ std::string FolderBelow(const std::string& hostFolder, const std::string& folder
     return relative.empty() || relative.starts_with("..") ? sourceName : relative;
 }
 
-void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const DeliveryFile& texts,
-                bool measureTexts, std::vector<Finding>& findings) {
+void CheckFiles(const std::string& hostFolder, const std::string& given, const DeliveryFile& ini,
+                const DeliveryFile& texts, bool measureTexts, std::vector<Finding>& findings) {
     if (!ini.bOpened) {
         ReportMissing(ini, "SETUP.INI", findings);
     } else {
@@ -166,7 +169,7 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
     options.bCompressed = validation.compressed.value_or(false);
     options.strLabel = FolderBelow(hostFolder, *source, sourceName);
     const TreeCheck tree = CheckTree(options, findings);
-    CheckManifest({hostFolder, *source, options.strLabel, options.bCompressed}, findings);
+    CheckManifest({hostFolder, *source, options.strLabel, options.bCompressed, given}, findings);
     if (tree.nEntries == 0) {
         findings.push_back({Severity::Error, options.strLabel, 0,
                             "the source folder is empty: Setup installs nothing"});
@@ -188,11 +191,12 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
 
 }  // namespace
 
-std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTexts) {
+std::vector<Finding> CheckDelivery(const std::string& hostFolder, bool measureTexts,
+                                   const std::string& given) {
     std::vector<Finding> findings;
     const DeliveryFile ini = ReadDeliveryFile(hostFolder, "Setup.ini");
     const DeliveryFile texts = ReadDeliveryFile(hostFolder, "Setup.txt");
-    CheckFiles(hostFolder, ini, texts, measureTexts, findings);
+    CheckFiles(hostFolder, given.empty() ? hostFolder : given, ini, texts, measureTexts, findings);
     NameFilesAsFound(ini, texts, findings);
     SortFindings(findings);
     return findings;

@@ -18,6 +18,7 @@
 #include "tool/delivery_files.h"
 #include "tool/findings.h"
 #include "tool/ini_update.h"
+#include "tool/size_limit.h"
 #include "tool/tree_walk.h"
 
 namespace {
@@ -281,16 +282,28 @@ std::optional<Folders> Prepare(const CompressOptions& options, CompressResult& r
 }
 
 // Compressing makes a file of little repetition larger; the publisher may rather ship the
-// delivery plain. The notes name each file by its path below SOURCE as given.
-void NoteGrownFiles(const std::string& givenSource, const std::string& source,
+// delivery plain. One note for them all, each named with verbose, by its path below SOURCE as
+// given.
+void NoteGrownFiles(const std::string& givenSource, const std::string& source, bool verbose,
                     CompressResult& result) {
+    std::uint64_t more = 0;
     for (GrownFile& file : result.grown) {
         file.strPath =
             PathBelowGiven(givenSource, fs::path(file.strPath).lexically_relative(source).string());
-        result.notes.push_back(
-            file.strPath + ": compressed it takes " + std::to_string(file.nCompressedBytes) +
-            " bytes, " + std::to_string(file.nCompressedBytes - file.nOriginalBytes) +
-            " more than the " + std::to_string(file.nOriginalBytes) + " of the original");
+        more += file.nCompressedBytes - file.nOriginalBytes;
+        if (verbose) {
+            result.notes.push_back(
+                file.strPath + ": compressed it takes " + std::to_string(file.nCompressedBytes) +
+                " bytes, " + std::to_string(file.nCompressedBytes - file.nOriginalBytes) +
+                " more than the " + std::to_string(file.nOriginalBytes) + " of the original");
+        }
+    }
+    if (!result.grown.empty() && !verbose) {
+        const std::size_t n = result.grown.size();
+        result.notes.push_back(std::to_string(n) + (n == 1 ? " file takes " : " files take ") +
+                               std::to_string(more) +
+                               " bytes more compressed than as they were (--verbose names " +
+                               (n == 1 ? "it" : "them") + ")");
     }
     if (result.nCompressedBytes > result.nExpandedBytes) {
         result.notes.push_back("the compressed files take " +
@@ -298,6 +311,70 @@ void NoteGrownFiles(const std::string& givenSource, const std::string& source,
                                " bytes more than the originals: shipped plain the delivery is "
                                "smaller");
     }
+}
+
+// What --update-ini will need, found before anything is written: a total that setting 5 cannot
+// hold, or a SETUP.INI that cannot take the new values. Empty when it can be done.
+std::string IniUpdateProblem(const Folders& folders, const std::vector<Job>& jobs) {
+    std::uint64_t expanded = 0;
+    std::vector<SizedFile> files;
+    for (const Job& job : jobs) {
+        if (!job.bFolder && !job.bLink && job.bCompress) {
+            expanded += job.nSize;
+            files.push_back({fs::path(job.strSource).lexically_relative(folders.strSource).string(),
+                             job.nSize});
+        }
+    }
+    const DeliveryFile ini = ReadDeliveryFile(folders.strSource, "Setup.ini");
+    if (expanded > std::uint64_t(kLargestTotalSize)) {
+        return ini.strHostPath + ": cannot be updated: the files expand to " +
+               std::to_string(expanded) + " bytes, more than the " +
+               std::to_string(kLargestTotalSize) + " that setting 5 may hold (without " +
+               FilesBeyondLimit(files, kLargestTotalSize) + " the rest would fit)";
+    }
+    const std::uint64_t size = std::max(expanded, std::uint64_t(kSmallestTotalSize));
+    std::string why;
+    if (!ReplaceSettings(ini.strBytes, {{5, std::to_string(size)}, {6, "COMPRESSED"}}, why)) {
+        return ini.strHostPath + ": cannot be updated: " + why;
+    }
+    return {};
+}
+
+// The folder the tree is written into, beside TARGET, so that TARGET appears only when whole.
+std::string MakeStaging(const std::string& target, std::string& error) {
+    const fs::path path(target);
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::string pattern =
+        (path.parent_path() / ("." + path.filename().string() + ".partial-XXXXXX")).string();
+    if (ec || mkdtemp(pattern.data()) == nullptr) {
+        error = ErrorText(0, ec ? ec.value() : errno);
+        return {};
+    }
+    return pattern;
+}
+
+// TARGET named in place of the folder beside it.
+void NameTarget(const std::string& staging, const std::string& target, CompressResult& result) {
+    for (std::vector<std::string>* texts : {&result.errors, &result.notes}) {
+        for (std::string& text : *texts) {
+            for (std::size_t at = text.find(staging); at != std::string::npos;
+                 at = text.find(staging, at + target.size())) {
+                text.replace(at, staging.size(), target);
+            }
+        }
+    }
+}
+
+// The mode TARGET had, or the one a new folder gets.
+mode_t TargetMode(const std::string& target) {
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        return st.st_mode & 07777;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0777 & ~mask;
 }
 
 }  // namespace
@@ -346,10 +423,23 @@ CompressResult CompressTree(const CompressOptions& options,
         return result;
     }
     const std::string& target = folders->strTarget;
+    std::string error;
+    const std::string staging = MakeStaging(target, error);
+    if (staging.empty()) {
+        result.errors.push_back(options.strTarget + ": cannot be created (" + error + ")");
+        return result;
+    }
     struct stat root {};
     stat(folders->strCompressRoot.c_str(), &root);
     std::vector<Job> jobs;
-    Planner(root, result).Walk(folders->strSource, target, !folders->bDelivery, jobs);
+    Planner(root, result).Walk(folders->strSource, staging, !folders->bDelivery, jobs);
+    if (options.bUpdateIni) {
+        if (const std::string problem = IniUpdateProblem(*folders, jobs); !problem.empty()) {
+            fs::remove(staging);
+            result.errors.push_back(problem + "; nothing was written");
+            return result;
+        }
+    }
 
     CompressProgress done;
     for (const Job& job : jobs) {
@@ -358,13 +448,13 @@ CompressResult CompressTree(const CompressOptions& options,
             done.nBytes += job.nSize;
         }
     }
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    if (ec) {
-        result.errors.push_back(options.strTarget + ": cannot be created (" +
-                                ErrorText(0, ec.value()) + ")");
+    const auto giveUp = [&](const std::string& why) {
+        std::error_code ec;
+        fs::remove_all(staging, ec);
+        NameTarget(staging, target, result);
+        result.errors.push_back("stopped: " + why + ", so nothing was left in TARGET");
         return result;
-    }
+    };
     for (const Job& job : jobs) {
         bool goOn = true;
         if (job.bFolder) {
@@ -378,15 +468,25 @@ CompressResult CompressTree(const CompressOptions& options,
             progress(done);
         }
         if (!goOn) {
-            result.errors.push_back("stopped: TARGET is incomplete");
-            return result;
+            return giveUp("the disk is full");
         }
     }
-    NoteGrownFiles(options.strSource, folders->strSource, result);
+    NoteGrownFiles(options.strSource, folders->strSource, options.bVerbose, result);
     // The files written are compressed whatever else failed: a SETUP.INI left saying
     // UNCOMPRESSED would have Setup install them in SZDD form.
     if (options.bUpdateIni) {
-        UpdateDeliverySettings(target, result.nExpandedBytes, result);
+        const std::size_t errors = result.errors.size();
+        UpdateDeliverySettings(staging, result.nExpandedBytes, result);
+        if (result.errors.size() != errors) {
+            return giveUp("SETUP.INI could not be updated");
+        }
     }
+    chmod(staging.c_str(), TargetMode(target));
+    if (rename(staging.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        return giveUp(target + " cannot take the written tree (" + ErrorText(0, err) + ")");
+    }
+    NameTarget(staging, target, result);
+    result.bWritten = true;
     return result;
 }

@@ -7,7 +7,9 @@
 // installs them. Below the source folder symbolic links are followed, as Setup's copy follows
 // them; beside it they are made again with the same target. Each file is written crash-safe and
 // keeps its time and permission bits; a SETUP.INI rewritten by --update-ini keeps its bits and
-// takes the time of the change.
+// takes the time of the change. The whole tree is written into a folder beside TARGET, renamed
+// to it when whole: a stopped run leaves no TARGET, and --update-ini's needs are checked before
+// anything is written, so that no TARGET's SETUP.INI contradicts its files.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@ struct CompressOptions {
     std::string strSource;
     std::string strTarget;
     bool bUpdateIni = false;  // settings 5 and 6 of TARGET's SETUP.INI to match the files
+    bool bVerbose = false;    // a note for every file that grows, not one for them all
 };
 
 struct CompressProgress {
@@ -40,8 +43,9 @@ struct CompressResult {
     std::size_t nCopied = 0;
     std::uint64_t nExpandedBytes = 0;    // what the compressed files hold: Setup installs this
     std::uint64_t nCompressedBytes = 0;  // what they take in TARGET
-    std::vector<GrownFile> grown;        // each also named in a note
+    std::vector<GrownFile> grown;        // named in one note, or each in its own (verbose)
     bool bUsageError = false;            // the options themselves are wrong
+    bool bWritten = false;               // TARGET was written: the counts tell of it
 };
 
 // Runs the whole job; progress is called now and then from the calling thread.

@@ -32,7 +32,8 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-// Bytes that are not UTF-8 are given as the Latin-1 characters of their values.
+// A JSON string of text; a byte that is not part of UTF-8 is U+FFFD there (the field's
+// "_bytes" twin holds the bytes themselves).
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -44,7 +45,9 @@ std::string JsonString(std::string_view text) {
         } else if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20 || byte >= 0x80) {
+        } else if (byte >= 0x80) {
+            out += "\\ufffd";
+        } else if (byte < 0x20 || byte == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             out += escape;
@@ -53,6 +56,33 @@ std::string JsonString(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length - 1;
+    }
+    return true;
+}
+
+// "name": its text, and where that text lost bytes that are not UTF-8, "name_bytes": every byte
+// of it in hexadecimal, so that a program gets the name exactly.
+std::string JsonField(const char* name, std::string_view text) {
+    std::string field = "\"" + std::string(name) + "\": " + JsonString(text);
+    if (!IsUtf8(text)) {
+        field += ", \"" + std::string(name) + "_bytes\": \"";
+        for (const char c : text) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+            field += hex;
+        }
+        field += "\"";
+    }
+    return field;
 }
 
 std::string Counted(int count, const char* what) {
@@ -105,10 +135,10 @@ std::string FormatFindingsJson(const std::vector<Finding>& findings) {
         const Finding& f = findings[i];
         ++counts[static_cast<int>(f.severity)];
         out += i == 0 ? "\n  " : ",\n  ";
-        out += "{\"severity\": " + JsonString(Name(f.severity)) +
-               ", \"file\": " + JsonString(f.strFile) +
-               ", \"line\": " + (f.nLine > 0 ? std::to_string(f.nLine) : "null") +
-               ", \"message\": " + JsonString(OneLine(f.strMessage)) + "}";
+        out += "{\"severity\": " + JsonString(Name(f.severity)) + ", " +
+               JsonField("file", f.strFile) +
+               ", \"line\": " + (f.nLine > 0 ? std::to_string(f.nLine) : "null") + ", " +
+               JsonField("message", OneLine(f.strMessage)) + "}";
     }
     out += findings.empty() ? "]" : "\n]";
     out += ", \"errors\": " + std::to_string(counts[2]) +

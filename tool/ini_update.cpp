@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/config_text.h"
+#include "platform/kernel/unicode.h"
 
 namespace {
 
@@ -36,20 +37,57 @@ std::vector<ConfigLineSpan> FileLines(const ConfigText& read) {
     return spans;
 }
 
-}  // namespace
-
-std::optional<std::string> ReplaceSettings(std::string_view text,
-                                           const std::vector<SettingValue>& values,
-                                           std::string& why) {
-    const ConfigText read = DecodeConfigBytes(text);
-    if (IsUtf16(read.encoding)) {
-        why = "SETUP.INI is in UTF-16: save it as UTF-8, then compress again";
+// The whole of a UTF-16 file after its mark as UTF-8; nullopt for an odd length or a lone
+// surrogate, which no editor writes.
+std::optional<std::string> FromUtf16(std::string_view bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0) {
         return std::nullopt;
     }
-    const std::vector<ConfigLineSpan> spans = FileLines(read);
-    std::vector<SettingValue> sorted = values;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const SettingValue& a, const SettingValue& b) { return a.nIndex < b.nIndex; });
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 2 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            return std::nullopt;
+        }
+        win::detail::AppendUtf8(text, c);
+    }
+    return text;
+}
+
+std::string ToUtf16(std::string_view text, bool bigEndian) {
+    std::string bytes;
+    const auto put = [&](char32_t u) {
+        const char high = static_cast<char>(u >> 8);
+        const char low = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = win::detail::DecodeUtf8(text, i);
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return bytes;
+}
+
+// The settings replaced in a file whose lines are its own bytes.
+std::optional<std::string> ReplaceInBytes(std::string_view text,
+                                          const std::vector<SettingValue>& sorted,
+                                          std::size_t& next, std::string& why) {
+    const std::vector<ConfigLineSpan> spans = FileLines(DecodeConfigBytes(text));
     std::string result(text);
     std::string appended;
     // From the last line back, so that the places of the earlier ones stay valid.
@@ -63,7 +101,7 @@ std::optional<std::string> ReplaceSettings(std::string_view text,
             result.replace(span.nOffset, span.nLength, it->strValue);
         }
     }
-    std::size_t next = spans.size();
+    next = spans.size();
     for (const SettingValue& value : sorted) {
         if (value.nIndex < spans.size()) {
             continue;
@@ -83,11 +121,44 @@ std::optional<std::string> ReplaceSettings(std::string_view text,
         }
         result += appended;
     }
+    return result;
+}
+
+}  // namespace
+
+std::optional<std::string> ReplaceSettings(std::string_view text,
+                                           const std::vector<SettingValue>& values,
+                                           std::string& why) {
+    std::vector<SettingValue> sorted = values;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const SettingValue& a, const SettingValue& b) { return a.nIndex < b.nIndex; });
+    const ConfigText read = DecodeConfigBytes(text);
+    std::size_t next = 0;
+    std::optional<std::string> result;
+    if (IsUtf16(read.encoding)) {
+        // Rewritten in its own encoding: the values are replaced in its text, which is turned
+        // back into UTF-16 behind the same mark.
+        const bool bigEndian = read.encoding == ConfigEncoding::Utf16BigEndian;
+        const std::optional<std::string> utf8 = FromUtf16(text.substr(2), bigEndian);
+        if (!utf8) {
+            why = "SETUP.INI is not whole UTF-16 text: save it as UTF-8, then compress again";
+            return std::nullopt;
+        }
+        result = ReplaceInBytes(*utf8, sorted, next, why);
+        if (result) {
+            result = std::string(text.substr(0, 2)) + ToUtf16(*result, bigEndian);
+        }
+    } else {
+        result = ReplaceInBytes(text, sorted, next, why);
+    }
+    if (!result) {
+        return std::nullopt;
+    }
 
     // Every other line must read as before: a NUL, the read limit or an odd line end could
     // otherwise move or hide one.
     std::vector<std::string> before = KeptLines(text);
-    std::vector<std::string> after = KeptLines(result);
+    std::vector<std::string> after = KeptLines(*result);
     before.resize(std::max(before.size(), next));
     for (const SettingValue& value : sorted) {
         before[value.nIndex] = value.strValue;

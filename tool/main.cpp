@@ -36,7 +36,8 @@ const char kMainHelp[] =
     "Commands:\n"
     "  check DELIVERY [--json]                 report what Setup would warn about, skip or\n"
     "                                          fail on\n"
-    "  compress SOURCE TARGET [--update-ini]   write a compressed copy of a delivery or tree\n"
+    "  compress SOURCE TARGET [--update-ini] [--verbose]\n"
+    "                                          write a compressed copy of a delivery or tree\n"
     "  seal DELIVERY                           write the manifest (SETUP.SUM) that Setup\n"
     "                                          checks every installed file against\n"
     "\n"
@@ -52,22 +53,27 @@ const char kCheckHelp[] =
     "line, then the number of errors, warnings and notes; with --json one JSON object.\n"
     "Findings are coloured on a terminal, unless NO_COLOR is set.\n"
     "Where the delivery has a SETUP.SUM (setup-tool seal), also names every file that\n"
-    "differs from it, that it does not list or that it lists and the source folder lacks.\n"
+    "differs from it, that it does not list or that it lists and the source folder lacks,\n"
+    "each with the seal to run again, or notes how many files match. With --json, a text\n"
+    "that is not UTF-8 has U+FFFD for each such byte and a twin field NAME_bytes with all\n"
+    "its bytes in hexadecimal.\n"
     "Exit status: 0 when there is nothing but notes, 1 otherwise, 2 wrong usage.\n";
 
 const char kCompressHelp[] =
-    "Usage: setup-tool compress SOURCE TARGET [--update-ini]\n"
+    "Usage: setup-tool compress SOURCE TARGET [--update-ini] [--verbose]\n"
     "Writes TARGET (new, or an empty folder) as a copy of SOURCE in which files are in the SZDD\n"
     "form that Setup expands, each under its own name. When SOURCE is a delivery (it holds\n"
     "SETUP.INI) only the files under its source folder (setting 0) are compressed and the rest\n"
     "is copied as it is; otherwise every file is compressed. Folders whose name begins with a\n"
     "dot, which Setup never installs, are copied as they are. Links below the source folder\n"
     "are followed, as Setup follows them; links beside it are made again.\n"
-    "Every file is written to a temporary file and renamed, and keeps its time and\n"
-    "permissions.\n"
+    "Every file keeps its time and permissions. The tree is written into a folder beside\n"
+    "TARGET and renamed to it when whole: a run that stops leaves no TARGET.\n"
     "A compressed delivery is sealed (its SETUP.SUM written for what Setup installs).\n"
     "  --update-ini   set settings 5 (the expanded size) and 6 (COMPRESSED) of TARGET's\n"
-    "                 SETUP.INI, keeping every other byte of it\n"
+    "                 SETUP.INI, keeping every other byte of it and its encoding; checked\n"
+    "                 before anything is written\n"
+    "  --verbose      name every file that compression makes larger (else one line)\n"
     "Exit status: 0 success, 1 a failure, 2 wrong usage.\n";
 
 const char kSealHelp[] =
@@ -173,20 +179,19 @@ int RunCheck(const Arguments& args) {
     // The texts are measured without a display, whatever the terminal's session offers.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     win::FilterKnownQtNoise();
-    CCheckApp app([&] { return Report(CheckDelivery(folder, true), given, json); });
+    CCheckApp app([&] { return Report(CheckDelivery(folder, true, given), given, json); });
     static int argc = 1;
     static char name[] = "setup-tool";
     static char* argv[] = {name, nullptr};
     return win::AfxWinMain(argc, argv, SetupResources());
 }
 
-// Progress on stderr: redrawn in place on a terminal; otherwise a line now and then, once
-// the run has taken a while.
+// Progress on stderr, redrawn in place, only on a terminal: a pipe or a log gets the summary.
 class ProgressLine {
   public:
     ProgressLine() : m_bTerminal(isatty(STDERR_FILENO) != 0) {}
     ~ProgressLine() {
-        if (m_bDrawn && m_bTerminal) {
+        if (m_bDrawn) {
             std::fputc('\n', stderr);
         }
     }
@@ -195,27 +200,21 @@ class ProgressLine {
 
     void Show(const CompressProgress& p) {
         const auto now = Clock::now();
-        const auto every = m_bTerminal ? std::chrono::milliseconds(200) : std::chrono::seconds(5);
         const bool last = p.nFilesDone == p.nFiles;
-        if (now - m_last < every && !(last && m_bDrawn)) {
-            return;
-        }
-        if (!m_bTerminal && now - m_start < std::chrono::seconds(5)) {
+        if (!m_bTerminal ||
+            (now - m_last < std::chrono::milliseconds(200) && !(last && m_bDrawn))) {
             return;
         }
         m_last = now;
         m_bDrawn = true;
-        std::fprintf(stderr, "%scompressing: %zu of %zu files, %.1f of %.1f MiB%s",
-                     m_bTerminal ? "\r" : "", p.nFilesDone, p.nFiles,
-                     double(p.nBytesDone) / (1 << 20), double(p.nBytes) / (1 << 20),
-                     m_bTerminal ? "" : "\n");
+        std::fprintf(stderr, "\rcompressing: %zu of %zu files, %.1f of %.1f MiB", p.nFilesDone,
+                     p.nFiles, double(p.nBytesDone) / (1 << 20), double(p.nBytes) / (1 << 20));
     }
 
   private:
     using Clock = std::chrono::steady_clock;
     bool m_bTerminal;
     bool m_bDrawn = false;
-    Clock::time_point m_start = Clock::now();
     Clock::time_point m_last = Clock::now();
 };
 
@@ -250,10 +249,13 @@ int Seal(const std::string& given) {
 int RunCompress(const Arguments& args) {
     CompressOptions options;
     for (const std::string& option : args.options) {
-        if (option != "--update-ini") {
+        if (option == "--update-ini") {
+            options.bUpdateIni = true;
+        } else if (option == "--verbose") {
+            options.bVerbose = true;
+        } else {
             return Usage("compress has no option " + option);
         }
-        options.bUpdateIni = true;
     }
     if (args.operands.size() != 2) {
         return Usage("compress needs a SOURCE and a TARGET");
@@ -273,6 +275,9 @@ int RunCompress(const Arguments& args) {
     }
     if (result.bUsageError) {
         return kUsage;
+    }
+    if (!result.bWritten) {
+        return kFailure;
     }
     std::printf("compressed %zu files, %llu bytes into %llu bytes; copied %zu files as they are\n",
                 result.nCompressed, static_cast<unsigned long long>(result.nExpandedBytes),

@@ -13,6 +13,21 @@ namespace {
 
 constexpr const char* kRefused = ": Setup does not install it and its copy fails";
 
+// A path as a shell reads it back: quoted where it holds more than plain characters.
+std::string ShellWord(const std::string& path) {
+    const bool plain = !path.empty() && path.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_-./+,:@%") == std::string::npos;
+    if (plain) {
+        return path;
+    }
+    std::string quoted = "'";
+    for (const char c : path) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 std::string Bytes(std::uint64_t size) {
     return std::to_string(size) + (size == 1 ? " byte" : " bytes");
 }
@@ -46,16 +61,20 @@ void CheckManifest(const ManifestCheckOptions& options, std::vector<Finding>& fi
         findings.push_back({Severity::Error, label, 0,
                             "the manifest cannot be read (" +
                                 win::SmallFileProblem(read, kManifestSizeLimit) +
-                                "): Setup installs no file of the delivery"});
+                                "): Setup installs no file of the delivery; run `setup-tool seal " +
+                                ShellWord(options.strGiven) + "` again"});
         return;
     }
     const std::string& text = read.strBytes;
+    const std::string fix = "; run `setup-tool seal " + ShellWord(options.strGiven) + "` again";
+    const std::size_t before = findings.size();
     const ManifestParse parse = ParseManifest(text);
     if (!parse.manifest) {
         findings.push_back({Severity::Error, label, parse.nLine,
                             "the manifest is damaged: " + parse.strProblem +
                                 "; Setup installs no file of the delivery until it is sealed "
-                                "again (setup-tool seal)"});
+                                "again" +
+                                fix});
         return;
     }
     const InstalledContent content =
@@ -65,15 +84,15 @@ void CheckManifest(const ManifestCheckOptions& options, std::vector<Finding>& fi
         const std::string file = options.strLabel + "/" + found.strPath;
         const ManifestEntry* listed = parse.manifest->Find(found.strPath);
         if (listed == nullptr) {
-            findings.push_back(
-                {Severity::Error, file, 0,
-                 std::string("not in ") + kManifestName + " (added after the seal?)" + kRefused});
+            findings.push_back({Severity::Error, file, 0,
+                                std::string("not in ") + kManifestName +
+                                    " (added after the seal?)" + kRefused + fix});
             continue;
         }
         met.insert(found.strPath);
         if (listed->nSize != found.nSize || listed->hash != found.hash) {
             findings.push_back({Severity::Error, file, 0,
-                                Difference(found, *listed, options.bCompressed) + kRefused});
+                                Difference(found, *listed, options.bCompressed) + kRefused + fix});
         }
     }
     for (const UnreadableFile& file : content.unreadable) {
@@ -84,7 +103,14 @@ void CheckManifest(const ManifestCheckOptions& options, std::vector<Finding>& fi
             findings.push_back({Severity::Error, label, listed.nLine,
                                 "'" + options.strLabel + "/" + listed.strPath +
                                     "' is missing from the source folder: Setup's copy fails "
-                                    "for it"});
+                                    "for it" +
+                                    fix});
         }
+    }
+    if (findings.size() == before && content.unreadable.empty()) {
+        const std::size_t n = content.entries.size();
+        findings.push_back(
+            {Severity::Note, label, 0,
+             label + ": " + std::to_string(n) + (n == 1 ? " file matches" : " files match")});
     }
 }

@@ -1,6 +1,8 @@
 #include "tool/text_fit_check.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "core/overwrite_texts.h"
@@ -63,6 +65,15 @@ std::map<int, Measured> ShownIn(const DialogTexts& dialog, const TextFitInput& i
     return shown;
 }
 
+std::size_t CharacterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const std::size_t length = Utf8SequenceLength(text, i);
+        i += length == 0 ? 1 : length;
+    }
+    return count;
+}
+
 // A long text's beginning, cut where a character ends.
 std::string Shortened(const std::string& text) {
     constexpr std::size_t kShown = 60;
@@ -91,6 +102,41 @@ std::string Explained(const Cut& cut) {
            std::to_string(o.nNeeded - o.nAvailable) + " pixels of " +
            (o.bHeight ? "height" : "width") + ", about " + std::to_string(characters) +
            (characters == 1 ? " character" : " characters") + " ('" + Shortened(o.strText) + "')";
+}
+
+// A caption longer than its dialog's title bar shows is cut by the window manager, which
+// draws it; so it is a warning, measured as title bars mostly draw it.
+void CheckCaptions(const TextFitInput& input, std::vector<Finding>& findings) {
+    std::map<std::size_t, bool> reported;
+    for (const DialogTexts& dialog : kDialogTexts) {
+        const win::DialogTemplate* layout = FindSetupDialogTemplate(dialog.nTemplateId);
+        for (const TextBinding& binding : dialog.bindings) {
+            if (layout == nullptr || binding.nControlId != kCaption ||
+                binding.nLine >= input.texts->table.size() || reported[binding.nLine]) {
+                continue;
+            }
+            const std::string caption = LineOr(input.texts->table, binding.nLine);
+            const std::optional<win::TextOverflow> o =
+                win::FindCaptionOverflow(*layout, caption, 1.0);
+            if (!o) {
+                continue;
+            }
+            reported[binding.nLine] = true;
+            const std::size_t length = CharacterCount(caption);
+            findings.push_back(
+                {Severity::Warning, "SETUP.TXT", EditorLineOf(*input.texts, binding.nLine),
+                 "text " + std::to_string(binding.nLine) + ", a caption, is " +
+                     std::to_string(o->nNeeded) +
+                     " pixels wide where the title bar of its dialog "
+                     "(template " +
+                     std::to_string(dialog.nTemplateId) + ") shows about " +
+                     std::to_string(o->nAvailable) +
+                     " beside the window manager's buttons: the window manager cuts it; keep it "
+                     "to about " +
+                     std::to_string(length - std::min(length, o->nCharactersToCut)) + " of its " +
+                     std::to_string(length) + " characters ('" + Shortened(caption) + "')"});
+        }
+    }
 }
 
 }  // namespace
@@ -130,6 +176,7 @@ void CheckTextFit(const TextFitInput& input, std::vector<Finding>& findings) {
             }
         }
     }
+    CheckCaptions(input, findings);
     for (const auto& [source, cut] : cuts) {
         const DeliveryFile& file = source.bSetting ? *input.settings : *input.texts;
         const std::string what = source.bSetting ? "setting " + std::to_string(source.nLine)

@@ -138,8 +138,11 @@ void FindEncodingProblems(const DeliveryFile& file, const char* label,
                    std::string("UTF-16 (") +
                        (file.read.encoding == ConfigEncoding::Utf16BigEndian ? "big" : "little") +
                        "-endian) with a byte-order mark, as an editor's \"Unicode\" writes: "
-                       "Setup reads the text it holds, but other tools may not (compress "
-                       "--update-ini refuses it); save it as UTF-8");
+                       "Setup reads the text it holds" +
+                       (std::string_view(label) == "SETUP.INI"
+                            ? " and compress --update-ini keeps it in UTF-16"
+                            : "") +
+                       ", but other tools may not read it; save it as UTF-8");
             break;
     }
     for (std::size_t i = 0; i < text.size();) {

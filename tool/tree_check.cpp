@@ -130,7 +130,7 @@ class TreeChecker {
         const bool szdd = win::szdd::HasMagic({header, std::size_t(got)});
         m_result.nSzdd += szdd ? 1 : 0;
         if (!m_options.bCompressed) {
-            m_result.nInstalledBytes += entry.nSize;
+            Installed(relative, entry.nSize);
             if (szdd) {
                 Report(Severity::Warning, relative,
                        "in SZDD form, but setting 6 says UNCOMPRESSED: Setup installs it "
@@ -139,7 +139,7 @@ class TreeChecker {
             return;
         }
         if (!szdd) {
-            m_result.nInstalledBytes += entry.nSize;
+            Installed(relative, entry.nSize);
             Report(Severity::Warning, relative,
                    "not in SZDD form, but setting 6 says COMPRESSED: Setup copies it as it is");
             return;
@@ -164,13 +164,18 @@ class TreeChecker {
             result = n < 0 ? win::szdd::Result::Truncated : decoder.Finish();
         }
         if (result != win::szdd::Result::Ok) {
-            m_result.nInstalledBytes += size;
+            Installed(relative, size);
             Report(Severity::Error, relative,
                    std::string("does not expand cleanly: ") + Describe(result) +
                        "; Setup reports it with text 26 of SETUP.TXT at the end");
             return;
         }
-        m_result.nInstalledBytes += decoder.ExpandedLength();
+        Installed(relative, decoder.ExpandedLength());
+    }
+
+    void Installed(const std::string& relative, std::uint64_t bytes) {
+        m_result.nInstalledBytes += bytes;
+        m_result.installed.push_back({m_options.strLabel + "/" + relative, bytes});
     }
 
     const TreeCheckOptions& m_options;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tool/findings.h"
+#include "tool/size_limit.h"
 
 struct TreeCheckOptions {
     std::string strHostFolder;      // the source folder
@@ -21,6 +22,7 @@ struct TreeCheck {
     std::size_t nSzdd = 0;              // of those, files in SZDD form
     std::uint64_t nInstalledBytes = 0;  // what they take once installed (expanded)
     std::string strLongestFileName;     // of those, the longest name
+    std::vector<SizedFile> installed;   // each of them, below the delivery, at its installed size
 };
 
 TreeCheck CheckTree(const TreeCheckOptions& options, std::vector<Finding>& findings);

@@ -36,7 +36,7 @@ win::BOOL CProgressDlg::OnInitDialog() {
         // No worker would ever post the notice that ends the run.
         win::AfxMessageBox("Setup can't start copying the book's files so it's exiting.",
                            win::MB_OK | win::MB_ICONSTOP, 0);
-        RecordInstallationAbandoned();
+        m_bWorkerStarted = false;
         win::PostMessage(window, WM_INSTALL_DONE, 0, 0);
     }
     return win::TRUE;
@@ -53,6 +53,7 @@ void CProgressDlg::OnCancel() {
 
 win::LRESULT CProgressDlg::OnInstallDone(win::WPARAM /*wParam*/, win::LPARAM /*lParam*/) {
     DestroyWindow();
-    CompleteInstallation({ShowCancelledDialog, ShowFinishedDialog});
+    CompleteInstallation(ShowFinalMessage, m_bWorkerStarted,
+                         m_observer ? &m_observer->Log() : nullptr);
     return 0;
 }

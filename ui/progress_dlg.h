@@ -22,6 +22,7 @@ class CProgressDlg : public win::CDialog {
     // The worker's parameter: made for the window before the worker starts, kept until the end
     // of the program, since the worker may outlive the window.
     std::optional<ProgressDlgObserver> m_observer;
+    bool m_bWorkerStarted = true;
 };
 
 extern CProgressDlg g_dlgProgress;

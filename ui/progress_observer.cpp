@@ -1,5 +1,7 @@
 #include "ui/progress_observer.h"
 
+#include <ctime>
+
 #include "core/resource_ids.h"
 #include "engine/copy_progress.h"
 #include "ui/overwrite_dlg.h"
@@ -46,4 +48,19 @@ OverwriteAnswer ProgressDlgObserver::AskOverwrite(const OverwriteQuestion& quest
     answer.result = ResultOf(dlg.DoModal());
     answer.bYesToAll = dlg.m_bYesToAll;
     return answer;
+}
+
+void ProgressDlgObserver::CopyBegins(const DeliveryFacts& facts) {
+    m_log.Begin(facts, std::time(nullptr));
+}
+
+// Owned by the progress dialog, named as the owner that the framework would pick, so that the
+// box is never shown once that dialog is gone (the backdrop is being closed, and nobody would
+// answer) and goes with it when it is destroyed meanwhile.
+void ProgressDlgObserver::ShowStopMessage(const std::string& text) {
+    win::MessageBox(m_hDlg, text.c_str(), "", win::MB_OK | win::MB_ICONEXCLAMATION);
+}
+
+void ProgressDlgObserver::EntryDone(const EntryReport& report) {
+    m_log.Entry(report);
 }

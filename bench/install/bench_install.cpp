@@ -69,6 +69,8 @@ class NoScreen : public CopyObserver {
     OverwriteAnswer AskOverwrite(const OverwriteQuestion&) override {
         return {DialogResult::Ok, win::FALSE};
     }
+    void CopyBegins(const DeliveryFacts&) override {}
+    void ShowStopMessage(const std::string&) override {}
 };
 
 double Since(Clock::time_point start) {

@@ -125,4 +125,32 @@ std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
     return overflows;
 }
 
+std::optional<TextOverflow> FindCaptionOverflow(const DialogTemplate& dialog,
+                                                const std::string& caption, double scale) {
+    QFont font = detail::DialogFont();
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const QString text = detail::ToDisplay(caption);
+    const QRect rect = detail::DialogUnitsToPixels(0, 0, dialog.cx, dialog.cy);
+    const int available = Device(rect.width() - kTitleBarButtons, scale);
+    const auto needs = [&](const QString& part) {
+        return Needed(metrics.horizontalAdvance(part), scale);
+    };
+    const int needed = needs(text);
+    if (needed <= available) {
+        return std::nullopt;
+    }
+    qsizetype fits = 0;
+    while (fits < text.size() && needs(text.left(fits + 1)) <= available) {
+        ++fits;
+    }
+    return TextOverflow{dialog.id,
+                        0,
+                        caption,
+                        needed,
+                        available,
+                        false,
+                        static_cast<std::size_t>(text.size() - fits)};
+}
+
 }  // namespace win

@@ -2,6 +2,7 @@
 // Whether the texts of a dialog fit their controls, measured with the dialog font as the dialog
 // lays its controls out and draws them. Needs the application object (fonts need Qt's GUI).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,13 @@ using ControlTextOf = std::function<std::string(int controlId, const std::string
 // scale factor (1, 1.5, 2, ...).
 std::vector<TextOverflow> FindTextOverflows(const DialogTemplate& dialog,
                                             const ControlTextOf& textOf, double scale);
+
+// A dialog's caption against its title bar, which the window manager draws: the width the
+// caption needs in the dialog font made bold, as title bars mostly draw it, and the dialog's
+// width less kTitleBarButtons for the manager's buttons and borders, in device pixels at the
+// scale. nullopt when it fits.
+inline constexpr int kTitleBarButtons = 100;
+std::optional<TextOverflow> FindCaptionOverflow(const DialogTemplate& dialog,
+                                                const std::string& caption, double scale);
 
 }  // namespace win

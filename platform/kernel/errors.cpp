@@ -71,4 +71,53 @@ DWORD ErrorFromErrno(int err) {
     }
 }
 
+std::string ErrorReason(DWORD code) {
+    switch (code) {
+        case ERROR_SUCCESS:
+            return "no error";
+        case ERROR_FILE_NOT_FOUND:
+            return "the file is not there";
+        case ERROR_PATH_NOT_FOUND:
+            return "a folder of its path is not there";
+        case ERROR_ACCESS_DENIED:
+            return "access is denied";
+        case ERROR_NOT_ENOUGH_MEMORY:
+            return "there is not enough memory";
+        case ERROR_CRC:
+            return "its bytes are not the ones expected (damaged or cut short)";
+        case ERROR_WRITE_FAULT:
+            return "it cannot be written";
+        case ERROR_READ_FAULT:
+            return "it cannot be read or expanded whole (damaged or cut short)";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return "the disk is full";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return "a file of that name is there already";
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "its path is too long";
+        case ERROR_WRITE_PROTECT:
+            return "the disk is read-only";
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return "too many files are open";
+        case ERROR_FILE_TOO_LARGE:
+            return "it is too large for the disk";
+        case ERROR_IO_DEVICE:
+            return "the disk reported an input/output error";
+        case ERROR_NOT_SUPPORTED:
+            return "the disk does not support it";
+        case ERROR_NOT_READY:
+            return "the disk is not ready";
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return "a link leads to itself";
+        case ERROR_NO_UNICODE_TRANSLATION:
+            return "its name cannot be written here";
+        case ERROR_REQUEST_ABORTED:
+            return "it was stopped";
+        default:
+            return "error " + std::to_string(code);
+    }
+}
+
 }  // namespace win

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -180,6 +181,31 @@ TEST_F(CancelRunTest, ConfirmedCancelStopsTheCopyAndEndsWithTheCancelledDialog) 
     EXPECT_FALSE(fs::exists(m_home / "Book/c.txt"));
     EXPECT_FALSE(fs::exists(m_home / "Book/D"));
     EXPECT_FALSE(ShortcutMade());
+}
+
+// The log of a cancelled run: what was copied before the cancel, nothing after it, and the
+// outcome with its totals, each true of the tree.
+TEST_F(CancelRunTest, TheLogOfACancelledRunEndsWithWhatWasCopied) {
+    const int status = Run([&](Robot& robot) {
+        robot.Press(PressCancelWhileHeld(robot), win::IDOK);
+        robot.WaitForDialogGone(IDD_CANCEL_CONFIRM);
+        ReleaseHeldFile();
+        robot.Press(robot.WaitForDialog(IDD_CANCELLED), win::IDOK);
+    });
+    EXPECT_EQ(status, 1);
+    std::vector<std::string> body = LogBody();
+    ASSERT_GE(body.size(), 2u);
+    EXPECT_EQ(body[body.size() - 2], "outcome: cancelled by the reader");
+    EXPECT_EQ(body.back(),
+              "totals: 2 copied, 0 replaced, 0 kept, 0 refused, 0 failed, 0 links outside, 0 left "
+              "behind, 0 given up; 1 folder, 5 bytes written");
+    body.resize(body.size() - 2);
+    std::sort(body.begin(), body.end());
+    EXPECT_EQ(body, (std::vector<std::string>{"copied: B\\held -> C:\\Book\\B\\held, 4 bytes",
+                                              "copied: a.txt -> C:\\Book\\a.txt, 1 byte",
+                                              "folder: B\\ -> C:\\Book\\B"}));
+    EXPECT_EQ(ReadHome("Book/a.txt"), "a");
+    EXPECT_EQ(ReadHome("Book/B/held"), "held");
 }
 
 TEST_F(CancelRunTest, CancelAnsweredNoNeverStopsTheCopy) {

@@ -1,9 +1,12 @@
 #include "install_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/mscompress.h"
 #include "tests/support/valid_settings.h"
 
@@ -24,6 +27,53 @@ void InstallRunTest::WriteCompressedSource(const std::string& relative,
                                            const std::string& bytes) const {
     WriteSource(relative, bytes);
     MscompressInPlace(m_start / "Code" / relative);
+}
+
+std::vector<std::string> InstallRunTest::LogLines(fs::path* path) const {
+    std::vector<fs::path> logs;
+    const fs::path folder = m_state / "Setup";
+    if (fs::is_directory(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            logs.push_back(entry.path());
+        }
+    }
+    EXPECT_EQ(logs.size(), 1u) << "logs in " << folder;
+    if (logs.size() != 1) {
+        return {};
+    }
+    if (path != nullptr) {
+        *path = logs[0];
+    }
+    return LinesOf(ReadWholeFile(logs[0]));
+}
+
+std::vector<std::string> InstallRunTest::LogBody() const {
+    const std::vector<std::string> lines = LogLines();
+    const auto destination = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("destination: ", 0) == 0;
+    });
+    EXPECT_NE(destination, lines.end());
+    return destination == lines.end() ? lines
+                                      : std::vector<std::string>(destination + 1, lines.end());
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> SetupLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : LinesOf(text)) {
+        if (line.rfind("Setup: ", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 std::vector<std::string> InstallTexts(std::size_t count) {

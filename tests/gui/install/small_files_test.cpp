@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,18 @@ std::vector<SmallFileCase> Cases() {
 
 class SmallFilesTest : public InstallRunTest, public testing::WithParamInterface<SmallFileCase> {};
 
+// stderr without the line that names the installation log.
+std::string WithoutLogLine(const std::string& told) {
+    std::istringstream lines(told);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("Setup: the installation log is ")) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
 TEST_P(SmallFilesTest, SetupAndCheckAgree) {
     const SmallFileCase& c = GetParam();
     if (std::string(c.name).ends_with("Unreadable") && !RunsUnprivileged()) {
@@ -238,7 +251,8 @@ TEST_P(SmallFilesTest, SetupAndCheckAgree) {
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     if (c.setupSays.empty()) {
-        EXPECT_EQ(told.find("Setup: "), std::string::npos) << told;  // Qt's own lines may be there
+        // Qt's own lines may be there, and the log's path, which every run that copies tells.
+        EXPECT_EQ(WithoutLogLine(told).find("Setup: "), std::string::npos) << told;
     } else {
         EXPECT_NE(told.find(c.setupSays), std::string::npos) << told;
     }

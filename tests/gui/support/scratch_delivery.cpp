@@ -24,9 +24,12 @@ void ScratchDeliveryTest::SetUp() {
     m_scratch.emplace("setup-run");
     m_start = *m_scratch / "delivery";
     m_home = *m_scratch / "home";
+    m_state = *m_scratch / "state";
     fs::create_directories(m_start);
     fs::create_directories(m_home);
     setenv("HOME", m_home.c_str(), 1);
+    // The installation log goes beside the home folder, whose tree the cases compare whole.
+    setenv("XDG_STATE_HOME", m_state.c_str(), 1);
     m_previous = fs::current_path();
     fs::current_path(m_start);
 }

@@ -34,6 +34,7 @@ class ScratchDeliveryTest : public ::testing::Test {
 
     std::filesystem::path m_start;  // the delivery folder, current while the program runs
     std::filesystem::path m_home;   // drive C:
+    std::filesystem::path m_state;  // $XDG_STATE_HOME, where the installation log goes
 
   private:
     std::optional<ScratchFolder> m_scratch;

@@ -1,4 +1,11 @@
-// The completion on a temporary drive C:: the shortcut step and the three outcomes.
+// The completion on a temporary drive C:: the shortcut step, the final sync and the outcomes.
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -29,9 +36,24 @@ class CompletionTest : public EngineTest {
         EngineTest::TearDown();
     }
 
-    // The two final dialogs, counted.
-    FinalDialogs Dialogs() {
-        return {[this] { ++m_nCancelledShown; }, [this] { ++m_nFinishedShown; }};
+    // The final dialogs and message, counted by the outcome the interface is handed.
+    ShowOutcome Dialogs() {
+        return [this](InstallOutcome outcome) {
+            switch (outcome) {
+                case InstallOutcome::Cancelled:
+                    ++m_nCancelledShown;
+                    break;
+                case InstallOutcome::Finished:
+                    ++m_nFinishedShown;
+                    break;
+                case InstallOutcome::Failed:
+                    ++m_nFailedShown;
+                    break;
+                case InstallOutcome::Abandoned:
+                    ++m_nAbandonedShown;
+                    break;
+            }
+        };
     }
 
     static void UseSettings(const std::string& strFolder, const std::string& strName) {
@@ -44,7 +66,41 @@ class CompletionTest : public EngineTest {
 
     int m_nCancelledShown = 0;
     int m_nFinishedShown = 0;
+    int m_nFailedShown = 0;
+    int m_nAbandonedShown = 0;
 };
+
+// syncfs answers EIO from here on in this process, as a failing disk does at the final sync.
+bool FailSyncfs() {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_syncfs, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                                 filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(CompletionOutcomeTest, TheFlagsAndTheSyncInTheirOrderOfPrecedence) {
+    const struct {
+        bool abandoned, cancelled, copyFailed, synced;
+        InstallOutcome outcome;
+    } kCases[] = {
+        {true, true, true, false, InstallOutcome::Abandoned},
+        {false, true, true, false, InstallOutcome::Cancelled},
+        {false, true, false, true, InstallOutcome::Cancelled},
+        {false, false, true, true, InstallOutcome::Failed},
+        {false, false, false, false, InstallOutcome::Failed},
+        {false, false, false, true, InstallOutcome::Finished},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(DecideOutcome(c.abandoned, c.cancelled, c.copyFailed, c.synced), c.outcome)
+            << c.abandoned << c.cancelled << c.copyFailed << c.synced;
+    }
+}
 
 TEST_F(CompletionTest, DesktopGetsALinkToTheDestinationThenTheFinishedDialog) {
     UseSettings("Desktop", "Book Files");
@@ -129,6 +185,49 @@ TEST_F(CompletionTest, NullMakesNoShortcutBesideAFolderNamedNull) {
 
     EXPECT_TRUE(fs::is_empty(Home() / "NULL"));
     EXPECT_EQ(m_nFinishedShown, 1);
+}
+
+// A disk that refuses the final sync has not got the files: the failure message, not
+// "finished", with the shortcut made as after any failed copy.
+TEST_F(CompletionTest, ARefusedFinalSyncEndsWithTheFailureMessage) {
+    UseSettings("Desktop", "Book Files");
+    if (!FailSyncfs()) {
+        GTEST_SKIP() << "syncfs cannot be made to fail here (seccomp)";
+    }
+    testing::internal::CaptureStderr();
+
+    CompleteInstallation(Dialogs());
+
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_nFailedShown, 1);
+    EXPECT_EQ(m_nFinishedShown, 0);
+    EXPECT_TRUE(fs::is_symlink(Home() / "Desktop/Book Files.Lnk"));
+    EXPECT_NE(err.find("'C:\\Book' could not all be written to disk: the disk reported an "
+                       "input/output error"),
+              std::string::npos)
+        << err;
+}
+
+TEST_F(CompletionTest, AFailedCopyShowsTheFailureMessageAfterTheShortcut) {
+    UseSettings("Desktop", "Book Files");
+    g_bCopyFailed = win::TRUE;
+
+    CompleteInstallation(Dialogs());
+
+    EXPECT_TRUE(fs::is_symlink(Home() / "Desktop/Book Files.Lnk"));
+    EXPECT_EQ(m_nFailedShown, 1);
+    EXPECT_EQ(m_nFinishedShown, 0);
+}
+
+// No worker: its message was shown; no shortcut, and nothing else is shown.
+TEST_F(CompletionTest, ARunWithoutAWorkerIsAbandoned) {
+    UseSettings("Desktop", "Book Files");
+
+    CompleteInstallation(Dialogs(), false);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Home() / "Desktop/Book Files.Lnk")));
+    EXPECT_EQ(m_nAbandonedShown, 1);
+    EXPECT_EQ(m_nFinishedShown + m_nFailedShown + m_nCancelledShown, 0);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The copy of an installation over an older one, as a process of its own, for the kill test:
 //   kill_install_helper <plain|compressed> <destination in Windows form>
-// run in the source folder. Every overwrite question is answered Yes To All.
+// run in the source folder. Every overwrite question is answered Yes To All; the installation
+// log is kept as the program keeps it.
 #include <atomic>
 #include <cstring>
+#include <ctime>
 
 #include "engine/copy_observer.h"
 #include "engine/copy_tree.h"
+#include "engine/install_log.h"
 
 namespace {
 
@@ -17,6 +20,11 @@ class YesToAll : public CopyObserver {
     OverwriteAnswer AskOverwrite(const OverwriteQuestion&) override {
         return {DialogResult::Ok, win::TRUE};
     }
+    void CopyBegins(const DeliveryFacts&) override {}
+    void ShowStopMessage(const std::string&) override {}
+    void EntryDone(const EntryReport& report) override { log.Entry(report); }
+
+    InstallLog log;
 };
 
 }  // namespace
@@ -33,5 +41,14 @@ int main(int argc, char** argv) {
                               .evCancel = evCancel,
                               .bCancelled = bCancelled};
     YesToAll observer;
-    return CopyTree(options, observer).bFailed ? 1 : 0;
+    DeliveryFacts facts;
+    facts.strBook = "Killed";
+    facts.strSource = options.strSource;
+    facts.bCompressed = options.bCompressed;
+    facts.strSeal = DescribeSeal(nullptr);
+    facts.strDest = options.strDest;
+    observer.log.Begin(facts, std::time(nullptr));
+    const bool failed = CopyTree(options, observer).bFailed;
+    observer.log.End(failed ? InstallOutcome::Failed : InstallOutcome::Finished);
+    return failed ? 1 : 0;
 }

@@ -146,6 +146,57 @@ TEST_P(KillTest, EveryTargetIsOldOrNewAfterEachKill) {
     EXPECT_TRUE(TemporaryFiles().empty());
 }
 
+// Killed mid-copy, the log holds a whole line for every entry done before the kill, each true of
+// the tree, and no outcome.
+TEST_F(KillTest, TheLogOfAKilledRunHoldsWhatWasDone) {
+    constexpr int kSmallFiles = 400;
+    constexpr std::size_t kSmallSize = 64 << 10;
+    std::vector<std::string> bytes;
+    for (int i = 0; i < kSmallFiles; ++i) {
+        bytes.push_back(RandomBytes(kSmallSize, 7 + i));
+        Write("src/f" + std::to_string(i) + ".bin", bytes.back());
+    }
+    fs::create_directories(Home() / "dest");
+    const fs::path logs = Home() / "state/Setup";
+    setenv("XDG_STATE_HOME", (Home() / "state").c_str(), 1);
+    const pid_t pid = StartInstall(false);
+    ASSERT_GT(pid, 0);
+    // Until a tenth of the files are logged, then at once.
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        if (fs::is_directory(logs) && !fs::is_empty(logs)) {
+            text = Read(fs::relative(fs::directory_iterator(logs)->path(), Home()));
+            if (std::count(text.begin(), text.end(), '\n') > 10 + kSmallFiles / 10) {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+    ASSERT_TRUE(fs::is_directory(logs));
+    text = Read(fs::relative(fs::directory_iterator(logs)->path(), Home()));
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "a line cut short";
+    EXPECT_EQ(text.find("outcome: "), std::string::npos) << "the run was not killed mid-copy";
+    int copied = 0;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("copied: f", 0) != 0) {
+            continue;
+        }
+        ++copied;
+        const std::string name = line.substr(8, line.find(" -> ") - 8);
+        const int index = std::stoi(name.substr(1));
+        EXPECT_EQ(line, "copied: " + name + " -> C:\\dest\\" + name + ", " +
+                            std::to_string(kSmallSize) + " bytes");
+        EXPECT_TRUE(Read("dest/" + name) == bytes[index]) << name;
+    }
+    EXPECT_GE(copied, kSmallFiles / 10);
+    EXPECT_LT(copied, kSmallFiles) << "every file was done before the kill";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rounds, KillTest, ::testing::Range(0, kRounds),
                          [](const auto& info) { return "Round" + std::to_string(info.param); });
 

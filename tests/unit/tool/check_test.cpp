@@ -420,8 +420,7 @@ TEST(ToolCheck, EncodingsAreOneFindingAFile) {
          1, true},
         {"utf16-be", EditorForm::Utf16Be, Severity::Note,
          "UTF-16 (big-endian) with a byte-order mark, as an editor's \"Unicode\" writes: Setup "
-         "reads the text it holds, but other tools may not (compress --update-ini refuses it); "
-         "save it as UTF-8",
+         "reads the text it holds",
          1, true},
         {"latin-1", EditorForm::Latin1, Severity::Warning,
          "bytes that are not UTF-8: Setup reads such a text as Windows-1252, so it shows this "
@@ -529,6 +528,28 @@ TEST(ToolCheck, InstalledSizeCountsWhatSetupInstalls) {
                             "installs 3 files of 145000 bytes: setting 5 should hold 145000"),
               1);
     EXPECT_EQ(CountFindings(findings, Severity::Note, "Code/link-to-a", 0, "symbolic link"), 1);
+}
+
+// The note on UTF-16 says only what is true of each file: compress --update-ini keeps SETUP.INI
+// in UTF-16; of SETUP.TXT, which compress copies as it is, it says nothing of compress.
+TEST(ToolCheck, TheUtf16NoteSaysWhatCompressDoesWithEachFile) {
+    TempDir dir;
+    CopyExample(dir.path());
+    WriteText(dir / "SETUP.INI", EditorBytes(ExampleLines("SETUP.INI"), EditorForm::Utf16Be));
+    WriteText(dir / "SETUP.TXT", EditorBytes(ExampleLines("SETUP.TXT"), EditorForm::Utf16Le));
+    const std::vector<Finding> findings = CheckDelivery(dir.path());
+    const std::string kRead =
+        "with a byte-order mark, as an editor's \"Unicode\" writes: Setup reads "
+        "the text it holds";
+    EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.INI", 1,
+                            "UTF-16 (big-endian) " + kRead +
+                                " and compress --update-ini keeps it in UTF-16, but other tools "
+                                "may not read it; save it as UTF-8"),
+              1);
+    EXPECT_EQ(CountFindings(findings, Severity::Note, "SETUP.TXT", 1,
+                            "UTF-16 (little-endian) " + kRead +
+                                ", but other tools may not read it; save it as UTF-8"),
+              1);
 }
 
 }  // namespace

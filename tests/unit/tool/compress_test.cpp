@@ -23,8 +23,8 @@ using namespace tooltest;
 namespace fs = std::filesystem;
 
 CompressResult Compress(const std::string& source, const std::string& target,
-                        bool updateIni = false) {
-    return CompressTree({source, target, updateIni}, [](const CompressProgress&) {});
+                        bool updateIni = false, bool verbose = false) {
+    return CompressTree({source, target, updateIni, verbose}, [](const CompressProgress&) {});
 }
 
 // Regular files below a folder by relative path.
@@ -143,9 +143,9 @@ Bytes Noise(std::size_t size) {
     return bytes;
 }
 
-// A file that compressing makes larger is named in a note, by its path below SOURCE as given:
-// one without repetition, and one so short that the header outweighs what it saves. When the
-// whole delivery grows, a note says so too.
+// A file that compressing makes larger is named in a note with --verbose, by its path below
+// SOURCE as given: one without repetition, and one so short that the header outweighs what it
+// saves; without it one note counts them all. When the whole delivery grows, a note says so too.
 TEST(ToolCompress, FilesThatGrowAreNamed) {
     TempDir dir;
     CopyExample(dir / "book");
@@ -168,7 +168,28 @@ TEST(ToolCompress, FilesThatGrowAreNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        const CompressResult result = Compress(c.source, c.target);
+        const CompressResult quiet = Compress(c.source, c.target + "-quiet");
+        ASSERT_TRUE(quiet.errors.empty()) << Join(quiet.errors, "\n");
+        std::uint64_t more = 0;
+        for (const GrownFile& file : quiet.grown) {
+            more += file.nCompressedBytes - file.nOriginalBytes;
+        }
+        const std::size_t n = c.grown.size();
+        const std::string summary = std::to_string(n) + (n == 1 ? " file takes " : " files take ") +
+                                    std::to_string(more) +
+                                    " bytes more compressed than as they were (--verbose "
+                                    "names " +
+                                    (n == 1 ? "it" : "them") + ")";
+        EXPECT_EQ(std::count(quiet.notes.begin(), quiet.notes.end(), summary), 1)
+            << Join(quiet.notes, "\n");
+        EXPECT_EQ(std::count_if(quiet.notes.begin(), quiet.notes.end(),
+                                [](const std::string& note) {
+                                    return note.find(": compressed it takes") != std::string::npos;
+                                }),
+                  0)
+            << Join(quiet.notes, "\n");
+
+        const CompressResult result = Compress(c.source, c.target, false, true);
         ASSERT_TRUE(result.errors.empty()) << Join(result.errors, "\n");
         std::map<std::string, std::uint64_t> grown;
         for (const GrownFile& file : result.grown) {
@@ -402,9 +423,14 @@ TEST(ToolCompress, FullDiskStopsWithAClearErrorAndNoPartialFile) {
         const CompressResult result = Compress(dir / "tree", target);
         const std::string all = Join(result.errors, "\n");
         const bool full = all.find("the disk is full") != std::string::npos &&
-                          all.find("stopped: TARGET is incomplete") != std::string::npos;
-        const bool clean = !fs::exists(target + "/big.bin") && lztest::TempFilesIn(target).empty();
-        return full && clean ? 0 : 1;
+                          all.find("stopped: the disk is full, so nothing was left in TARGET") !=
+                              std::string::npos;
+        // No TARGET, and nothing of the run beside it.
+        bool clean = !fs::exists(target);
+        for (const auto& entry : fs::directory_iterator(dir / "disk")) {
+            clean = clean && entry.path().filename().string().find("out") == std::string::npos;
+        }
+        return full && clean && !result.bWritten ? 0 : 1;
     });
     if (status == lztest::kUnavailable) {
         GTEST_SKIP() << "no tmpfs could be mounted";

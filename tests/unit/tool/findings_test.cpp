@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tool/findings.h"
+#include "tool/size_limit.h"
 
 namespace {
 
@@ -67,6 +68,25 @@ TEST(ToolFindings, PathsBelowTheFolderAsGiven) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PathBelowGiven(c.given, c.relative), c.path);
+    }
+}
+
+// The files named beyond setting 5's limit are the largest, as few as make the rest fit.
+TEST(ToolSizeLimit, NamesTheLargestFilesWithoutWhichTheRestFits) {
+    const struct {
+        std::vector<SizedFile> files;
+        std::uint64_t limit;
+        const char* named;
+    } kCases[] = {
+        {{{"a", 10}, {"b", 20}}, 30, ""},
+        {{{"a", 10}, {"b", 20}, {"c", 5}}, 30, "'b' (20 bytes)"},
+        {{{"a", 10}, {"b", 20}, {"c", 15}}, 9, "'b' (20 bytes), 'c' (15 bytes), 'a' (10 bytes)"},
+        {{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}, {"f", 1}, {"g", 1}},
+         0,
+         "'a' (1 byte), 'b' (1 byte), 'c' (1 byte), 'd' (1 byte), 'e' (1 byte) and 2 more"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(FilesBeyondLimit(c.files, c.limit), c.named);
     }
 }
 

@@ -1,5 +1,6 @@
 // The settings rewrite keeps every byte but those of the settings it replaces: line ends of
-// every kind, blank and comment lines, a missing last line end, a UTF-8 byte-order mark.
+// every kind, blank and comment lines, a missing last line end, a UTF-8 byte-order mark, and
+// UTF-16 in its own encoding.
 #include <gtest/gtest.h>
 
 #include "tool/ini_update.h"
@@ -39,9 +40,28 @@ TEST(ToolIniUpdate, ReplacesOnlyTheSettingsBytes) {
          "a\r\nb\r\nc\r\nd\r\ne\r\n80000\r\nUNCOMPRESSED\r\n",
          "\xEF\xBB\xBF"
          "a\r\nb\r\nc\r\nd\r\ne\r\n78499\r\nCOMPRESSED\r\n"},
-        {"utf16-refused",
+        // UTF-16 is rewritten in its own encoding, behind its own mark.
+        {"utf16-little-endian-kept",
          "\xFF\xFE"
          "a\0\r\0b\0\r\0c\0\r\0d\0\r\0e\0\r\0"
+         "1\0\r\0"
+         "2\0"s,
+         "\xFF\xFE"
+         "a\0\r\0b\0\r\0c\0\r\0d\0\r\0e\0\r\0"
+         "7\0008\0004\0009\0009\0\r\0"
+         "C\0O\0M\0P\0R\0E\0S\0S\0E\0D\0"s},
+        {"utf16-big-endian-with-accents-kept",
+         "\xFE\xFF"
+         "\0\xE9\0\r\xD8\x3D\xDE\x00\0\r\0c\0\r\0d\0\r\0e\0\r\0"
+         "1\0\r\0"
+         "2\0\r"s,
+         "\xFE\xFF"
+         "\0\xE9\0\r\xD8\x3D\xDE\x00\0\r\0c\0\r\0d\0\r\0e\0\r\0"
+         "7\0008\0004\0009\0009\0\r\0"
+         "C\0O\0M\0P\0R\0E\0S\0S\0E\0D\0\r"s},
+        {"utf16-lone-surrogate-refused",
+         "\xFF\xFE"
+         "a\0\r\0\x00\xD8\r\0c\0\r\0d\0\r\0e\0\r\0"
          "1\0\r\0"
          "2\0"s,
          ""},
