@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "platform/gui/detail/window_impl.h"
@@ -56,6 +59,37 @@ bool WorkAreaPublished(xcb_connection_t* connection) {
         nullptr);
     const XReply propertyHeld(propertyReply, &std::free);
     return propertyReply != nullptr && xcb_get_property_value_length(propertyReply) >= 16;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const XReply held(reply, &std::free);
+    return reply != nullptr ? reply->atom : XCB_NONE;
+}
+
+// The ICCCM names (WM_NAME, WM_ICON_NAME) beside Qt's EWMH ones: a Qt without Xlib sets only
+// _NET_WM_NAME, and managers and tools that read the ICCCM names (twm, xdotool) see no title.
+// STRING where the title is Latin-1, as ICCCM asks, else UTF8_STRING.
+void SetIcccmNames(const QWidget& widget) {
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created) ||
+        widget.windowHandle() == nullptr) {
+        return;
+    }
+    const QString title = widget.windowHandle()->title();
+    const bool latin1 = std::all_of(title.cbegin(), title.cend(),
+                                    [](QChar letter) { return letter.unicode() <= 0xff; });
+    const QByteArray bytes = latin1 ? title.toLatin1() : title.toUtf8();
+    const xcb_atom_t type = latin1 ? xcb_atom_t{XCB_ATOM_STRING} : Atom(connection, "UTF8_STRING");
+    const auto window = static_cast<xcb_window_t>(widget.winId());
+    for (const xcb_atom_t name :
+         {xcb_atom_t{XCB_ATOM_WM_NAME}, xcb_atom_t{XCB_ATOM_WM_ICON_NAME}}) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, type, 8,
+                            static_cast<uint32_t>(bytes.size()), bytes.constData());
+    }
+    xcb_flush(connection);
 }
 
 // The frame of a window the manager framed, where the X server has it: a manager that places
@@ -118,6 +152,8 @@ class WindowManagerWatch : public QObject {
         }
         if (event->type() == QEvent::WindowActivate) {
             Activated(*widget);
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+            SetIcccmNames(*widget);
         } else if (event->type() == QEvent::WindowStateChange) {
             StateChanged(*widget, static_cast<QWindowStateChangeEvent*>(event)->oldState());
         } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||

@@ -7,7 +7,7 @@
 # destination, picker, cancel confirmation, progress, overwrite question, a message box, the
 # final dialog) that it is centred, in front and has the keyboard when it appears, and still has
 # it after a click on the backdrop, after Alt+Tab, and after a minimise request to the dialog
-# and to the backdrop. The copy is held inside a file served through FUSE while the progress
+# and to the backdrop; every window's ICCCM names are its title. The copy is held inside a file served through FUSE while the progress
 # dialog and its cancel confirmation are looked at. A screenshot of every dialog goes to the
 # folder given.
 # Every check is run and reported (one line each, and a summary line); any failed one fails.
@@ -194,6 +194,19 @@ check_centred() {  # <dialog name> <window>
     fi
 }
 
+# The ICCCM names (WM_NAME, WM_ICON_NAME), which twm and xdotool read, are the EWMH name.
+check_titles() {  # <dialog name> <window>
+    local net name icon
+    net="$(xprop -notype -id "$2" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = //p')"
+    name="$(xprop -notype -id "$2" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME = //p')"
+    icon="$(xprop -notype -id "$2" WM_ICON_NAME 2>/dev/null | sed -n 's/^WM_ICON_NAME = //p')"
+    if [[ -n "$net" && "$name" == "$net" && "$icon" == "$net" ]]; then
+        record title "$1" ok "$name"
+    else
+        record title "$1" FAIL "_NET_WM_NAME ${net:-none}, WM_NAME ${name:-none}, WM_ICON_NAME ${icon:-none}"
+    fi
+}
+
 # A window as a failure names it: its id and its caption.
 described() {  # <window>
     [[ -n "$1" && "$1" != 0 ]] || { echo none; return; }
@@ -259,6 +272,7 @@ at_dialog() {  # <dialog name> <window>
     sleep 0.4  # painted, the frame drawn
     screenshot "$shots/$name.png"
     check_centred "$name" "$dialog"
+    check_titles "$name" "$dialog"
     expect_keyboard appears "$name" "$dialog"
     read -r bx by bw bh < <(geometry "$backdrop")
     click_backdrop
@@ -325,6 +339,7 @@ start_setup "$work/delivery"
 window="$(wait_for_window "$(caption 4)")"
 find_backdrop
 check_frame
+check_titles backdrop "$backdrop"
 at_dialog welcome "$window"
 key Return
 window="$(wait_for_window "$(caption 6)")"
@@ -416,6 +431,7 @@ known="$(grep -c "KNOWN FAULT" "$results" || true)"
 echo "summary $manager: known faults $known; frame $(summary frame); centred $(summary centred);" \
     "active when shown $(summary appears picker-closed confirmation-closed);" \
     "after click $(summary click); after Alt+Tab $(summary alt-tab);" \
-    "after minimise $(summary minimise minimise-backdrop); keyboard-only install $(summary install)"
+    "after minimise $(summary minimise minimise-backdrop); title $(summary title);" \
+    "keyboard-only install $(summary install)"
 ! grep -q " FAIL" "$results" || fail "$(grep -c ' FAIL' "$results") checks failed under $manager"
 echo "ok: every check passed under $manager; screenshots in $shots"
