@@ -9,8 +9,10 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "platform/kernel/file_descriptor.h"
@@ -60,6 +62,43 @@ bool ReadUntilClosed(int fd, std::chrono::steady_clock::time_point deadline, std
     }
 }
 
+// The child's exit status for a screen that accepted but cannot be painted on.
+constexpr int kUnpaintableScreen = 100;
+
+// Why Qt's raster painting cannot draw on the screen's root visual, or empty: its images need
+// true colour of 15 bits or more, and on fewer (an 8-bit PseudoColor screen) every paint fails
+// and the windows stay blank.
+std::string UnpaintableScreen(xcb_connection_t* connection, int screenNumber) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int skip = 0; skip < screenNumber && screens.rem > 0; ++skip) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        return {};
+    }
+    const xcb_screen_t& screen = *screens.data;
+    std::uint8_t visualClass = XCB_VISUAL_CLASS_TRUE_COLOR;
+    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen.root_visual) {
+                visualClass = visuals.data->_class;
+            }
+        }
+    }
+    const bool trueColour =
+        visualClass == XCB_VISUAL_CLASS_TRUE_COLOR || visualClass == XCB_VISUAL_CLASS_DIRECT_COLOR;
+    if (trueColour && screen.root_depth >= 15) {
+        return {};
+    }
+    static constexpr const char* kClassNames[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                                  "PseudoColor", "TrueColor", "DirectColor"};
+    const char* className = visualClass < std::size(kClassNames) ? kClassNames[visualClass] : "?";
+    return "shows " + std::to_string(screen.root_depth) + "-bit colour (" + className +
+           "), on which the program cannot draw: it needs a true-colour screen of 15 bits or more";
+}
+
 // Connects in a child process, since a display that never answers would hold xcb's connect for
 // ever; xcb writes a refusal's reason to stderr, which the child's pipe brings back.
 XAnswer AskXDisplay(const std::string& display, std::chrono::milliseconds patience) {
@@ -77,7 +116,15 @@ XAnswer AskXDisplay(const std::string& display, std::chrono::milliseconds patien
         dup2(writeEnd.Get(), STDERR_FILENO);
         int screen = 0;
         xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
-        _exit(xcb_connection_has_error(connection));
+        const int error = xcb_connection_has_error(connection);
+        if (error == 0) {
+            const std::string unpaintable = UnpaintableScreen(connection, screen);
+            if (!unpaintable.empty()) {
+                (void)!write(STDERR_FILENO, unpaintable.data(), unpaintable.size());
+                _exit(kUnpaintableScreen);
+            }
+        }
+        _exit(error);
     }
     writeEnd = FileDescriptor();
     XAnswer answer;
@@ -118,6 +165,8 @@ std::optional<std::string> DescribeXAnswer(const std::string& display, const XAn
             return "DISPLAY is '" + display + "', which names no X display";
         case XCB_CONN_CLOSED_INVALID_SCREEN:
             return named + " has no such screen";
+        case kUnpaintableScreen:
+            return named + " " + answer.strReason;
         default:
             return std::nullopt;  // nothing this check knows: Qt will tell
     }
