@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/kernel/file_descriptor.h"
@@ -77,7 +78,7 @@ std::string UnpaintableScreen(xcb_connection_t* connection, int screenNumber) {
         return {};
     }
     const xcb_screen_t& screen = *screens.data;
-    std::uint8_t visualClass = XCB_VISUAL_CLASS_TRUE_COLOR;
+    std::optional<std::uint8_t> visualClass;
     for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0;
          xcb_depth_next(&depths)) {
         for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
@@ -87,14 +88,16 @@ std::string UnpaintableScreen(xcb_connection_t* connection, int screenNumber) {
             }
         }
     }
-    const bool trueColour =
-        visualClass == XCB_VISUAL_CLASS_TRUE_COLOR || visualClass == XCB_VISUAL_CLASS_DIRECT_COLOR;
-    if (trueColour && screen.root_depth >= 15) {
+    // A screen that does not describe its root visual is left to Qt.
+    if (!visualClass || ((*visualClass == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                          *visualClass == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
+                         screen.root_depth >= 15)) {
         return {};
     }
     static constexpr const char* kClassNames[] = {"StaticGray",  "GrayScale", "StaticColor",
                                                   "PseudoColor", "TrueColor", "DirectColor"};
-    const char* className = visualClass < std::size(kClassNames) ? kClassNames[visualClass] : "?";
+    const char* className =
+        *visualClass < std::size(kClassNames) ? kClassNames[*visualClass] : "another class";
     return "shows " + std::to_string(screen.root_depth) + "-bit colour (" + className +
            "), on which the program cannot draw: it needs a true-colour screen of 15 bits or more";
 }
