@@ -16,7 +16,9 @@ jobs="$(nproc)"
 
 echo "== plain build: all tests"
 scripts/build.sh plain
-ctest --preset plain -j "$jobs"
+ctest --preset plain -j "$jobs" -LE matrix
+# The window-manager matrix mostly waits for windows: four of its tests a core.
+ctest --preset plain -j "$((jobs * 4))" -L matrix
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: all tests but the real-window ones"
 scripts/build.sh asan

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Setup under one window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
-# i3), on an Xvfb of its own at 1280x1024, or under a Wayland compositor (sway headless, weston
-# in a window of an Xvfb) at 1280x1024 through its XWayland, driven only by key presses sent to
+# Setup under one window manager of the matrix (window_lib.sh's manager_program), on an Xvfb of
+# its own at 1280x1024, or under a Wayland compositor (sway headless, weston in a window of an
+# Xvfb) at 1280x1024 through its XWayland, driven only by key presses sent to
 # no particular window (what the reader's keyboard does). Checked: the backdrop's frame against
 # the working area (or the screen where none is published), and at every dialog (welcome,
 # destination, picker, cancel confirmation, progress, overwrite question, a message box, the
@@ -12,12 +12,24 @@
 # folder given.
 # Every check is run and reported (one line each, and a summary line); any failed one fails.
 #
-#   window_managers.sh <manager> <Setup program> <example delivery> <screenshot folder>
+# At scale 2 the screen is 2560x1600 with Xft.dpi 192 in the X resources, as a desktop sets for
+# a screen of twice the density (Qt then paints at twice the size).
+#
+# The program under test is the shipped file (SETUP_SHIPPED_FILE, where it was built), which is
+# what readers start, else the development build given; SETUP_PROGRAM_UNDER_TEST names another.
+#
+#   window_managers.sh <manager> <Setup program> <example delivery> <screenshot folder> [<scale>]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/window_lib.sh"
 manager="$1"
+scale="${5:-1}"
+case "$scale" in
+    1) screen_size=1280x1024 ;;
+    2) screen_size=2560x1600 ;;
+    *) fail "unknown scale $scale (1 or 2)" ;;
+esac
 
 program="$(manager_program "$manager")"
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
@@ -31,9 +43,12 @@ fi
 require_windows_and_fuse
 rerun_on_own_display_and_bus "$0" "$@"
 
-setup="$(realpath "$2")"
+development_build="$(realpath "$2")"
+setup="$(program_under_test "$2")"
+echo "the program under test: $setup"
 example="$(realpath "$3")"
 shots="$4/$manager"
+[[ "$scale" == 1 ]] || shots+="-${scale}x"
 mkdir -p "$shots"
 shots="$(realpath "$shots")"
 
@@ -64,10 +79,16 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/
 mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# The screen's density as a desktop publishes it, for the manager and the program alike.
+publish_density() {
+    [[ "$scale" == 1 ]] || echo "Xft.dpi: $((96 * scale))" | xrdb -merge
+}
 start_manager() {
     if is_compositor "$manager"; then
         start_compositor "$manager" "$work/manager.log"
+        publish_density
     else
+        publish_density
         start_window_manager "$manager" "$work/manager.log" "$work"
     fi
     sleep 1  # its panels and its own windows placed
@@ -76,11 +97,40 @@ start_manager() {
 # Faults seen under one manager and not mended yet, each a "<kind> <dialog>" of a check: such a
 # check is reported as KNOWN FAULT, not counted as failed, and a check of them that passes says
 # so, to be taken off the list.
+dialogs=(welcome destination picker cancel-confirmation progress cancel-while-copying
+    overwrite-question message-box finished)
 known_faults() {
     case "$manager" in
         # Places every X11 window itself, at a random point of the screen, and ignores moves.
-        weston) printf 'centred %s\n' welcome destination picker cancel-confirmation progress \
-            cancel-while-copying overwrite-question message-box finished ;;
+        weston) printf 'centred %s\n' "${dialogs[@]}" ;;
+        # Tiles the backdrop 2 px in from the top left corner, its border past the other edges.
+        bspwm) echo "frame backdrop" ;;
+        # Its border on the client, 1 px past the right and bottom edges; a minimised dialog
+        # stays hidden; after a click on the backdrop the focus is at times cwm's own, and
+        # where that was at the destination dialog the picker did not open (the run ends there).
+        cwm)
+            printf '%s\n' "frame backdrop" "appears picker" "install run"
+            printf 'minimise %s\n' "${dialogs[@]}"
+            printf 'click %s\n' "${dialogs[@]}"
+            ;;
+        # Turns down every activation request of the program's (its focus stealing
+        # prevention): after a click on the backdrop, its window switch or a minimise of the
+        # backdrop the keyboard stays there or with herbstluftwm.
+        herbstluftwm)
+            printf 'click %s\n' "${dialogs[@]}"
+            printf 'alt-tab %s\n' "${dialogs[@]}"
+            printf 'minimise-backdrop %s\n' "${dialogs[@]}"
+            printf '%s\n' "picker-closed destination" "confirmation-closed destination" \
+                "confirmation-closed progress" "appears welcome"
+            ;;
+    esac
+    [[ "$scale" == 2 ]] || return 0
+    case "$manager" in
+        # Its title bar above the screen and its frame into the tray; the welcome and the box
+        # off centre.
+        jwm) printf '%s\n' "frame backdrop" "centred welcome" "centred message-box" ;;
+        # Tiles the backdrop 2 px in from the top left corner.
+        xmonad) echo "frame backdrop" ;;
     esac
 }
 # Results: one line per check; the summary counts them per kind of check.
@@ -98,9 +148,39 @@ caption() { config_line "$example/SETUP.TXT" "$1"; }
 root_cardinals() { xprop -root "$1" 2>/dev/null | grep " = " | sed 's/.*= //; s/,//g' || true; }
 # The manager's stacking order, bottom to top; empty where it publishes none.
 stacking_list() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ',' || true; }
+# The child of the root that holds the window (the manager's frame, or the window itself).
+top_level_of() {  # <window>
+    local window="$1" parent root
+    root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
+    for _ in $(seq 10); do
+        parent="$(xwininfo -children -id "$window" 2>/dev/null | awk '/Parent window id:/ {print $4}')"
+        [[ -z "$parent" || "$(decimal "$parent")" == "$(decimal "$root")" ]] && break
+        window="$parent"
+    done
+    decimal "$window"
+}
+# The program's shown windows, bottom to top: as the X server stacks the manager's frames (jwm
+# publishes its list top to bottom, twm none); a compositor's own order is not the X server's,
+# so there the manager's list.
+program_stacking() {
+    local id order=() ids=()
+    if is_compositor "$manager"; then
+        stacking_list
+        return
+    fi
+    for id in $(xdotool search --all --onlyvisible --pid "$setup_pid" --name . 2>/dev/null); do
+        xprop -id "$id" WM_STATE 2>/dev/null | grep -q "Normal" && ids+=("$(top_level_of "$id") $id")
+    done
+    # xwininfo lists the children top first.
+    mapfile -t order < <(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}' | tac)
+    for id in "${order[@]}"; do
+        printf '%s\n' "${ids[@]}" | awk -v frame="$(decimal "$id")" '$1 == frame {print $2}'
+    done
+}
 on_top() {  # <window>: the topmost shown window of the program
     local id top=""
-    for id in $(stacking_list); do
+    ! is_compositor "$manager" || [[ -n "$(stacking_list)" ]] || return 0
+    for id in $(program_stacking); do
         [[ "$(xdotool getwindowpid "$id" 2>/dev/null)" == "$setup_pid" ]] &&
             xprop -id "$id" WM_STATE 2>/dev/null | grep -q "Normal" && top="$id"
     done
@@ -109,6 +189,13 @@ on_top() {  # <window>: the topmost shown window of the program
 geometry() {  # <window>: x y width height of the window on the screen
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                              /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+# The same with the window's X border, which a manager that does not reparent draws on it
+# (xwininfo's corner is the border's, its size the inside's).
+outer_geometry() {  # <window>
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                             /Width:/ {w=$2} /Height:/ {h=$2} /Border width:/ {b=$3}
+                             END {print x, y, w + 2 * b, h + 2 * b}'
 }
 # "x y width height" of the window's frame: the window and the frame extents the manager
 # publishes, else the manager's own window around it (a child of the root).
@@ -133,7 +220,7 @@ find_backdrop() {  # the framed window of the program named "Setup"
 }
 
 # "x y width height" of the manager's own window around the window (a child of the root; the
-# window itself where it has none).
+# window itself where it has none), its X border counted.
 manager_window_of() {  # <window>
     local window="$1" parent root
     root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
@@ -142,7 +229,7 @@ manager_window_of() {  # <window>
         [[ -z "$parent" || "$(decimal "$parent")" == "$(decimal "$root")" ]] && break
         window="$parent"
     done
-    geometry "$window"
+    outer_geometry "$window"
 }
 # Whether rectangle "x y w h" covers, or lies inside, another.
 covers() { # <x y w h> <x y w h>
@@ -169,7 +256,12 @@ frame_fits() {
     manager_window+=" $(((x + w > sw ? sw : x + w) - (x < 0 ? 0 : x)))"
     manager_window+=" $(((y + h > sh ? sh : y + h) - (y < 0 ? 0 : y)))"
     frame_detail="client $client, frame $frame, the manager's window $manager_window"
-    covers "$area" "$client" && { covers "$frame" "$area" || covers "$manager_window" "$area"; }
+    # Qt places in its own pixels, a scale's worth of the screen's: a frame's border of an odd
+    # width lands up to that much short of an edge.
+    local t=$((scale - 1)) inner
+    read -r x y w h <<<"$area"
+    inner="$((x + t)) $((y + t)) $((w - 2 * t)) $((h - 2 * t))"
+    covers "$area" "$client" && { covers "$frame" "$inner" || covers "$manager_window" "$inner"; }
 }
 check_frame() {
     local what="the working area"
@@ -181,13 +273,13 @@ check_frame() {
     fi
 }
 
-# A dialog's frame is centred on the backdrop's, within 16 px.
+# A dialog's frame is centred on the backdrop's, within 16 px at scale 1.
 check_centred() {  # <dialog name> <window>
-    local fx fy fw fh bx by bw bh cx cy dx dy
+    local fx fy fw fh bx by bw bh cx cy dx dy limit=$((16 * scale))
     read -r fx fy fw fh < <(frame_of "$2") || { record centred "$1" FAIL "the window went"; return; }
     read -r bx by bw bh < <(frame_of "$backdrop")
     cx=$((fx + fw / 2)) cy=$((fy + fh / 2)) dx=$((bx + bw / 2)) dy=$((by + bh / 2))
-    if (((cx - dx) ** 2 + (cy - dy) ** 2 <= 16 ** 2)); then
+    if (((cx - dx) ** 2 + (cy - dy) ** 2 <= limit ** 2)); then
         record centred "$1" ok "($cx,$cy)"
     else
         record centred "$1" FAIL "frame centre ($cx,$cy), the backdrop's ($dx,$dy)"
@@ -217,14 +309,16 @@ described() {  # <window>
 # the keyboard by hand, so the run goes on and every later check is still made.
 expect_keyboard() {  # <kind> <dialog name> <window>
     if eventually has_keyboard "$3"; then
-        if [[ -z "$(stacking_list)" ]] || eventually on_top "$3"; then
+        if eventually on_top "$3"; then
             record "$1" "$2" ok
         else
             record "$1" "$2" FAIL "has the keyboard but is not on top"
         fi
     else
         record "$1" "$2" FAIL "active $(described "$(active_window)"), focus $(described "$(xdotool getwindowfocus -f 2>/dev/null || echo 0)")"
-        xdotool windowactivate --sync "$3" 2>/dev/null || xdotool windowfocus "$3" 2>/dev/null || true
+        xdotool windowraise "$3" 2>/dev/null || true
+        timeout 3 xdotool windowactivate --sync "$3" 2>/dev/null || true
+        has_keyboard "$3" || xdotool windowfocus "$3" 2>/dev/null || true
         sleep 0.5
     fi
 }
@@ -258,10 +352,14 @@ click_backdrop() {
     sleep 0.1
     input click 1
 }
+# twm has no window switch; bspwm's is its key daemon's binding of "bspc node -f last".
 switch_window() {
     case "$manager" in
         sway) swaymsg -q "focus prev" ;;
         weston) key super+Tab ;; # weston's window switcher
+        bspwm) bspc node -f last ;;
+        herbstluftwm) key super+Tab ;; # its Alt is Super here (window_lib.sh)
+        twm) return 1 ;;
         *) key alt+Tab ;;
     esac
 }
@@ -278,9 +376,12 @@ at_dialog() {  # <dialog name> <window>
     click_backdrop
     sleep 0.3
     expect_keyboard click "$name" "$dialog"
-    switch_window
-    sleep 0.3
-    expect_keyboard alt-tab "$name" "$dialog"
+    if switch_window; then
+        sleep 0.3
+        expect_keyboard alt-tab "$name" "$dialog"
+    else
+        record alt-tab "$name" "not applicable" "$manager has no window switch"
+    fi
     xdotool windowminimize "$dialog" 2>/dev/null || true
     sleep 0.3
     expect_keyboard minimise "$name" "$dialog"
@@ -296,9 +397,15 @@ at_dialog() {  # <dialog name> <window>
 # carry it.
 start_setup() {  # <delivery>
     rm -f "$work/setup.pid" "$work/setup.status"
+    # The shipped file starts in its own folder: it lies in the delivery, as a publisher puts it.
+    local program="$setup"
+    if [[ "$program" != "$development_build" ]]; then
+        cp "$setup" "$1/Setup"
+        program="$1/Setup"
+    fi
     (
         cd "$1"
-        "$setup" >"$setup_log" 2>&1 &
+        "$program" >"$setup_log" 2>&1 &
         echo $! >"$work/setup.pid"
         status=0
         wait $! || status=$?
@@ -334,54 +441,75 @@ mkdir -p "$host_destination/ZZ"
 echo "an older copy" >"$host_destination/ZZ/last.txt"
 start_half_read_fs "$mount_point" "$release"
 
+# A dialog of the run by its caption's line; where it does not appear, that is recorded and the
+# run ends there (its later checks cannot be made), Setup stopped.
+dialog() {  # <dialog name> <caption line>
+    wait_for_window "$(caption "$2")" && return 0
+    record appears "$1" FAIL "did not appear: the run ends here" >&2
+    return 1
+}
+stop_setup() {
+    [[ -z "$setup_pid" || -s "$work/setup.status" ]] || kill "$setup_pid" 2>/dev/null || true
+    end_setup
+}
+
+install_by_keys() {
+    start_setup "$work/delivery"
+    window="$(dialog welcome 4)" || return 0
+    find_backdrop
+    check_frame
+    check_titles backdrop "$backdrop"
+    at_dialog welcome "$window"
+    key Return
+    window="$(dialog destination 6)" || return 0
+    at_dialog destination "$window"
+    # The focus starts on OK: Tab, Tab reach Change.
+    key Tab
+    key Tab
+    key space
+    picker="$(dialog picker 23)" || return 0
+    at_dialog picker "$picker"
+    key Escape
+    wait_for_window_gone "$(caption 23)"
+    expect_keyboard picker-closed destination "$window"
+    key alt+c
+    confirm="$(dialog cancel-confirmation 8)" || return 0
+    at_dialog cancel-confirmation "$confirm"
+    key Escape
+    wait_for_window_gone "$(caption 8)"
+    expect_keyboard confirmation-closed destination "$window"
+    key alt+o
+    window="$(dialog progress 10)" || return 0
+    at_dialog progress "$window"
+    key Escape
+    confirm="$(dialog cancel-while-copying 8)" || return 0
+    at_dialog cancel-while-copying "$confirm"
+    key Escape
+    wait_for_window_gone "$(caption 8)"
+    expect_keyboard confirmation-closed progress "$window"
+    touch "$release"
+    window="$(dialog overwrite-question 17)" || return 0
+    at_dialog overwrite-question "$window"
+    key Return
+    window="$(dialog finished 13)" || return 0
+    at_dialog finished "$window"
+    key Return
+    end_setup
+    install_ended=1
+    [[ "$setup_status" == 1 ]] || { install_ok=""; record install run FAIL "exit status $setup_status"; }
+    [[ "$(cat "$host_destination/ZZ/last.txt" 2>/dev/null)" == new ]] ||
+        { install_ok=""; record install run FAIL "ZZ/last.txt was not replaced"; }
+    cmp -s "$work/delivery/Code/Z/half" "$host_destination/Z/half" ||
+        { install_ok=""; record install run FAIL "Z/half is not whole"; }
+    [[ -z "$install_ok" ]] || record install run ok
+}
 install_ok=1
-start_setup "$work/delivery"
-window="$(wait_for_window "$(caption 4)")"
-find_backdrop
-check_frame
-check_titles backdrop "$backdrop"
-at_dialog welcome "$window"
-key Return
-window="$(wait_for_window "$(caption 6)")"
-at_dialog destination "$window"
-# The focus starts on OK: Tab, Tab reach Change.
-key Tab
-key Tab
-key space
-picker="$(wait_for_window "$(caption 23)")"
-at_dialog picker "$picker"
-key Escape
-wait_for_window_gone "$(caption 23)"
-expect_keyboard picker-closed destination "$window"
-key alt+c
-confirm="$(wait_for_window "$(caption 8)")"
-at_dialog cancel-confirmation "$confirm"
-key Escape
-wait_for_window_gone "$(caption 8)"
-expect_keyboard confirmation-closed destination "$window"
-key alt+o
-window="$(wait_for_window "$(caption 10)")"
-at_dialog progress "$window"
-key Escape
-confirm="$(wait_for_window "$(caption 8)")"
-at_dialog cancel-while-copying "$confirm"
-key Escape
-wait_for_window_gone "$(caption 8)"
-expect_keyboard confirmation-closed progress "$window"
-touch "$release"
-window="$(wait_for_window "$(caption 17)")"
-at_dialog overwrite-question "$window"
-key Return
-window="$(wait_for_window "$(caption 13)")"
-at_dialog finished "$window"
-key Return
-end_setup
-[[ "$setup_status" == 1 ]] || { install_ok=""; record install run FAIL "exit status $setup_status"; }
-[[ "$(cat "$host_destination/ZZ/last.txt" 2>/dev/null)" == new ]] ||
-    { install_ok=""; record install run FAIL "ZZ/last.txt was not replaced"; }
-cmp -s "$work/delivery/Code/Z/half" "$host_destination/Z/half" ||
-    { install_ok=""; record install run FAIL "Z/half is not whole"; }
-[[ -n "$install_ok" ]] && record install run ok
+install_ended=""
+install_by_keys
+if [[ -z "$install_ended" ]]; then
+    stop_setup
+    record install run FAIL "the run ended before the finished dialog"
+fi
 
 # A message box over the progress dialog: the delivery's source folder is missing.
 cp -r "$example" "$work/no-source"
