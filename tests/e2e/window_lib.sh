@@ -245,7 +245,9 @@ start_compositor_once() {  # <manager> <log>
     manager_pid=$!
     for _ in $(seq 200); do
         kill -0 "$manager_pid" 2>/dev/null || return 1
-        grep -q "Address already in use" "$log" && return 1
+        # sway's XWayland gives up on a number in use; weston's goes on to the next one and
+        # says where it listens.
+        [[ "$manager" != sway ]] || ! grep -q "Address already in use" "$log" || return 1
         case "$manager" in
             sway) display="$(cat "$compositor_dir/display" 2>/dev/null || true)" ;;
             weston) display="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log")" ;;

@@ -94,8 +94,8 @@ start_manager() {
     sleep 1  # its panels and its own windows placed
 }
 
-# Faults seen under one manager and not mended yet, each a "<kind> <dialog>" of a check: such a
-# check is reported as KNOWN FAULT, not counted as failed, and a check of them that passes says
+# Faults seen under one manager and not mended yet, each a "<kind> <dialog>" of a check ("*":
+# at any dialog): such a check is reported as KNOWN FAULT, not counted as failed, and a check of them that passes says
 # so, to be taken off the list.
 dialogs=(welcome destination picker cancel-confirmation progress cancel-while-copying
     overwrite-question message-box finished)
@@ -106,13 +106,11 @@ known_faults() {
         # Tiles the backdrop 2 px in from the top left corner, its border past the other edges.
         bspwm) echo "frame backdrop" ;;
         # Its border on the client, 1 px past the right and bottom edges; a minimised dialog
-        # stays hidden; after a click on the backdrop the focus is at times cwm's own, and
-        # where that was at the destination dialog the picker did not open (the run ends there).
-        cwm)
-            printf '%s\n' "frame backdrop" "appears picker" "install run"
-            printf 'minimise %s\n' "${dialogs[@]}"
-            printf 'click %s\n' "${dialogs[@]}"
-            ;;
+        # stays hidden; after a click on the backdrop or a minimise the focus is at times
+        # cwm's own, and then the keys that open the next dialog go there (the run ends where
+        # a dialog does not appear).
+        cwm) printf '%s\n' "frame backdrop" "appears *" "click *" "minimise *" \
+            "picker-closed *" "confirmation-closed *" "install *" ;;
         # Turns down every activation request of the program's (its focus stealing
         # prevention): after a click on the backdrop, its window switch or a minimise of the
         # backdrop the keyboard stays there or with herbstluftwm.
@@ -121,7 +119,7 @@ known_faults() {
             printf 'alt-tab %s\n' "${dialogs[@]}"
             printf 'minimise-backdrop %s\n' "${dialogs[@]}"
             printf '%s\n' "picker-closed destination" "confirmation-closed destination" \
-                "confirmation-closed progress" "appears welcome"
+                "confirmation-closed progress" "appears second-welcome"
             ;;
     esac
     [[ "$scale" == 2 ]] || return 0
@@ -138,7 +136,7 @@ results="$work/results"
 : >"$results"
 record() {  # <kind> <dialog> <ok|FAIL> [detail]
     local verdict="$3"
-    if known_faults | grep -qxF "$1 $2"; then
+    if known_faults | grep -qxF -e "$1 $2" -e "$1 *"; then
         [[ "$verdict" == FAIL ]] && verdict="KNOWN FAULT" || verdict="ok, no longer a known fault"
     fi
     echo "$1 $2 $verdict${4:+ ($4)}" | tee -a "$results"
@@ -444,11 +442,12 @@ start_half_read_fs "$mount_point" "$release"
 # A dialog of the run by its caption's line; where it does not appear, that is recorded and the
 # run ends there (its later checks cannot be made), Setup stopped.
 dialog() {  # <dialog name> <caption line>
-    wait_for_window "$(caption "$2")" && return 0
+    (wait_for_window "$(caption "$2")") && return 0
     record appears "$1" FAIL "did not appear: the run ends here" >&2
     return 1
 }
-stop_setup() {
+stop_setup() {  # the copy let go first: a process waiting on the held file takes no signal
+    touch "$release"
     [[ -z "$setup_pid" || -s "$work/setup.status" ]] || kill "$setup_pid" 2>/dev/null || true
     end_setup
 }
@@ -514,41 +513,44 @@ fi
 # A message box over the progress dialog: the delivery's source folder is missing.
 cp -r "$example" "$work/no-source"
 mv "$work/no-source/Code" "$work/no-source/Elsewhere"
-start_setup "$work/no-source"
-window="$(wait_for_window "$(caption 4)")"
-find_backdrop
-eventually has_keyboard "$window" || record appears welcome FAIL "no keyboard in the second run"
-key Return
-window="$(wait_for_window "$(caption 6)")"
-eventually has_keyboard "$window" || record appears destination FAIL "no keyboard in the second run"
-key alt+o
-# The box takes the application's title, as the backdrop does; it is the one owned by a window.
-box=""
-for _ in $(seq 200); do
-    for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name '^Setup$' 2>/dev/null); do
-        [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == Setup ]] &&
-            xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q "window id" && box="$id"
-    done
-    [[ -n "$box" ]] && break
-    sleep 0.1
-done
-if [[ -z "$box" ]]; then
-    record appears message-box FAIL "no message box appeared"
-else
-    at_dialog message-box "$box"
+install_with_message_box() {
+    start_setup "$work/no-source"
+    window="$(dialog second-welcome 4)" || { stop_setup; return 0; }
+    find_backdrop
+    eventually has_keyboard "$window" || record appears second-welcome FAIL "no keyboard"
     key Return
-fi
-window=""
-for _ in $(seq 50); do
-    for c in 13 24; do
-        window="$(find_window "$(caption "$c")")"
-        [[ -n "$window" ]] && break 2
+    window="$(dialog second-destination 6)" || { stop_setup; return 0; }
+    eventually has_keyboard "$window" || record appears second-destination FAIL "no keyboard"
+    key alt+o
+    # The box takes the application's title, as the backdrop does; it is the one owned by a window.
+    box=""
+    for _ in $(seq 200); do
+        for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name '^Setup$' 2>/dev/null); do
+            [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == Setup ]] &&
+                xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q "window id" && box="$id"
+        done
+        [[ -n "$box" ]] && break
+        sleep 0.1
     done
-    sleep 0.1
-done
-[[ -n "$window" ]] && { sleep 0.3; key Return; }
-end_setup
-[[ "$setup_status" == 1 ]] || record install no-source FAIL "exit status $setup_status"
+    if [[ -z "$box" ]]; then
+        record appears message-box FAIL "no message box appeared"
+    else
+        at_dialog message-box "$box"
+        key Return
+    fi
+    window=""
+    for _ in $(seq 50); do
+        for c in 13 24; do
+            window="$(find_window "$(caption "$c")")"
+            [[ -n "$window" ]] && break 2
+        done
+        sleep 0.1
+    done
+    [[ -n "$window" ]] && { sleep 0.3; key Return; }
+    end_setup
+    [[ "$setup_status" == 1 ]] || record install no-source FAIL "exit status $setup_status"
+}
+install_with_message_box
 
 summary() {  # <kind...>: ok or the number of failures of these kinds
     local failed
