@@ -101,8 +101,6 @@ dialogs=(welcome destination picker cancel-confirmation progress cancel-while-co
     overwrite-question message-box finished)
 known_faults() {
     case "$manager" in
-        # Places every X11 window itself, at a random point of the screen, and ignores moves.
-        weston) printf 'centred %s\n' "${dialogs[@]}" ;;
         # Tiles the backdrop 2 px in from the top left corner, its border past the other edges.
         bspwm) echo "frame backdrop" ;;
         # Its border on the client, 1 px past the right and bottom edges; a minimised dialog
@@ -274,6 +272,11 @@ check_frame() {
 # A dialog's frame is centred on the backdrop's, within 16 px at scale 1.
 check_centred() {  # <dialog name> <window>
     local fx fy fw fh bx by bw bh cx cy dx dy limit=$((16 * scale))
+    if [[ "$manager" == weston ]]; then
+        record centred "$1" "not applicable" \
+            "weston places every X11 window itself, at a random point, and ignores moves"
+        return
+    fi
     read -r fx fy fw fh < <(frame_of "$2") || { record centred "$1" FAIL "the window went"; return; }
     read -r bx by bw bh < <(frame_of "$backdrop")
     cx=$((fx + fw / 2)) cy=$((fy + fh / 2)) dx=$((bx + bw / 2)) dy=$((by + bh / 2))
