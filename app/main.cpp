@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     // The shipped program is one file with its Qt and its fontconfig inside, started from a file
     // manager or a disc's autorun in some other folder: its delivery lies beside it.
     if constexpr (SETUP_SHIPPED) {
-        win::EnterProgramFolder();
+        win::EnterProgramFolder(argc > 0 ? argv[0] : nullptr);
         win::UseOwnQtEnvironment();
     }
     // Qt would abort without a word of what is wrong; the shipped file knows X alone.

@@ -16,7 +16,7 @@ packages=(
     clang-14 clang-format libclang-rt-14-dev
     dosfstools fusefat python3-fusepy
     # the window managers of the real-window matrix
-    xfwm4 mutter kwin-x11 icewm fluxbox i3-wm
+    xfwm4 mutter metacity kwin-x11 icewm fluxbox i3-wm herbstluftwm cwm jwm bspwm twm xmonad
     # and the Wayland compositors, through their XWayland
     sway weston xwayland grim x11-xserver-utils
 )

@@ -46,7 +46,10 @@ jobs="$(nproc)"
 phase "plain build"
 scripts/build.sh plain
 phase "plain: all tests"
-ctest --preset plain -j "$jobs"
+ctest --preset plain -j "$jobs" -LE matrix
+phase "plain: the window-manager matrix"
+# The window-manager matrix mostly waits for windows: four of its tests a core.
+ctest --preset plain -j "$((jobs * 4))" -L matrix
 
 phase "AddressSanitizer and UndefinedBehaviorSanitizer build"
 scripts/build.sh asan

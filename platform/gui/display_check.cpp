@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/kernel/file_descriptor.h"
@@ -144,6 +146,45 @@ int JudgeAcceptedConnection(xcb_connection_t* connection) {
     return 0;
 }
 
+// The child's exit status for a screen that accepted but cannot be painted on.
+constexpr int kUnpaintableScreen = 100;
+
+// Why Qt's raster painting cannot draw on the screen's root visual, or empty: its images need
+// true colour of 15 bits or more, and on fewer (an 8-bit PseudoColor screen) every paint fails
+// and the windows stay blank.
+std::string UnpaintableScreen(xcb_connection_t* connection, int screenNumber) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int skip = 0; skip < screenNumber && screens.rem > 0; ++skip) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        return {};
+    }
+    const xcb_screen_t& screen = *screens.data;
+    std::optional<std::uint8_t> visualClass;
+    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen.root_visual) {
+                visualClass = visuals.data->_class;
+            }
+        }
+    }
+    // A screen that does not describe its root visual is left to Qt.
+    if (!visualClass || ((*visualClass == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                          *visualClass == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
+                         screen.root_depth >= 15)) {
+        return {};
+    }
+    static constexpr const char* kClassNames[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                                  "PseudoColor", "TrueColor", "DirectColor"};
+    const char* className =
+        *visualClass < std::size(kClassNames) ? kClassNames[*visualClass] : "another class";
+    return "shows " + std::to_string(screen.root_depth) + "-bit colour (" + className +
+           "), on which the program cannot draw: it needs a true-colour screen of 15 bits or more";
+}
+
 // Connects in a child process, since a display that never answers would hold xcb's connect for
 // ever; xcb writes a refusal's reason to stderr, which the child's pipe brings back.
 XAnswer AskXDisplay(const std::string& display, std::chrono::milliseconds patience) {
@@ -162,7 +203,19 @@ XAnswer AskXDisplay(const std::string& display, std::chrono::milliseconds patien
         int screen = 0;
         xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
         const int error = xcb_connection_has_error(connection);
-        _exit(error != 0 ? error : JudgeAcceptedConnection(connection));
+        if (error != 0) {
+            _exit(error);
+        }
+        const int judged = JudgeAcceptedConnection(connection);
+        if (judged != 0) {
+            _exit(judged);
+        }
+        const std::string unpaintable = UnpaintableScreen(connection, screen);
+        if (!unpaintable.empty()) {
+            (void)!write(STDERR_FILENO, unpaintable.data(), unpaintable.size());
+            _exit(kUnpaintableScreen);
+        }
+        _exit(0);
     }
     writeEnd = FileDescriptor();
     XAnswer answer;
@@ -206,6 +259,8 @@ std::optional<std::string> DescribeXAnswer(const std::string& display, const XAn
             return "DISPLAY is '" + display + "', which names no X display";
         case XCB_CONN_CLOSED_INVALID_SCREEN:
             return named + " has no such screen";
+        case kUnpaintableScreen:
+            return named + " " + answer.strReason;
         default:
             return std::nullopt;  // nothing this check knows: Qt will tell
     }

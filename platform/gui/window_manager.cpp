@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "platform/gui/detail/window_impl.h"
@@ -58,6 +61,81 @@ bool WorkAreaPublished(xcb_connection_t* connection) {
     return propertyReply != nullptr && xcb_get_property_value_length(propertyReply) >= 16;
 }
 
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const XReply held(reply, &std::free);
+    return reply != nullptr ? reply->atom : XCB_NONE;
+}
+
+// The ICCCM names (WM_NAME, WM_ICON_NAME) beside Qt's EWMH ones: a Qt without Xlib sets only
+// _NET_WM_NAME, and managers and tools that read the ICCCM names (twm, xdotool) see no title.
+// STRING where the title is Latin-1, as ICCCM asks, else UTF8_STRING.
+void SetIcccmNames(const QWidget& widget) {
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created) ||
+        widget.windowHandle() == nullptr) {
+        return;
+    }
+    const QString title = widget.windowHandle()->title();
+    const bool latin1 = std::all_of(title.cbegin(), title.cend(),
+                                    [](QChar letter) { return letter.unicode() <= 0xff; });
+    const QByteArray bytes = latin1 ? title.toLatin1() : title.toUtf8();
+    const xcb_atom_t type = latin1 ? xcb_atom_t{XCB_ATOM_STRING} : Atom(connection, "UTF8_STRING");
+    const auto window = static_cast<xcb_window_t>(widget.winId());
+    for (const xcb_atom_t name :
+         {xcb_atom_t{XCB_ATOM_WM_NAME}, xcb_atom_t{XCB_ATOM_WM_ICON_NAME}}) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, type, 8,
+                            static_cast<uint32_t>(bytes.size()), bytes.constData());
+    }
+    xcb_flush(connection);
+}
+
+// A point of the X server's (device pixels) in Qt's coordinates of the window, which a scale
+// (Xft.dpi, QT_SCALE_FACTOR) divides.
+QPoint Logical(const QWidget& widget, QPoint device) {
+    const qreal ratio =
+        widget.windowHandle() != nullptr ? widget.windowHandle()->devicePixelRatio() : 1.0;
+    return QPointF(device.x() / ratio, device.y() / ratio).toPoint();
+}
+
+// Asks the manager to activate the window (_NET_ACTIVE_WINDOW, from an application). Qt defers
+// its own request for a window that is not mapped, and a manager that hid the window on a
+// minimise may ignore its map request (cwm) but show it again on this one.
+void RequestActivation(const QWidget& widget) {
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(widget.winId());
+    event.type = Atom(connection, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 1;  // an application's request
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
+// The child of the root that holds the window: the manager's frame around it, or the window
+// itself where the manager does not reparent (or none manages it).
+xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t window) {
+    for (int depth = 0; depth < 16; ++depth) {
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const XReply treeHeld(tree, &std::free);
+        if (tree == nullptr || tree->parent == tree->root || tree->parent == XCB_NONE) {
+            break;
+        }
+        window = tree->parent;
+    }
+    return window;
+}
+
 // The frame of a window the manager framed, where the X server has it: a manager that places
 // every window itself (weston) sends no configure event for Qt to learn the client's place
 // from, and where it publishes no frame extents Qt may not have measured the frame; then the
@@ -77,21 +155,10 @@ std::optional<QRect> FrameOnScreen(const QWidget& widget) {
         return std::nullopt;
     }
     if (FrameSized(widget)) {
-        return QRect(QPoint(origin->dst_x, origin->dst_y), widget.size())
+        return QRect(Logical(widget, QPoint(origin->dst_x, origin->dst_y)), widget.size())
             .marginsAdded(KnownFrameMargins(widget));
     }
-    xcb_window_t window = client;
-    for (int depth = 0; depth < 16; ++depth) {
-        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        const XReply treeHeld(tree, &std::free);
-        if (tree == nullptr) {
-            return std::nullopt;
-        }
-        if (tree->parent == root || tree->parent == XCB_NONE) {
-            break;
-        }
-        window = tree->parent;
-    }
+    const xcb_window_t window = TopLevelOf(connection, client);
     if (window == client) {
         return std::nullopt;
     }
@@ -102,8 +169,10 @@ std::optional<QRect> FrameOnScreen(const QWidget& widget) {
         return std::nullopt;
     }
     const int border = geometry->border_width;
-    return QRect(geometry->x, geometry->y, geometry->width + 2 * border,
-                 geometry->height + 2 * border);
+    return QRect(Logical(widget, QPoint(geometry->x, geometry->y)),
+                 Logical(widget, QPoint(geometry->x + geometry->width + 2 * border,
+                                        geometry->y + geometry->height + 2 * border)) -
+                     QPoint(1, 1));
 }
 
 class WindowManagerWatch : public QObject {
@@ -118,6 +187,8 @@ class WindowManagerWatch : public QObject {
         }
         if (event->type() == QEvent::WindowActivate) {
             Activated(*widget);
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+            SetIcccmNames(*widget);
         } else if (event->type() == QEvent::WindowStateChange) {
             StateChanged(*widget, static_cast<QWindowStateChangeEvent*>(event)->oldState());
         } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
@@ -158,10 +229,19 @@ class WindowManagerWatch : public QObject {
         }
         // Without a minimise box only the program minimises; some window managers offer it
         // anyway (openbox keeps it whatever the hints say).
+        // A manager that hid the window may ignore its map request (cwm keeps it hidden): an
+        // activation request brings it back there.
         if ((impl->m_dwStyle & WS_MINIMIZEBOX) == 0 && !impl->m_bMinimizedByProgram) {
-            QTimer::singleShot(0, &widget, [widget = QPointer<QWidget>(&widget)] {
-                if (widget) {
-                    Unminimise(*widget);
+            QTimer::singleShot(0, &widget, [widget = QPointer<QWidget>(&widget), window = m_hWnd] {
+                if (!widget) {
+                    return;
+                }
+                Unminimise(*widget);
+                // An owner is not activated itself: the activation goes to its pop-up.
+                if (LastActivePopup(window) == window) {
+                    RequestActivation(*widget);
+                } else {
+                    ActivateFrontmost(window);
                 }
             });
         }
@@ -380,16 +460,46 @@ bool IsOwnerOf(const QWidget* widget, HWND popup) {
     return false;
 }
 
+// Whether one of the pop-up's shown owners is stacked above it, by the frames the X server has.
+bool OwnerStackedAbove(xcb_connection_t* connection, const QWidget& popup, HWND popupHandle) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    const XReply treeHeld(tree, &std::free);
+    if (tree == nullptr || !popup.testAttribute(Qt::WA_WState_Created)) {
+        return false;
+    }
+    const xcb_window_t* begin = xcb_query_tree_children(tree);
+    const xcb_window_t* end = begin + xcb_query_tree_children_length(tree);  // bottom to top
+    const xcb_window_t* popupAt =
+        std::find(begin, end, TopLevelOf(connection, static_cast<xcb_window_t>(popup.winId())));
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == &popup || !widget->isVisible() ||
+            !widget->testAttribute(Qt::WA_WState_Created) || !IsOwnerOf(widget, popupHandle)) {
+            continue;
+        }
+        const xcb_window_t* ownerAt = std::find(
+            begin, end, TopLevelOf(connection, static_cast<xcb_window_t>(widget->winId())));
+        if (ownerAt != end && popupAt != end && ownerAt > popupAt) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the activation of the pop-up is to be asked again: the keyboard is still in one of
-// its owners, which was to hand it on. Not where the reader has since chosen another window,
-// of another program or of Setup's own (a second pop-up beside it).
+// its owners, which was to hand it on, or the manager raised an owner over it after granting
+// it (jwm raises the window its switch chose when the key is let go). Not where the reader has
+// since chosen another window, of another program or of Setup's own (a second pop-up beside it).
 bool ActivationRefused(const QWidget& popup, HWND popupHandle) {
     xcb_connection_t* connection = XConnection();
     if (connection == nullptr) {
         return !popup.isActiveWindow() && IsOwnerOf(QApplication::activeWindow(), popupHandle);
     }
     const QWidget* holder = InputFocusHolder(connection);
-    return holder != nullptr && holder != &popup && IsOwnerOf(holder, popupHandle);
+    if (holder == &popup) {
+        return OwnerStackedAbove(connection, popup, popupHandle);
+    }
+    return holder != nullptr && IsOwnerOf(holder, popupHandle);
 }
 
 void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {

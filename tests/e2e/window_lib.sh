@@ -143,11 +143,13 @@ start_half_read_fs() {  # <mount point> <release>
     fail "the FUSE folder did not appear"
 }
 
-# The program of a window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
-# i3, and the Wayland compositors sway and weston, whose X server is their XWayland).
+# The program of a window manager of the matrix (openbox, xfwm4, mutter, metacity, kwin, icewm,
+# fluxbox, i3, herbstluftwm, cwm, jwm, bspwm, twm, xmonad, and the Wayland compositors sway and
+# weston, whose X server is their XWayland).
 manager_program() {  # <manager>
     case "$1" in
-        openbox | xfwm4 | mutter | icewm | fluxbox | i3 | sway | weston) echo "$1" ;;
+        openbox | xfwm4 | mutter | metacity | icewm | fluxbox | i3 | herbstluftwm | cwm | jwm | \
+            bspwm | twm | xmonad | sway | weston) echo "$1" ;;
         kwin) echo kwin_x11 ;;
         *) fail "unknown window manager $1" ;;
     esac
@@ -156,7 +158,7 @@ manager_program() {  # <manager>
 # Whether the manager is a Wayland compositor that brings its own X server (XWayland).
 is_compositor() { [[ "$1" == sway || "$1" == weston ]]; }
 
-# Starts a compositor at 1280x1024 with XWayland, its output in <log>, and exports DISPLAY for
+# Starts a compositor at $screen_size (1280x1024 unless set) with XWayland, its output in <log>, and exports DISPLAY for
 # its X server; its process is $manager_pid, its runtime folder $compositor_dir (removed by the
 # caller). sway runs headless, and as nobody where the script runs as root (it refuses root),
 # letting root's programs in to its X server. weston runs in a window of the X display the
@@ -218,13 +220,13 @@ remove_stale_display_files() {  # <display>
 # One start of the compositor; exports DISPLAY once its X server listens. Fails where it ended
 # or its X server could not take its socket.
 start_compositor_once() {  # <manager> <log>
-    local manager="$1" log="$2" display="" _
+    local manager="$1" log="$2" display="" size="${screen_size:-1280x1024}" _
     rm -f "$compositor_dir/display"
     case "$manager" in
         sway)
             # sway's default turns every program's activation request into an urgency mark:
             # "smart" grants it for a window on the screen, as X11 managers do.
-            printf '%s\n' 'xwayland enable' 'output * resolution 1280x1024' \
+            printf '%s\n' 'xwayland enable' "output * resolution ${screen_size:-1280x1024}" \
                 'focus_on_window_activation smart' \
                 "exec sh -c 'echo \"\$DISPLAY\" >\"\$XDG_RUNTIME_DIR/display\"'" \
                 >"$compositor_dir/config"
@@ -236,13 +238,16 @@ start_compositor_once() {  # <manager> <log>
             input_display="${input_display:-$DISPLAY}"
             env -i PATH="$PATH" HOME="$compositor_dir" XDG_RUNTIME_DIR="$compositor_dir" \
                 DISPLAY="$input_display" weston --backend=x11-backend.so --use-pixman \
-                --xwayland --width=1280 --height=1024 --socket=wayland-1 >"$log" 2>&1 &
+                --xwayland --width="${size%x*}" --height="${size#*x}" --socket=wayland-1 \
+                >"$log" 2>&1 &
             ;;
     esac
     manager_pid=$!
     for _ in $(seq 200); do
         kill -0 "$manager_pid" 2>/dev/null || return 1
-        grep -q "Address already in use" "$log" && return 1
+        # sway's XWayland gives up on a number in use; weston's goes on to the next one and
+        # says where it listens.
+        [[ "$manager" != sway ]] || ! grep -q "Address already in use" "$log" || return 1
         case "$manager" in
             sway) display="$(cat "$compositor_dir/display" 2>/dev/null || true)" ;;
             weston) display="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log")" ;;
@@ -272,6 +277,25 @@ start_window_manager() {  # <manager> <log> <work>
             printf 'font pango:monospace 8\n' >"$3/i3.config"
             i3 -c "$3/i3.config" >"$log" 2>&1 &
             ;;
+        metacity) metacity --replace --sm-disable >"$log" 2>&1 & ;;
+        herbstluftwm)
+            # Its own configuration, with Super for Alt, as that configuration itself advises:
+            # it binds Alt+C and Alt+O, which are the dialogs' own keys.
+            sed 's/^Mod=Mod1 .*/Mod=Mod4/' /etc/xdg/herbstluftwm/autostart >"$3/herbstluftwm"
+            chmod 755 "$3/herbstluftwm"
+            herbstluftwm --autostart "$3/herbstluftwm" >"$log" 2>&1 &
+            ;;
+        cwm) cwm >"$log" 2>&1 & ;;
+        jwm) jwm >"$log" 2>&1 & ;;
+        bspwm)
+            # Its example configuration, without the key daemon: one desktop, borders and gaps.
+            printf '%s\n' '#!/bin/sh' 'bspc monitor -d I' 'bspc config border_width 2' \
+                'bspc config window_gap 12' >"$3/bspwmrc"
+            chmod 755 "$3/bspwmrc"
+            bspwm -c "$3/bspwmrc" >"$log" 2>&1 &
+            ;;
+        twm) twm >"$log" 2>&1 & ;;
+        xmonad) xmonad >"$log" 2>&1 & ;;
     esac
     manager_pid=$!
     wait_for_manager "$manager" "$log"
@@ -281,12 +305,50 @@ start_window_manager() {  # <manager> <log> <work>
 # compositor's XWayland starts at its first client, and one that cannot start would leave the
 # client waiting: each look has a time limit.
 wait_for_manager() {  # <manager> <log>
+    if ! publishes_ewmh "$1"; then
+        wait_for_icccm_manager "$1" "$2"
+        return
+    fi
     for _ in $(seq 200); do
         kill -0 "$manager_pid" 2>/dev/null || fail "$1 ended: $(tail -5 "$2")"
         timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
             return 0
         sleep 0.1
     done
+    fail "$1 did not take the display: $(tail -5 "$2")"
+}
+
+# The program the real-window tests run: SETUP_PROGRAM_UNDER_TEST where set, else the shipped
+# file where it was built (SETUP_SHIPPED_FILE), else the development build given.
+program_under_test() {  # <development build>
+    if [[ -n "${SETUP_PROGRAM_UNDER_TEST:-}" ]]; then
+        realpath "$SETUP_PROGRAM_UNDER_TEST"
+    elif [[ -n "${SETUP_SHIPPED_FILE:-}" && -x "$SETUP_SHIPPED_FILE" ]]; then
+        realpath "$SETUP_SHIPPED_FILE"
+    else
+        realpath "$1"
+    fi
+}
+
+# Whether the manager says that it runs (_NET_SUPPORTING_WM_CHECK); twm and xmonad's defaults
+# keep to ICCCM.
+publishes_ewmh() { [[ "$1" != twm && "$1" != xmonad ]]; }
+
+# Waits until the manager manages a window: a probe window gets the WM_STATE it sets.
+wait_for_icccm_manager() {  # <manager> <log>
+    local probe="setup-probe-$$" probe_pid _
+    xmessage -name "$probe" -geometry +0+0 probe >/dev/null 2>&1 &
+    probe_pid=$!
+    for _ in $(seq 200); do
+        kill -0 "$manager_pid" 2>/dev/null || { kill "$probe_pid"; fail "$1 ended: $(tail -5 "$2")"; }
+        if xprop -name "$probe" WM_STATE 2>/dev/null | grep -q "window state"; then
+            kill "$probe_pid"
+            wait "$probe_pid" 2>/dev/null || true
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$probe_pid"
     fail "$1 did not take the display: $(tail -5 "$2")"
 }
 
@@ -309,12 +371,12 @@ end_bus_services() {
     [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
 }
 
-# Runs the calling script ("$0" "$@") again on an Xvfb of its own at 1280x1024 (not for sway,
-# which brings its own screen), then inside a session bus of its own, which the desktops'
-# managers talk to; returns only in that last run.
+# Runs the calling script ("$0" "$@") again on an Xvfb of its own at $screen_size (1280x1024
+# unless set; not for sway, which brings its own screen), then inside a session bus of its own,
+# which the desktops' managers talk to; returns only in that last run.
 rerun_on_own_display_and_bus() {
     if [[ -z "${DISPLAY:-}" && "${manager:-}" != sway ]]; then
-        exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$@"
+        exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" -s "${screen_size:-1280x1024}x24" "$@"
     fi
     if [[ -z "${SETUP_OWN_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
         export SETUP_OWN_BUS=1

@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Setup under one window manager of the matrix (openbox, xfwm4, mutter, kwin, icewm, fluxbox,
-# i3), on an Xvfb of its own at 1280x1024, or under a Wayland compositor (sway headless, weston
-# in a window of an Xvfb) at 1280x1024 through its XWayland, driven only by key presses sent to
+# Setup under one window manager of the matrix (window_lib.sh's manager_program), on an Xvfb of
+# its own at 1280x1024, or under a Wayland compositor (sway headless, weston in a window of an
+# Xvfb) at 1280x1024 through its XWayland, driven only by key presses sent to
 # no particular window (what the reader's keyboard does). Checked: the backdrop's frame against
 # the working area (or the screen where none is published), and at every dialog (welcome,
 # destination, picker, cancel confirmation, progress, overwrite question, a message box, the
 # final dialog) that it is centred, in front and has the keyboard when it appears, and still has
 # it after a click on the backdrop, after Alt+Tab, and after a minimise request to the dialog
-# and to the backdrop. The copy is held inside a file served through FUSE while the progress
+# and to the backdrop; every window's ICCCM names are its title. The copy is held inside a file served through FUSE while the progress
 # dialog and its cancel confirmation are looked at. A screenshot of every dialog goes to the
 # folder given.
 # Every check is run and reported (one line each, and a summary line); any failed one fails.
 #
-#   window_managers.sh <manager> <Setup program> <example delivery> <screenshot folder>
+# At scale 2 the screen is 2560x1600 with Xft.dpi 192 in the X resources, as a desktop sets for
+# a screen of twice the density (Qt then paints at twice the size).
+#
+# The program under test is the shipped file (SETUP_SHIPPED_FILE, where it was built), which is
+# what readers start, else the development build given; SETUP_PROGRAM_UNDER_TEST names another.
+#
+#   window_managers.sh <manager> <Setup program> <example delivery> <screenshot folder> [<scale>]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/window_lib.sh"
 manager="$1"
+scale="${5:-1}"
+case "$scale" in
+    1) screen_size=1280x1024 ;;
+    2) screen_size=2560x1600 ;;
+    *) fail "unknown scale $scale (1 or 2)" ;;
+esac
 
 program="$(manager_program "$manager")"
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
@@ -31,9 +43,12 @@ fi
 require_windows_and_fuse
 rerun_on_own_display_and_bus "$0" "$@"
 
-setup="$(realpath "$2")"
+development_build="$(realpath "$2")"
+setup="$(program_under_test "$2")"
+echo "the program under test: $setup"
 example="$(realpath "$3")"
 shots="$4/$manager"
+[[ "$scale" == 1 ]] || shots+="-${scale}x"
 mkdir -p "$shots"
 shots="$(realpath "$shots")"
 
@@ -64,23 +79,54 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/
 mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# The screen's density as a desktop publishes it, for the manager and the program alike.
+publish_density() {
+    [[ "$scale" == 1 ]] || echo "Xft.dpi: $((96 * scale))" | xrdb -merge
+}
 start_manager() {
     if is_compositor "$manager"; then
         start_compositor "$manager" "$work/manager.log"
+        publish_density
     else
+        publish_density
         start_window_manager "$manager" "$work/manager.log" "$work"
     fi
     sleep 1  # its panels and its own windows placed
 }
 
-# Faults seen under one manager and not mended yet, each a "<kind> <dialog>" of a check: such a
-# check is reported as KNOWN FAULT, not counted as failed, and a check of them that passes says
+# Faults seen under one manager and not mended yet, each a "<kind> <dialog>" of a check ("*":
+# at any dialog): such a check is reported as KNOWN FAULT, not counted as failed, and a check of them that passes says
 # so, to be taken off the list.
+dialogs=(welcome destination picker cancel-confirmation progress cancel-while-copying
+    overwrite-question message-box finished)
 known_faults() {
     case "$manager" in
-        # Places every X11 window itself, at a random point of the screen, and ignores moves.
-        weston) printf 'centred %s\n' welcome destination picker cancel-confirmation progress \
-            cancel-while-copying overwrite-question message-box finished ;;
+        # Tiles the backdrop 2 px in from the top left corner, its border past the other edges.
+        bspwm) echo "frame backdrop" ;;
+        # Its border on the client, 1 px past the right and bottom edges; a minimised dialog
+        # stays hidden; after a click on the backdrop or a minimise the focus is at times
+        # cwm's own, and then the keys that open the next dialog go there (the run ends where
+        # a dialog does not appear).
+        cwm) printf '%s\n' "frame backdrop" "appears *" "click *" "minimise *" \
+            "picker-closed *" "confirmation-closed *" "install *" ;;
+        # Turns down every activation request of the program's (its focus stealing
+        # prevention): after a click on the backdrop, its window switch or a minimise of the
+        # backdrop the keyboard stays there or with herbstluftwm.
+        herbstluftwm)
+            printf 'click %s\n' "${dialogs[@]}"
+            printf 'alt-tab %s\n' "${dialogs[@]}"
+            printf 'minimise-backdrop %s\n' "${dialogs[@]}"
+            printf '%s\n' "picker-closed destination" "confirmation-closed destination" \
+                "confirmation-closed progress" "appears second-welcome"
+            ;;
+    esac
+    [[ "$scale" == 2 ]] || return 0
+    case "$manager" in
+        # Its title bar above the screen and its frame into the tray; the welcome and the box
+        # off centre.
+        jwm) printf '%s\n' "frame backdrop" "centred welcome" "centred message-box" ;;
+        # Tiles the backdrop 2 px in from the top left corner.
+        xmonad) echo "frame backdrop" ;;
     esac
 }
 # Results: one line per check; the summary counts them per kind of check.
@@ -88,7 +134,7 @@ results="$work/results"
 : >"$results"
 record() {  # <kind> <dialog> <ok|FAIL> [detail]
     local verdict="$3"
-    if known_faults | grep -qxF "$1 $2"; then
+    if known_faults | grep -qxF -e "$1 $2" -e "$1 *"; then
         [[ "$verdict" == FAIL ]] && verdict="KNOWN FAULT" || verdict="ok, no longer a known fault"
     fi
     echo "$1 $2 $verdict${4:+ ($4)}" | tee -a "$results"
@@ -98,9 +144,39 @@ caption() { config_line "$example/SETUP.TXT" "$1"; }
 root_cardinals() { xprop -root "$1" 2>/dev/null | grep " = " | sed 's/.*= //; s/,//g' || true; }
 # The manager's stacking order, bottom to top; empty where it publishes none.
 stacking_list() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ',' || true; }
+# The child of the root that holds the window (the manager's frame, or the window itself).
+top_level_of() {  # <window>
+    local window="$1" parent root
+    root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
+    for _ in $(seq 10); do
+        parent="$(xwininfo -children -id "$window" 2>/dev/null | awk '/Parent window id:/ {print $4}')"
+        [[ -z "$parent" || "$(decimal "$parent")" == "$(decimal "$root")" ]] && break
+        window="$parent"
+    done
+    decimal "$window"
+}
+# The program's shown windows, bottom to top: as the X server stacks the manager's frames (jwm
+# publishes its list top to bottom, twm none); a compositor's own order is not the X server's,
+# so there the manager's list.
+program_stacking() {
+    local id order=() ids=()
+    if is_compositor "$manager"; then
+        stacking_list
+        return
+    fi
+    for id in $(xdotool search --all --onlyvisible --pid "$setup_pid" --name . 2>/dev/null); do
+        xprop -id "$id" WM_STATE 2>/dev/null | grep -q "Normal" && ids+=("$(top_level_of "$id") $id")
+    done
+    # xwininfo lists the children top first.
+    mapfile -t order < <(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}' | tac)
+    for id in "${order[@]}"; do
+        printf '%s\n' "${ids[@]}" | awk -v frame="$(decimal "$id")" '$1 == frame {print $2}'
+    done
+}
 on_top() {  # <window>: the topmost shown window of the program
     local id top=""
-    for id in $(stacking_list); do
+    ! is_compositor "$manager" || [[ -n "$(stacking_list)" ]] || return 0
+    for id in $(program_stacking); do
         [[ "$(xdotool getwindowpid "$id" 2>/dev/null)" == "$setup_pid" ]] &&
             xprop -id "$id" WM_STATE 2>/dev/null | grep -q "Normal" && top="$id"
     done
@@ -109,6 +185,13 @@ on_top() {  # <window>: the topmost shown window of the program
 geometry() {  # <window>: x y width height of the window on the screen
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                              /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+# The same with the window's X border, which a manager that does not reparent draws on it
+# (xwininfo's corner is the border's, its size the inside's).
+outer_geometry() {  # <window>
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                             /Width:/ {w=$2} /Height:/ {h=$2} /Border width:/ {b=$3}
+                             END {print x, y, w + 2 * b, h + 2 * b}'
 }
 # "x y width height" of the window's frame: the window and the frame extents the manager
 # publishes, else the manager's own window around it (a child of the root).
@@ -133,7 +216,7 @@ find_backdrop() {  # the framed window of the program named "Setup"
 }
 
 # "x y width height" of the manager's own window around the window (a child of the root; the
-# window itself where it has none).
+# window itself where it has none), its X border counted.
 manager_window_of() {  # <window>
     local window="$1" parent root
     root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
@@ -142,7 +225,7 @@ manager_window_of() {  # <window>
         [[ -z "$parent" || "$(decimal "$parent")" == "$(decimal "$root")" ]] && break
         window="$parent"
     done
-    geometry "$window"
+    outer_geometry "$window"
 }
 # Whether rectangle "x y w h" covers, or lies inside, another.
 covers() { # <x y w h> <x y w h>
@@ -169,7 +252,12 @@ frame_fits() {
     manager_window+=" $(((x + w > sw ? sw : x + w) - (x < 0 ? 0 : x)))"
     manager_window+=" $(((y + h > sh ? sh : y + h) - (y < 0 ? 0 : y)))"
     frame_detail="client $client, frame $frame, the manager's window $manager_window"
-    covers "$area" "$client" && { covers "$frame" "$area" || covers "$manager_window" "$area"; }
+    # Qt places in its own pixels, a scale's worth of the screen's: a frame's border of an odd
+    # width lands up to that much short of an edge.
+    local t=$((scale - 1)) inner
+    read -r x y w h <<<"$area"
+    inner="$((x + t)) $((y + t)) $((w - 2 * t)) $((h - 2 * t))"
+    covers "$area" "$client" && { covers "$frame" "$inner" || covers "$manager_window" "$inner"; }
 }
 check_frame() {
     local what="the working area"
@@ -181,16 +269,34 @@ check_frame() {
     fi
 }
 
-# A dialog's frame is centred on the backdrop's, within 16 px.
+# A dialog's frame is centred on the backdrop's, within 16 px at scale 1.
 check_centred() {  # <dialog name> <window>
-    local fx fy fw fh bx by bw bh cx cy dx dy
+    local fx fy fw fh bx by bw bh cx cy dx dy limit=$((16 * scale))
+    if [[ "$manager" == weston ]]; then
+        record centred "$1" "not applicable" \
+            "weston places every X11 window itself, at a random point, and ignores moves"
+        return
+    fi
     read -r fx fy fw fh < <(frame_of "$2") || { record centred "$1" FAIL "the window went"; return; }
     read -r bx by bw bh < <(frame_of "$backdrop")
     cx=$((fx + fw / 2)) cy=$((fy + fh / 2)) dx=$((bx + bw / 2)) dy=$((by + bh / 2))
-    if (((cx - dx) ** 2 + (cy - dy) ** 2 <= 16 ** 2)); then
+    if (((cx - dx) ** 2 + (cy - dy) ** 2 <= limit ** 2)); then
         record centred "$1" ok "($cx,$cy)"
     else
         record centred "$1" FAIL "frame centre ($cx,$cy), the backdrop's ($dx,$dy)"
+    fi
+}
+
+# The ICCCM names (WM_NAME, WM_ICON_NAME), which twm and xdotool read, are the EWMH name.
+check_titles() {  # <dialog name> <window>
+    local net name icon
+    net="$(xprop -notype -id "$2" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = //p')"
+    name="$(xprop -notype -id "$2" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME = //p')"
+    icon="$(xprop -notype -id "$2" WM_ICON_NAME 2>/dev/null | sed -n 's/^WM_ICON_NAME = //p')"
+    if [[ -n "$net" && "$name" == "$net" && "$icon" == "$net" ]]; then
+        record title "$1" ok "$name"
+    else
+        record title "$1" FAIL "_NET_WM_NAME ${net:-none}, WM_NAME ${name:-none}, WM_ICON_NAME ${icon:-none}"
     fi
 }
 
@@ -204,14 +310,16 @@ described() {  # <window>
 # the keyboard by hand, so the run goes on and every later check is still made.
 expect_keyboard() {  # <kind> <dialog name> <window>
     if eventually has_keyboard "$3"; then
-        if [[ -z "$(stacking_list)" ]] || eventually on_top "$3"; then
+        if eventually on_top "$3"; then
             record "$1" "$2" ok
         else
             record "$1" "$2" FAIL "has the keyboard but is not on top"
         fi
     else
         record "$1" "$2" FAIL "active $(described "$(active_window)"), focus $(described "$(xdotool getwindowfocus -f 2>/dev/null || echo 0)")"
-        xdotool windowactivate --sync "$3" 2>/dev/null || xdotool windowfocus "$3" 2>/dev/null || true
+        xdotool windowraise "$3" 2>/dev/null || true
+        timeout 3 xdotool windowactivate --sync "$3" 2>/dev/null || true
+        has_keyboard "$3" || xdotool windowfocus "$3" 2>/dev/null || true
         sleep 0.5
     fi
 }
@@ -245,10 +353,14 @@ click_backdrop() {
     sleep 0.1
     input click 1
 }
+# twm has no window switch; bspwm's is its key daemon's binding of "bspc node -f last".
 switch_window() {
     case "$manager" in
         sway) swaymsg -q "focus prev" ;;
         weston) key super+Tab ;; # weston's window switcher
+        bspwm) bspc node -f last ;;
+        herbstluftwm) key super+Tab ;; # its Alt is Super here (window_lib.sh)
+        twm) return 1 ;;
         *) key alt+Tab ;;
     esac
 }
@@ -259,14 +371,18 @@ at_dialog() {  # <dialog name> <window>
     sleep 0.4  # painted, the frame drawn
     screenshot "$shots/$name.png"
     check_centred "$name" "$dialog"
+    check_titles "$name" "$dialog"
     expect_keyboard appears "$name" "$dialog"
     read -r bx by bw bh < <(geometry "$backdrop")
     click_backdrop
     sleep 0.3
     expect_keyboard click "$name" "$dialog"
-    switch_window
-    sleep 0.3
-    expect_keyboard alt-tab "$name" "$dialog"
+    if switch_window; then
+        sleep 0.3
+        expect_keyboard alt-tab "$name" "$dialog"
+    else
+        record alt-tab "$name" "not applicable" "$manager has no window switch"
+    fi
     xdotool windowminimize "$dialog" 2>/dev/null || true
     sleep 0.3
     expect_keyboard minimise "$name" "$dialog"
@@ -282,9 +398,15 @@ at_dialog() {  # <dialog name> <window>
 # carry it.
 start_setup() {  # <delivery>
     rm -f "$work/setup.pid" "$work/setup.status"
+    # The shipped file starts in its own folder: it lies in the delivery, as a publisher puts it.
+    local program="$setup"
+    if [[ "$program" != "$development_build" ]]; then
+        cp "$setup" "$1/Setup"
+        program="$1/Setup"
+    fi
     (
         cd "$1"
-        "$setup" >"$setup_log" 2>&1 &
+        "$program" >"$setup_log" 2>&1 &
         echo $! >"$work/setup.pid"
         status=0
         wait $! || status=$?
@@ -320,92 +442,118 @@ mkdir -p "$host_destination/ZZ"
 echo "an older copy" >"$host_destination/ZZ/last.txt"
 start_half_read_fs "$mount_point" "$release"
 
+# A dialog of the run by its caption's line; where it does not appear, that is recorded and the
+# run ends there (its later checks cannot be made), Setup stopped.
+dialog() {  # <dialog name> <caption line>
+    (wait_for_window "$(caption "$2")") && return 0
+    record appears "$1" FAIL "did not appear: the run ends here" >&2
+    return 1
+}
+stop_setup() {  # the copy let go first: a process waiting on the held file takes no signal
+    touch "$release"
+    [[ -z "$setup_pid" || -s "$work/setup.status" ]] || kill "$setup_pid" 2>/dev/null || true
+    end_setup
+}
+
+install_by_keys() {
+    start_setup "$work/delivery"
+    window="$(dialog welcome 4)" || return 0
+    find_backdrop
+    check_frame
+    check_titles backdrop "$backdrop"
+    at_dialog welcome "$window"
+    key Return
+    window="$(dialog destination 6)" || return 0
+    at_dialog destination "$window"
+    # The focus starts on OK: Tab, Tab reach Change.
+    key Tab
+    key Tab
+    key space
+    picker="$(dialog picker 23)" || return 0
+    at_dialog picker "$picker"
+    key Escape
+    wait_for_window_gone "$(caption 23)"
+    expect_keyboard picker-closed destination "$window"
+    key alt+c
+    confirm="$(dialog cancel-confirmation 8)" || return 0
+    at_dialog cancel-confirmation "$confirm"
+    key Escape
+    wait_for_window_gone "$(caption 8)"
+    expect_keyboard confirmation-closed destination "$window"
+    key alt+o
+    window="$(dialog progress 10)" || return 0
+    at_dialog progress "$window"
+    key Escape
+    confirm="$(dialog cancel-while-copying 8)" || return 0
+    at_dialog cancel-while-copying "$confirm"
+    key Escape
+    wait_for_window_gone "$(caption 8)"
+    expect_keyboard confirmation-closed progress "$window"
+    touch "$release"
+    window="$(dialog overwrite-question 17)" || return 0
+    at_dialog overwrite-question "$window"
+    key Return
+    window="$(dialog finished 13)" || return 0
+    at_dialog finished "$window"
+    key Return
+    end_setup
+    install_ended=1
+    [[ "$setup_status" == 1 ]] || { install_ok=""; record install run FAIL "exit status $setup_status"; }
+    [[ "$(cat "$host_destination/ZZ/last.txt" 2>/dev/null)" == new ]] ||
+        { install_ok=""; record install run FAIL "ZZ/last.txt was not replaced"; }
+    cmp -s "$work/delivery/Code/Z/half" "$host_destination/Z/half" ||
+        { install_ok=""; record install run FAIL "Z/half is not whole"; }
+    [[ -z "$install_ok" ]] || record install run ok
+}
 install_ok=1
-start_setup "$work/delivery"
-window="$(wait_for_window "$(caption 4)")"
-find_backdrop
-check_frame
-at_dialog welcome "$window"
-key Return
-window="$(wait_for_window "$(caption 6)")"
-at_dialog destination "$window"
-# The focus starts on OK: Tab, Tab reach Change.
-key Tab
-key Tab
-key space
-picker="$(wait_for_window "$(caption 23)")"
-at_dialog picker "$picker"
-key Escape
-wait_for_window_gone "$(caption 23)"
-expect_keyboard picker-closed destination "$window"
-key alt+c
-confirm="$(wait_for_window "$(caption 8)")"
-at_dialog cancel-confirmation "$confirm"
-key Escape
-wait_for_window_gone "$(caption 8)"
-expect_keyboard confirmation-closed destination "$window"
-key alt+o
-window="$(wait_for_window "$(caption 10)")"
-at_dialog progress "$window"
-key Escape
-confirm="$(wait_for_window "$(caption 8)")"
-at_dialog cancel-while-copying "$confirm"
-key Escape
-wait_for_window_gone "$(caption 8)"
-expect_keyboard confirmation-closed progress "$window"
-touch "$release"
-window="$(wait_for_window "$(caption 17)")"
-at_dialog overwrite-question "$window"
-key Return
-window="$(wait_for_window "$(caption 13)")"
-at_dialog finished "$window"
-key Return
-end_setup
-[[ "$setup_status" == 1 ]] || { install_ok=""; record install run FAIL "exit status $setup_status"; }
-[[ "$(cat "$host_destination/ZZ/last.txt" 2>/dev/null)" == new ]] ||
-    { install_ok=""; record install run FAIL "ZZ/last.txt was not replaced"; }
-cmp -s "$work/delivery/Code/Z/half" "$host_destination/Z/half" ||
-    { install_ok=""; record install run FAIL "Z/half is not whole"; }
-[[ -n "$install_ok" ]] && record install run ok
+install_ended=""
+install_by_keys
+if [[ -z "$install_ended" ]]; then
+    stop_setup
+    record install run FAIL "the run ended before the finished dialog"
+fi
 
 # A message box over the progress dialog: the delivery's source folder is missing.
 cp -r "$example" "$work/no-source"
 mv "$work/no-source/Code" "$work/no-source/Elsewhere"
-start_setup "$work/no-source"
-window="$(wait_for_window "$(caption 4)")"
-find_backdrop
-eventually has_keyboard "$window" || record appears welcome FAIL "no keyboard in the second run"
-key Return
-window="$(wait_for_window "$(caption 6)")"
-eventually has_keyboard "$window" || record appears destination FAIL "no keyboard in the second run"
-key alt+o
-# The box takes the application's title, as the backdrop does; it is the one owned by a window.
-box=""
-for _ in $(seq 200); do
-    for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name '^Setup$' 2>/dev/null); do
-        [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == Setup ]] &&
-            xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q "window id" && box="$id"
-    done
-    [[ -n "$box" ]] && break
-    sleep 0.1
-done
-if [[ -z "$box" ]]; then
-    record appears message-box FAIL "no message box appeared"
-else
-    at_dialog message-box "$box"
+install_with_message_box() {
+    start_setup "$work/no-source"
+    window="$(dialog second-welcome 4)" || { stop_setup; return 0; }
+    find_backdrop
+    eventually has_keyboard "$window" || record appears second-welcome FAIL "no keyboard"
     key Return
-fi
-window=""
-for _ in $(seq 50); do
-    for c in 13 24; do
-        window="$(find_window "$(caption "$c")")"
-        [[ -n "$window" ]] && break 2
+    window="$(dialog second-destination 6)" || { stop_setup; return 0; }
+    eventually has_keyboard "$window" || record appears second-destination FAIL "no keyboard"
+    key alt+o
+    # The box takes the application's title, as the backdrop does; it is the one owned by a window.
+    box=""
+    for _ in $(seq 200); do
+        for id in $(xdotool search --onlyvisible --pid "$setup_pid" --name '^Setup$' 2>/dev/null); do
+            [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == Setup ]] &&
+                xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q "window id" && box="$id"
+        done
+        [[ -n "$box" ]] && break
+        sleep 0.1
     done
-    sleep 0.1
-done
-[[ -n "$window" ]] && { sleep 0.3; key Return; }
-end_setup
-[[ "$setup_status" == 1 ]] || record install no-source FAIL "exit status $setup_status"
+    if [[ -z "$box" ]]; then
+        record appears message-box FAIL "no message box appeared"
+    else
+        at_dialog message-box "$box"
+        key Return
+    fi
+    window=""
+    for _ in $(seq 50); do
+        for c in 13 24; do
+            window="$(find_window "$(caption "$c")")"
+            [[ -n "$window" ]] && break 2
+        done
+        sleep 0.1
+    done
+    [[ -n "$window" ]] && { sleep 0.3; key Return; }
+    end_setup
+    [[ "$setup_status" == 1 ]] || record install no-source FAIL "exit status $setup_status"
+}
+install_with_message_box
 
 summary() {  # <kind...>: ok or the number of failures of these kinds
     local failed
@@ -416,6 +564,7 @@ known="$(grep -c "KNOWN FAULT" "$results" || true)"
 echo "summary $manager: known faults $known; frame $(summary frame); centred $(summary centred);" \
     "active when shown $(summary appears picker-closed confirmation-closed);" \
     "after click $(summary click); after Alt+Tab $(summary alt-tab);" \
-    "after minimise $(summary minimise minimise-backdrop); keyboard-only install $(summary install)"
+    "after minimise $(summary minimise minimise-backdrop); title $(summary title);" \
+    "keyboard-only install $(summary install)"
 ! grep -q " FAIL" "$results" || fail "$(grep -c ' FAIL' "$results") checks failed under $manager"
 echo "ok: every check passed under $manager; screenshots in $shots"
