@@ -8,11 +8,11 @@
  * --threads N copies the files on N threads while the walk makes the folders and hands them
  * the files in walk order (1, the default, copies each file where the walk finds it).
  * --in-place writes each target directly (O_CREAT | O_TRUNC, and fchmod for a file that was
- * there), the floor without the crash-safe write. --replay makes the named calls before each file, on the real paths, to measure what
- * they cost: lstat-target, stat-target, stat-folder (the target's folder by path), stat-source,
- * getcwd, fstat (the target's open folder); open-by-path opens the source by its whole path in
- * place of the open relative to its folder. --szdd expands SZDD sources (mode A), each read
- * whole into memory. Exits 1 on the first failure. */
+ * there), the floor without the crash-safe write. --replay makes the named calls before each file,
+ * on the real paths, to measure what they cost: lstat-target, stat-target, stat-folder (the
+ * target's folder by path), stat-source, getcwd, fstat (the target's open folder); open-by-path
+ * opens the source by its whole path in place of the open relative to its folder. --szdd expands
+ * SZDD sources (mode A), each read whole into memory. Exits 1 on the first failure. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
@@ -344,8 +344,7 @@ static int copy_file(struct context* c, const struct folder* f, const char* name
     const struct timespec times[2] = {{0, UTIME_NOW}, st.st_mtim};
     const bool done =
         (o->szdd ? copy_szdd(in, out, st.st_size, c) : copy_plain(in, out, st.st_size, &c->in)) &&
-        futimens(out, times) == 0 &&
-        (!o->in_place || fchmod(out, mode & ~o->umask & 0777) == 0) &&
+        futimens(out, times) == 0 && (!o->in_place || fchmod(out, mode & ~o->umask & 0777) == 0) &&
         (o->in_place || link_in_place(c, out, f->target, name));
     const int err = errno;
     close(out);
