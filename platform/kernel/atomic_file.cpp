@@ -90,6 +90,24 @@ int LinkDescriptor(int fd, int folder, const std::string& target) {
 
 }  // namespace
 
+namespace {
+// Per thread, as the content check: the copy's calls take no argument for it.
+thread_local const CommitTurn* t_pTurn = nullptr;
+}  // namespace
+
+CommitTurn::CommitTurn(Wait wait, void* context)
+    : m_wait(wait), m_pContext(context), m_pOuter(t_pTurn) {
+    t_pTurn = this;
+}
+
+CommitTurn::~CommitTurn() {
+    t_pTurn = m_pOuter;
+}
+
+bool TakeCommitTurn() {
+    return t_pTurn == nullptr || t_pTurn->m_wait(t_pTurn->m_pContext);
+}
+
 mode_t InstalledFileMode(mode_t sourceMode) {
     return (0666 | (sourceMode & 0111)) & ~ProcessUmask() & 0777;
 }
@@ -215,6 +233,9 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (error == ERROR_SUCCESS && !m_bModeGiven && fchmod(m_hFile, mode & 0777) != 0 &&
         !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
+    }
+    if (error == ERROR_SUCCESS && !TakeCommitTurn()) {
+        error = ERROR_REQUEST_ABORTED;
     }
     if (error == ERROR_SUCCESS && m_strTemp.empty()) {
         return CommitAnonymous();

@@ -22,6 +22,27 @@ namespace win {
 // the umask of the process (read once, without changing it).
 mode_t InstalledFileMode(mode_t sourceMode);
 
+// While a CommitTurn lives on a thread, every file that thread commits waits, when it is whole
+// and just before it takes its name, until wait(context) says; false gives the file up
+// (ERROR_REQUEST_ABORTED), its target left as it was. Writers on several threads so name their
+// files in the order they were handed out.
+class CommitTurn {
+  public:
+    using Wait = bool (*)(void* context);
+    CommitTurn(Wait wait, void* context);
+    ~CommitTurn();
+    CommitTurn(const CommitTurn&) = delete;
+    CommitTurn& operator=(const CommitTurn&) = delete;
+
+  private:
+    Wait m_wait;
+    void* m_pContext;
+    const CommitTurn* m_pOuter;
+    friend bool TakeCommitTurn();
+};
+// True when no turn is set on this thread, else the turn's answer.
+bool TakeCommitTurn();
+
 class AtomicFile {
   public:
     AtomicFile() = default;

@@ -192,19 +192,20 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     return TRUE;
 }
 
-BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
-                    LPPROGRESS_ROUTINE routine, void* data) {
-    if (sourceName == nullptr || !folder.IsOpen()) {
+BOOL CopyFileInto(int sourceFolder, const char* sourceName, const TargetSlot& slot,
+                  LPPROGRESS_ROUTINE routine, void* data) {
+    if (sourceName == nullptr || !slot.folder) {
         return Fail(sourceName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
     }
     struct stat st;
     int err = 0;
-    const FileDescriptor in(OpenIfRegular(sourceName, st, err));
+    const FileDescriptor in(OpenIfRegularAt(sourceFolder, sourceName, st, err));
     if (!in.IsOpen()) {
         return Fail(err == 0        ? ERROR_ACCESS_DENIED
                     : err == ENOENT ? ERROR_FILE_NOT_FOUND
                                     : ErrorFromErrno(err));
     }
+    const TargetEntry& target = slot.entry;
     const struct stat& existing = target.st;
     if (target.exists && (S_ISDIR(existing.st_mode) ||
                           (S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0))) {
@@ -212,10 +213,17 @@ BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEn
     }
     // The owner may write the copy, as once a separate change of its attributes made sure.
     const mode_t mode = InstalledFileMode(st.st_mode) | S_IWUSR;
-    folder.SweepOnce();
     AtomicFile out;
-    if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name, mode) ||
-        !FillAndCommit(in.Get(), st, out, mode, routine, data)) {
+    return out.OpenIn(slot.folder, slot.host, target.name, mode) &&
+           FillAndCommit(in.Get(), st, out, mode, routine, data);
+}
+
+BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
+                    LPPROGRESS_ROUTINE routine, void* data) {
+    if (sourceName != nullptr && !folder.IsOpen()) {
+        return Fail(ERROR_PATH_NOT_FOUND);
+    }
+    if (!CopyFileInto(AT_FDCWD, sourceName, SlotFor(folder, target), routine, data)) {
         return FALSE;
     }
     folder.NoteAdded(target.name);

@@ -38,6 +38,8 @@ class FileDescriptor {
 // file's place never holds the caller. -1 otherwise, with err the open's errno, or 0 for an
 // entry that is no regular file.
 int OpenIfRegular(const std::string& hostPath, struct stat& st, int& err);
+// The same for a name relative to the open folder (or AT_FDCWD).
+int OpenIfRegularAt(int folder, const std::string& name, struct stat& st, int& err);
 
 // Reads up to size bytes, fewer only at the end of the file; -1 on a read error, with errno and
 // the last error set.

@@ -406,15 +406,34 @@ LONG LZCopyEx(INT source, INT destination, LPPROGRESS_ROUTINE progress, void* da
 
 LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
                       LPPROGRESS_ROUTINE progress, void* data) {
+    if (sourceName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return LZERROR_BADINHANDLE;
+    }
+    // The source's errors come before the folder's.
+    if (!folder.IsOpen()) {
+        return LZCopyInto(AT_FDCWD, sourceName, TargetSlot{nullptr, folder.Host(), target},
+                          progress, data);
+    }
+    const LONG result = LZCopyInto(AT_FDCWD, sourceName, SlotFor(folder, target), progress, data);
+    if (result >= 0) {
+        folder.NoteAdded(target.name);
+    }
+    return result;
+}
+
+LONG LZCopyInto(int sourceFolder, const char* sourceName, const TargetSlot& slot,
+                LPPROGRESS_ROUTINE progress, void* data) {
     try {
         if (sourceName == nullptr) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return LZERROR_BADINHANDLE;
         }
+        const TargetEntry& target = slot.entry;
         LzFile source;
         struct stat st;
         int err = 0;
-        source.fd = OpenIfRegular(sourceName, st, err);
+        source.fd = OpenIfRegularAt(sourceFolder, sourceName, st, err);
         if (source.fd < 0) {
             SetLastError(OpenError(err));
             return LZERROR_BADINHANDLE;
@@ -429,21 +448,15 @@ LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const Target
             SetLastError(ERROR_ACCESS_DENIED);
             return LZERROR_BADOUTHANDLE;
         }
-        if (!folder.IsOpen()) {
+        if (!slot.folder) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return LZERROR_BADOUTHANDLE;
         }
-        folder.SweepOnce();
         AtomicFile out;
-        if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name,
-                        InstalledFileMode(st.st_mode))) {
+        if (!out.OpenIn(slot.folder, slot.host, target.name, InstalledFileMode(st.st_mode))) {
             return LZERROR_BADOUTHANDLE;
         }
-        const LONG result = Transfer(source, out, progress, data);
-        if (result >= 0) {
-            folder.NoteAdded(target.name);
-        }
-        return result;
+        return Transfer(source, out, progress, data);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return LZERROR_GLOBALLOC;

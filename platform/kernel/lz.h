@@ -44,10 +44,15 @@ void LZClose(INT handle);
 
 class TargetFolder;
 struct TargetEntry;
+struct TargetSlot;
 // LZCopyEx of sourceName, a single name of the current directory, into the entry target of
 // folder, which its Find has just given: no handles, and every call relative to the open
 // folders. A folder or a read-only file there is not replaced.
 LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
                       LPPROGRESS_ROUTINE progress, void* data);
+// The same for sourceName relative to the open sourceFolder (or AT_FDCWD), into the slot,
+// callable from any thread; the caller tells the folder of the name.
+LONG LZCopyInto(int sourceFolder, const char* sourceName, const TargetSlot& target,
+                LPPROGRESS_ROUTINE progress, void* data);
 
 }  // namespace win

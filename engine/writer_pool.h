@@ -1,0 +1,98 @@
+#pragma once
+// The writers of the copy's file bytes: a few threads that copy or expand the files the worker
+// hands them, each into an unnamed file of its target's folder, and name them in the order they
+// were handed out, so that what a stopped copy leaves written is always the files before some
+// point of the copy order. The worker keeps every decision and every message; it takes the
+// results back one by one in the same order. At most a window of files is out at a time, so
+// memory stays bounded whatever the tree.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/content_check.h"
+#include "platform/kernel/file_descriptor.h"
+#include "platform/kernel/target_folder.h"
+#include "platform/kernel/types.h"
+
+struct WriteJob {
+    std::shared_ptr<const win::FileDescriptor> sourceFolder;  // held open by the worker's walk
+    std::string sourceName;
+    win::TargetSlot target;
+    bool bCompressed = false;                     // expand an SZDD source
+    std::optional<win::ExpectedContent> expected;  // the bytes the manifest lists
+};
+
+enum class WriteStatus {
+    Written,  // whole and named
+    Failed,   // the system refused it; error holds why
+    Stopped,  // a cancel or Stop gave it up: the target is as it was
+};
+
+struct WriteResult {
+    WriteStatus status = WriteStatus::Written;
+    win::DWORD error = 0;    // the last error of a failed file
+    std::int64_t bytes = 0;  // source bytes read, as the bar counts them
+};
+
+// The writers a destination and a source are given: one where the system reports a device on
+// which parallel writes or reads only seek (a rotating disk, an optical disc, FAT, a FUSE file
+// system on a block device), else min(4, cores).
+int WritersFor(const std::string& hostDestination, const std::string& hostSource);
+
+class WriterPool {
+  public:
+    // writers threads (at least 1); window: the most files out at a time. cancelled stops every
+    // file within its copy and gives up every file not yet named.
+    WriterPool(int writers, std::size_t window, const std::atomic<win::BOOL>& cancelled);
+    // Gives up what is still out and joins the writers.
+    ~WriterPool();
+    WriterPool(const WriterPool&) = delete;
+    WriterPool& operator=(const WriterPool&) = delete;
+
+    // True when a Submit must wait for a TakeOldest first.
+    bool Full() const;
+    // Nothing handed out is waiting to be taken.
+    bool Empty() const;
+    void Submit(WriteJob job);
+    // The result of the oldest file not yet taken, once it is done; nullopt when it is not done
+    // within wait, or nothing is out.
+    std::optional<WriteResult> TakeOldest(std::chrono::milliseconds wait);
+    // Gives up every file not yet named, as a cancel does.
+    void Stop();
+    // Source bytes read by the files not yet taken, for the bar.
+    std::int64_t BytesInFlight() const { return m_nInFlight.load(std::memory_order_relaxed); }
+
+  private:
+    struct Slot;
+    void Write();
+    void Run(Slot& slot);
+    bool WaitForTurn(std::uint64_t ticket);
+    void EndTurn(std::uint64_t ticket);
+    bool Stopping() const;
+    static bool TurnOf(void* context);
+    static win::DWORD Progress(std::int64_t total, std::int64_t done, void* data);
+
+    const std::atomic<win::BOOL>& m_bCancelled;
+    const std::size_t m_nWindow;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<std::int64_t> m_nInFlight{0};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_work;  // a job to start, or the end
+    std::condition_variable m_done;  // a result, or a turn passed on
+    std::deque<std::unique_ptr<Slot>> m_slots;  // out, oldest first: m_slots[0] has m_nTaken
+    std::uint64_t m_nTaken = 0;                 // tickets taken back by the worker
+    std::uint64_t m_nStarted = 0;               // tickets a writer has begun
+    std::uint64_t m_nNamed = 0;                 // tickets whose turn to be named has passed
+    bool m_bClosing = false;
+    std::vector<std::thread> m_writers;
+};

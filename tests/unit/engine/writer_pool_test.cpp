@@ -1,0 +1,239 @@
+// The writer pool on its own: every file copied or expanded whole, the results taken back in
+// the order the files were handed out, a failed or refused file told in its place, and a stop
+// that leaves named only the files before some point of that order.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/writer_pool.h"
+#include "platform/kernel/content_hash.h"
+#include "platform/kernel/errors.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/mscompress.h"
+#include "tests/support/random_bytes.h"
+#include "tests/support/scratch_folder.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::shared_ptr<const win::FileDescriptor> OpenFolder(const fs::path& path) {
+    return std::make_shared<win::FileDescriptor>(
+        open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The two sides of a copy, and the jobs of its files by name.
+struct Copy {
+    explicit Copy(const char* name) : scratch(name) {
+        fs::create_directories(source);
+        fs::create_directories(target);
+        sourceFolder = OpenFolder(source);
+        targetFolder = OpenFolder(target);
+    }
+
+    WriteJob Job(const std::string& name, bool compressed = false) const {
+        win::TargetSlot slot{targetFolder, target.string(), {}};
+        slot.entry.name = name;
+        slot.entry.exists = lstat((target / name).c_str(), &slot.entry.st) == 0;
+        return WriteJob{sourceFolder, name, slot, compressed, std::nullopt};
+    }
+
+    // Takes every result, oldest first.
+    static std::vector<WriteResult> TakeAll(WriterPool& pool) {
+        std::vector<WriteResult> results;
+        while (!pool.Empty()) {
+            if (std::optional<WriteResult> result = pool.TakeOldest(50ms)) {
+                results.push_back(*result);
+            }
+        }
+        return results;
+    }
+
+    ScratchFolder scratch;
+    fs::path source = scratch / "source";
+    fs::path target = scratch / "target";
+    std::shared_ptr<const win::FileDescriptor> sourceFolder;
+    std::shared_ptr<const win::FileDescriptor> targetFolder;
+};
+
+struct PoolShape {
+    const char* name;
+    int writers;
+    std::size_t window;
+};
+
+void PrintTo(const PoolShape& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
+class WriterPoolTest : public testing::TestWithParam<PoolShape> {};
+
+// Plain and SZDD files of many sizes, a missing source and a file whose bytes the manifest
+// does not list among them: each result in its place, every other file whole.
+TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
+    const PoolShape& shape = GetParam();
+    Copy copy("writer-pool");
+    const std::atomic<win::BOOL> cancelled{win::FALSE};
+    WriterPool pool(shape.writers, shape.window, cancelled);
+
+    struct Expected {
+        std::string name;
+        std::string bytes;  // what the target must hold
+        WriteStatus status;
+        win::DWORD error;
+        bool compressed;
+    };
+    std::vector<Expected> expected;
+    std::size_t taken = 0;
+    const auto check = [&](const WriteResult& result) {
+        const Expected& file = expected[taken++];
+        EXPECT_EQ(result.status, file.status) << file.name;
+        EXPECT_EQ(result.error, file.error) << file.name;
+        // A plain file's bytes all pass the routine; an SZDD one tells them by the MiB.
+        if (file.status == WriteStatus::Written && !file.compressed) {
+            EXPECT_EQ(result.bytes, std::int64_t(file.bytes.size())) << file.name;
+        }
+    };
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "file" + std::to_string(i) + ".dat";
+        const std::size_t size = i % 10 == 9 ? std::size_t{3} << 20 : std::size_t(i) * 701;
+        const bool compressed = i % 7 == 3;
+        // Compressed files hold text with repeats, so that their form differs from their bytes.
+        const std::string bytes = compressed ? std::string(size, 'a') + "text"
+                                             : RandomBytes(size, std::uint64_t(i));
+        WriteWholeFile(copy.source / name, bytes);
+        if (compressed) {
+            MscompressInPlace(copy.source / name);
+        }
+        WriteJob job = copy.Job(name, compressed);
+        WriteStatus status = WriteStatus::Written;
+        win::DWORD error = win::ERROR_SUCCESS;
+        if (i == 17) {
+            fs::remove(copy.source / name);
+            status = WriteStatus::Failed;
+            error = win::ERROR_FILE_NOT_FOUND;
+        } else if (i == 29) {
+            job.expected = win::ExpectedContent{bytes.size(), win::HashOf("other bytes")};
+            status = WriteStatus::Failed;
+            error = win::ERROR_CRC;
+        } else if (i % 5 == 0) {
+            job.expected = win::ExpectedContent{bytes.size(), win::HashOf(bytes)};
+        }
+        expected.push_back({name, bytes, status, error, compressed});
+        pool.Submit(std::move(job));
+        // A full window gives the oldest result back before another file goes out.
+        if (pool.Full()) {
+            std::optional<WriteResult> result;
+            while (!(result = pool.TakeOldest(50ms))) {
+            }
+            check(*result);
+            EXPECT_EQ(expected.size() - taken, shape.window - 1);
+        }
+    }
+    for (const WriteResult& result : Copy::TakeAll(pool)) {
+        check(result);
+    }
+    EXPECT_EQ(taken, expected.size());
+    for (const Expected& file : expected) {
+        SCOPED_TRACE(file.name);
+        if (file.status == WriteStatus::Written) {
+            EXPECT_EQ(ReadWholeFile(copy.target / file.name), file.bytes);
+        } else {
+            EXPECT_FALSE(fs::exists(copy.target / file.name));
+        }
+    }
+    EXPECT_EQ(pool.BytesInFlight(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WriterPoolTest,
+                         testing::Values(PoolShape{"OneWriter", 1, 4},
+                                         PoolShape{"FourWriters", 4, 16},
+                                         PoolShape{"MoreWritersThanWindow", 8, 3}),
+                         [](const testing::TestParamInfo<PoolShape>& info) {
+                             return info.param.name;
+                         });
+
+// A cancel while a large file is written: what is named is the files before some point of the
+// order, every one after it is given up and an existing target there stays as it was.
+TEST(WriterPoolStop, NamesOnlyTheFilesBeforeThePointOfTheCancel) {
+    for (int round = 0; round < 5; ++round) {
+        Copy copy("writer-pool-stop");
+        std::atomic<win::BOOL> cancelled{win::FALSE};
+        WriterPool pool(4, 64, cancelled);
+        const int count = 40;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "f" + std::to_string(i);
+            WriteWholeFile(copy.source / name,
+                           RandomBytes(i == 4 ? std::size_t{48} << 20 : 4096, std::uint64_t(i)));
+            WriteWholeFile(copy.target / name, "old");
+            pool.Submit(copy.Job(name));
+        }
+        std::vector<WriteResult> results;
+        while (results.size() < 3) {
+            if (std::optional<WriteResult> result = pool.TakeOldest(50ms)) {
+                results.push_back(*result);
+            }
+        }
+        cancelled = win::TRUE;
+        for (const WriteResult& result : Copy::TakeAll(pool)) {
+            results.push_back(result);
+        }
+        ASSERT_EQ(results.size(), std::size_t(count));
+        bool stopped = false;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE("f" + std::to_string(i));
+            const WriteStatus status = results[std::size_t(i)].status;
+            EXPECT_NE(status, WriteStatus::Failed);
+            stopped = stopped || status == WriteStatus::Stopped;
+            EXPECT_EQ(status, stopped ? WriteStatus::Stopped : WriteStatus::Written);
+            const bool replaced = ReadWholeFile(copy.target / ("f" + std::to_string(i))) != "old";
+            EXPECT_EQ(replaced, status == WriteStatus::Written);
+        }
+        EXPECT_TRUE(stopped) << "the cancel came after the last file";
+    }
+}
+
+// A pool stopped before it starts names nothing; one destroyed with files out gives them up.
+TEST(WriterPoolStop, StoppedOrDestroyedPoolNamesNothingMore) {
+    Copy copy("writer-pool-stopped");
+    const std::atomic<win::BOOL> cancelled{win::FALSE};
+    for (int i = 0; i < 8; ++i) {
+        WriteWholeFile(copy.source / ("f" + std::to_string(i)), std::string(100, 'x'));
+    }
+    {
+        WriterPool pool(2, 8, cancelled);
+        pool.Stop();
+        for (int i = 0; i < 4; ++i) {
+            pool.Submit(copy.Job("f" + std::to_string(i)));
+        }
+        for (const WriteResult& result : Copy::TakeAll(pool)) {
+            EXPECT_EQ(result.status, WriteStatus::Stopped);
+            EXPECT_EQ(result.error, win::ERROR_REQUEST_ABORTED);
+        }
+    }
+    {
+        WriterPool pool(2, 8, cancelled);
+        for (int i = 4; i < 8; ++i) {
+            pool.Submit(copy.Job("f" + std::to_string(i)));
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(copy.target)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "f4" || name == "f5" || name == "f6" || name == "f7") << name;
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(fs::exists(copy.target / ("f" + std::to_string(i))));
+    }
+}
+
+}  // namespace
