@@ -19,6 +19,9 @@ struct CopyOptions {
     const std::atomic<win::BOOL>& bCancelled;
     // SETUP.SUM beside SETUP.INI, read or found damaged; null when there is none.
     const ManifestParse* pManifest = nullptr;
+    // The threads that write the files' bytes: 0 as the destination and the source allow
+    // (WritersFor), a negative number none (every file written on the worker).
+    int nWriters = 0;
 };
 
 struct CopyOutcome {

@@ -23,6 +23,11 @@ constexpr long kMsdos = 0x4d44;
 constexpr long kExfat = 0x2011BAB0;
 constexpr long kFuse = 0x65735546;
 
+// A large file wakes the worker for the bar every this many bytes, as the copy's routine is
+// told of them.
+constexpr std::int64_t kProgressStep = std::int64_t{1} << 20;
+constexpr std::chrono::milliseconds kShownWait{50};
+
 long FileSystemOf(const std::string& path) {
     struct statfs fs;
     return statfs(path.c_str(), &fs) == 0 ? static_cast<long>(fs.f_type) : 0;
@@ -35,8 +40,8 @@ int WritersFor(const std::string& hostDestination, const std::string& hostSource
     const long destination = FileSystemOf(hostDestination);
     // An optical drive seeks between files read side by side; a FAT driver and a FUSE daemon
     // write one file at a time, and gain nothing from more writers than that.
-    if (source == kIso9660 || source == kUdf || destination == kMsdos ||
-        destination == kExfat || destination == kFuse) {
+    if (source == kIso9660 || source == kUdf || destination == kMsdos || destination == kExfat ||
+        destination == kFuse) {
         return 1;
     }
     const unsigned cores = std::thread::hardware_concurrency();
@@ -49,6 +54,7 @@ struct WriterPool::Slot {
     WriteJob job;
     WriteResult result;
     std::int64_t counted = 0;  // bytes added to m_nInFlight
+    std::int64_t shown = 0;    // bytes when the worker was last woken for the bar
     bool bStopped = false;     // given up within the copy or at its turn
     bool bDone = false;        // under m_mutex
 };
@@ -98,8 +104,19 @@ void WriterPool::Submit(WriteJob job) {
 
 std::optional<WriteResult> WriterPool::TakeOldest(std::chrono::milliseconds wait) {
     std::unique_lock lock(m_mutex);
-    if (m_slots.empty() ||
-        !m_done.wait_for(lock, wait, [this] { return m_slots.front()->bDone; })) {
+    // The caller has shown what the last return woke it for.
+    if (m_nProgressShown != m_nProgressSeen) {
+        m_nProgressShown = m_nProgressSeen;
+        m_done.notify_all();
+    }
+    if (m_slots.empty()) {
+        return std::nullopt;
+    }
+    // A large file's progress ends the wait too, so that the bar follows it.
+    m_done.wait_for(lock, wait,
+                    [this] { return m_slots.front()->bDone || m_nProgressSeen != m_nProgress; });
+    m_nProgressSeen = m_nProgress;
+    if (!m_slots.front()->bDone) {
         return std::nullopt;
     }
     const std::unique_ptr<Slot> slot = std::move(m_slots.front());
@@ -136,7 +153,7 @@ void WriterPool::Write() {
             ++m_nStarted;
         }
         Run(*slot);
-        EndTurn(slot->ticket);
+        EndTurn(*slot);
     }
 }
 
@@ -156,10 +173,11 @@ void WriterPool::Run(Slot& slot) {
     const win::CommitTurn turn(TurnOf, &slot);
     win::SetLastError(win::ERROR_SUCCESS);  // only this file's failure is told
     const int source = job.sourceFolder ? job.sourceFolder->Get() : AT_FDCWD;
-    const bool ok = job.bCompressed ? win::LZCopyInto(source, job.sourceName.c_str(), job.target,
-                                                      Progress, &slot) >= 0
-                                    : win::CopyFileInto(source, job.sourceName.c_str(),
-                                                        job.target, Progress, &slot) != win::FALSE;
+    const bool ok =
+        job.bCompressed
+            ? win::LZCopyInto(source, job.sourceName.c_str(), job.target, Progress, &slot) >= 0
+            : win::CopyFileInto(source, job.sourceName.c_str(), job.target, Progress, &slot) !=
+                  win::FALSE;
     result.error = win::GetLastError();
     result.bytes = slot.counted;
     result.status = ok              ? WriteStatus::Written
@@ -178,32 +196,54 @@ bool WriterPool::TurnOf(void* context) {
 
 bool WriterPool::WaitForTurn(std::uint64_t ticket) {
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [&] { return m_nNamed == ticket || m_bStop.load(); });
-    // Once stopped, no file is named any more: the named ones stay the files before a point.
-    return !Stopping();
+    m_done.wait(lock, [&] { return m_nNamed == ticket; });
+    if (!Stopping()) {
+        return true;
+    }
+    // The first whole file whose turn comes after a stop is the file at hand, and is named;
+    // none after it is, so the named files stay those before one point of the order.
+    if (!m_bStopAtSet) {
+        m_bStopAtSet = true;
+        m_nStopAt = ticket;
+    }
+    return ticket == m_nStopAt;
 }
 
-void WriterPool::EndTurn(std::uint64_t ticket) {
+void WriterPool::EndTurn(Slot& slot) {
     {
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [&] { return m_nNamed == ticket; });
-        m_nNamed = ticket + 1;
-        for (const std::unique_ptr<Slot>& slot : m_slots) {
-            if (slot->ticket == ticket) {
-                slot->bDone = true;
-                break;
-            }
+        m_done.wait(lock, [&] { return m_nNamed == slot.ticket; });
+        // A file given up is the point of the stop: none after it is named.
+        if (slot.bStopped && !m_bStopAtSet) {
+            m_bStopAtSet = true;
+            m_nStopAt = slot.ticket;
         }
+        m_nNamed = slot.ticket + 1;
+        slot.bDone = true;
     }
     m_done.notify_all();
 }
 
 win::DWORD WriterPool::Progress(std::int64_t total, std::int64_t done, void* data) {
     auto& slot = *static_cast<Slot*>(data);
-    slot.pPool->m_nInFlight.fetch_add(done - slot.counted, std::memory_order_relaxed);
+    WriterPool& pool = *slot.pPool;
+    pool.m_nInFlight.fetch_add(done - slot.counted, std::memory_order_relaxed);
     slot.counted = done;
+    if (done - slot.shown >= kProgressStep) {
+        slot.shown = done;
+        std::unique_lock lock(pool.m_mutex);
+        const std::uint64_t step = ++pool.m_nProgress;
+        pool.m_done.notify_all();
+        // The file at hand waits until the bar shows its step, as a copy on the worker would,
+        // so that a cancel the bar's position brings stops it there; never long, since the
+        // worker is never held while files are out.
+        if (pool.m_slots.front().get() == &slot) {
+            pool.m_done.wait_for(lock, kShownWait,
+                                 [&] { return pool.m_nProgressShown >= step || pool.Stopping(); });
+        }
+    }
     // A file read whole costs nothing more to name: only an unfinished one stops here.
-    if (slot.pPool->Stopping() && done < total) {
+    if (pool.Stopping() && done < total) {
         slot.bStopped = true;
         return win::PROGRESS_CANCEL;
     }

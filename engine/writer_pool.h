@@ -27,7 +27,7 @@ struct WriteJob {
     std::shared_ptr<const win::FileDescriptor> sourceFolder;  // held open by the worker's walk
     std::string sourceName;
     win::TargetSlot target;
-    bool bCompressed = false;                     // expand an SZDD source
+    bool bCompressed = false;                      // expand an SZDD source
     std::optional<win::ExpectedContent> expected;  // the bytes the manifest lists
 };
 
@@ -51,7 +51,8 @@ int WritersFor(const std::string& hostDestination, const std::string& hostSource
 class WriterPool {
   public:
     // writers threads (at least 1); window: the most files out at a time. cancelled stops every
-    // file within its copy and gives up every file not yet named.
+    // file within its copy and gives up every file not yet named but the file at hand (the
+    // first whose turn to be named comes after it) when that one is whole.
     WriterPool(int writers, std::size_t window, const std::atomic<win::BOOL>& cancelled);
     // Gives up what is still out and joins the writers.
     ~WriterPool();
@@ -66,7 +67,7 @@ class WriterPool {
     // The result of the oldest file not yet taken, once it is done; nullopt when it is not done
     // within wait, or nothing is out.
     std::optional<WriteResult> TakeOldest(std::chrono::milliseconds wait);
-    // Gives up every file not yet named, as a cancel does.
+    // Gives up the files not yet named, as a cancel does.
     void Stop();
     // Source bytes read by the files not yet taken, for the bar.
     std::int64_t BytesInFlight() const { return m_nInFlight.load(std::memory_order_relaxed); }
@@ -76,7 +77,7 @@ class WriterPool {
     void Write();
     void Run(Slot& slot);
     bool WaitForTurn(std::uint64_t ticket);
-    void EndTurn(std::uint64_t ticket);
+    void EndTurn(Slot& slot);
     bool Stopping() const;
     static bool TurnOf(void* context);
     static win::DWORD Progress(std::int64_t total, std::int64_t done, void* data);
@@ -87,12 +88,17 @@ class WriterPool {
     std::atomic<std::int64_t> m_nInFlight{0};
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_work;  // a job to start, or the end
-    std::condition_variable m_done;  // a result, or a turn passed on
+    std::condition_variable m_work;             // a job to start, or the end
+    std::condition_variable m_done;             // a result, or a turn passed on
     std::deque<std::unique_ptr<Slot>> m_slots;  // out, oldest first: m_slots[0] has m_nTaken
     std::uint64_t m_nTaken = 0;                 // tickets taken back by the worker
     std::uint64_t m_nStarted = 0;               // tickets a writer has begun
     std::uint64_t m_nNamed = 0;                 // tickets whose turn to be named has passed
     bool m_bClosing = false;
+    std::uint64_t m_nProgress = 0;       // steps of large files' progress
+    std::uint64_t m_nProgressSeen = 0;   // those a TakeOldest has returned after
+    std::uint64_t m_nProgressShown = 0;  // those the worker has shown since
+    bool m_bStopAtSet = false;           // a writer found the stop at its turn
+    std::uint64_t m_nStopAt = 0;         // the file at hand then, which is named if whole
     std::vector<std::thread> m_writers;
 };

@@ -109,8 +109,8 @@ TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
         const std::size_t size = i % 10 == 9 ? std::size_t{3} << 20 : std::size_t(i) * 701;
         const bool compressed = i % 7 == 3;
         // Compressed files hold text with repeats, so that their form differs from their bytes.
-        const std::string bytes = compressed ? std::string(size, 'a') + "text"
-                                             : RandomBytes(size, std::uint64_t(i));
+        const std::string bytes =
+            compressed ? std::string(size, 'a') + "text" : RandomBytes(size, std::uint64_t(i));
         WriteWholeFile(copy.source / name, bytes);
         if (compressed) {
             MscompressInPlace(copy.source / name);
