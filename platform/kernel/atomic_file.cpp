@@ -142,6 +142,7 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
                          : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
         m_hFile = anonymous;
+        StartHash();
         m_pFolder = std::move(held);
         m_strTarget = hostTarget;
         m_strFolder = std::move(folder);
@@ -169,6 +170,7 @@ BOOL AtomicFile::OpenIn(const std::shared_ptr<const FileDescriptor>& folder,
         return OpenNamed(hostFolder, name, target);
     }
     m_hFile = anonymous;
+    StartHash();
     m_bModeGiven = modeKept;
     m_pFolder = folder;
     m_strTarget = std::move(target);
@@ -187,9 +189,16 @@ BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
         return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     }
     m_hFile = fd;
+    StartHash();
     m_strTarget = hostTarget;
     m_strTemp = std::move(temp);
     return TRUE;
+}
+
+void AtomicFile::StartHash() {
+    if (detail::CheckingContent()) {
+        m_pHasher = std::make_unique<ContentHasher>();
+    }
 }
 
 BOOL AtomicFile::Write(const void* data, std::size_t size) {
@@ -208,6 +217,9 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
         if (n == 0) {
             return Fail(ERROR_WRITE_FAULT);
         }
+        if (m_pHasher) {
+            m_pHasher->Add(std::string_view(p, static_cast<std::size_t>(n)));
+        }
         p += n;
         size -= static_cast<std::size_t>(n);
         m_nWritten += n;
@@ -219,7 +231,11 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
     }
-    if (!detail::HoldsExpectedContent(m_hFile, m_nWritten)) {
+    // Bytes that all passed through Write were hashed as they went; others are read back.
+    const bool holdsExpected = m_pHasher
+                                   ? detail::WroteExpectedContent(m_nWritten, m_pHasher->Finish())
+                                   : detail::HoldsExpectedContent(m_hFile, m_nWritten);
+    if (!holdsExpected) {
         Abort();
         return Fail(ERROR_CRC);
     }
@@ -331,6 +347,7 @@ void AtomicFile::Abort() {
     m_strName.clear();
     m_bModeGiven = false;
     m_nWritten = 0;
+    m_pHasher.reset();
 }
 
 detail::FolderStamp AtomicFile::FolderStampAfterCommit() const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/kernel/content_hash.h"
 #include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/name_lookup.h"
 #include "platform/kernel/types.h"
@@ -65,8 +66,12 @@ class AtomicFile {
     int Descriptor() const { return m_hFile; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);
-    // Counts bytes that the caller wrote through Descriptor() at the end of the file.
-    void Wrote(std::size_t size) { m_nWritten += static_cast<off_t>(size); }
+    // Counts bytes that the caller wrote through Descriptor() at the end of the file; a content
+    // check then reads the file back.
+    void Wrote(std::size_t size) {
+        m_nWritten += static_cast<off_t>(size);
+        m_pHasher.reset();
+    }
     // Sets the last-write time (when given) and the mode, closes, renames over the target. A
     // file system that holds no modes (FAT) refuses the mode change; that is no failure.
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
@@ -82,9 +87,13 @@ class AtomicFile {
     BOOL CommitAnonymous();
     BOOL LinkUnderTemporaryName();
 
+    void StartHash();
+
     int m_hFile = -1;
-    off_t m_nWritten = 0;       // what a content check expects the file to hold
-    bool m_bModeGiven = false;  // the open gave the final mode
+    off_t m_nWritten = 0;  // what a content check expects the file to hold
+    // Under a content check, the hash of every byte Write was given, while all went through it.
+    std::unique_ptr<ContentHasher> m_pHasher;
+    bool m_bModeGiven = false;                        // the open gave the final mode
     std::shared_ptr<const FileDescriptor> m_pFolder;  // the target's folder, when held open
     std::string m_strFolder;                          // for an unnamed file: where it gets its name
     std::string m_strName;
