@@ -331,8 +331,11 @@ class TreeCopy {
     void Dispatch(const win::WIN32_FIND_DATA& data, win::TargetFolder& folder,
                   const win::TargetEntry& existing, const std::string& path,
                   std::optional<win::ExpectedContent> expected) {
-        while (m_pPool->Full()) {
-            ReleaseOldest(true);
+        // A full window is emptied by half at one wait, not by one file at each.
+        if (m_pPool->Full()) {
+            ReleaseOldest(true, kWriterWindow / 2);
+            while (ReleaseOldest(false)) {
+            }
         }
         std::string key = PendingKey(folder.Host(), data.cFileName);
         m_pendingNames.insert(key);
@@ -374,13 +377,14 @@ class TreeCopy {
 
     // Takes back the oldest entry, waiting for its file when asked; false when there is none,
     // or its file is still out and no wait was asked.
-    bool ReleaseOldest(bool wait) {
+    bool ReleaseOldest(bool wait, std::size_t batch = 1) {
         if (m_pending.empty()) {
             return false;
         }
         std::optional<WriteResult> result;
         if (m_pending.front().bWriting) {
-            while (!(result = m_pPool->TakeOldest(std::chrono::milliseconds(wait ? 20 : 0)))) {
+            while (
+                !(result = m_pPool->TakeOldest(std::chrono::milliseconds(wait ? 20 : 0), batch))) {
                 if (!wait) {
                     return false;
                 }
@@ -396,7 +400,7 @@ class TreeCopy {
 
     // Takes back everything handed out; false when a file was given up on a cancel.
     bool Drain() {
-        while (ReleaseOldest(true)) {
+        while (ReleaseOldest(true, kWriterWindow)) {
         }
         ShowBytesInFlight();
         return !m_bGivenUp;

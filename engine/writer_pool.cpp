@@ -1,15 +1,11 @@
 #include "engine/writer_pool.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/statfs.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
-#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/lz.h"
@@ -27,6 +23,16 @@ constexpr long kFuse = 0x65735546;
 // told of them.
 constexpr std::int64_t kProgressStep = std::int64_t{1} << 20;
 constexpr std::chrono::milliseconds kShownWait{50};
+// About 20 microseconds of looking for the next file before a writer sleeps.
+constexpr int kLooksBeforeSleep = 2000;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 long FileSystemOf(const std::string& path) {
     struct statfs fs;
@@ -56,7 +62,13 @@ struct WriterPool::Slot {
     std::int64_t counted = 0;  // bytes added to m_nInFlight
     std::int64_t shown = 0;    // bytes when the worker was last woken for the bar
     bool bStopped = false;     // given up within the copy or at its turn
-    bool bDone = false;        // under m_mutex
+    // Under m_mutex: the naming of the file in its turn.
+    std::unique_ptr<win::AtomicFile> pFile;  // whole, handed over to be named
+    bool bReady = false;                     // it was handed over
+    bool bEnded = false;                     // its copy has returned
+    bool bPassed = false;  // its turn has passed: named, given up or never to be named
+    win::DWORD nameResult = win::ERROR_SUCCESS;
+    bool bDone = false;  // its result can be taken
 };
 
 WriterPool::WriterPool(int writers, std::size_t window, const std::atomic<win::BOOL>& cancelled)
@@ -94,29 +106,43 @@ void WriterPool::Submit(WriteJob job) {
     auto slot = std::make_unique<Slot>();
     slot->pPool = this;
     slot->job = std::move(job);
+    bool idle = false;
     {
         const std::lock_guard lock(m_mutex);
         slot->ticket = m_nTaken + m_slots.size();
         m_slots.push_back(std::move(slot));
+        m_nSubmitted.store(m_nTaken + m_slots.size(), std::memory_order_release);
+        idle = m_nIdle > 0;
     }
-    m_work.notify_one();
+    // A writer at work takes the next file when it is done: only a sleeping one is woken.
+    if (idle) {
+        m_work.notify_one();
+    }
 }
 
-std::optional<WriteResult> WriterPool::TakeOldest(std::chrono::milliseconds wait) {
+std::optional<WriteResult> WriterPool::TakeOldest(std::chrono::milliseconds wait,
+                                                  std::size_t batch) {
     std::unique_lock lock(m_mutex);
     // The caller has shown what the last return woke it for.
     if (m_nProgressShown != m_nProgressSeen) {
         m_nProgressShown = m_nProgressSeen;
-        m_done.notify_all();
+        m_shown.notify_all();
     }
     if (m_slots.empty()) {
         return std::nullopt;
     }
-    // A large file's progress ends the wait too, so that the bar follows it.
-    m_done.wait_for(lock, wait,
-                    [this] { return m_slots.front()->bDone || m_nProgressSeen != m_nProgress; });
+    // A large file's progress ends the wait too, so that the bar follows it. A look without a
+    // wait makes no call; a wait for a batch wakes the caller once, not once a file.
+    if (wait.count() > 0 && m_nDoneUpTo == m_nTaken) {
+        m_nAwaited = m_nTaken + std::clamp<std::size_t>(batch, 1, m_slots.size()) - 1;
+        m_bWorkerWaits = true;
+        m_taken.wait_for(lock, wait, [this] {
+            return m_nDoneUpTo > m_nAwaited || m_nProgressSeen != m_nProgress;
+        });
+        m_bWorkerWaits = false;
+    }
     m_nProgressSeen = m_nProgress;
-    if (!m_slots.front()->bDone) {
+    if (m_nDoneUpTo == m_nTaken) {
         return std::nullopt;
     }
     const std::unique_ptr<Slot> slot = std::move(m_slots.front());
@@ -128,11 +154,10 @@ std::optional<WriteResult> WriterPool::TakeOldest(std::chrono::milliseconds wait
 
 void WriterPool::Stop() {
     {
-        // Under the lock, so that a writer waiting for its turn cannot miss it.
         const std::lock_guard lock(m_mutex);
         m_bStop.store(true);
     }
-    m_done.notify_all();
+    m_shown.notify_all();
 }
 
 bool WriterPool::Stopping() const {
@@ -142,15 +167,28 @@ bool WriterPool::Stopping() const {
 void WriterPool::Write() {
     for (;;) {
         Slot* slot = nullptr;
+        // The worker hands files out a few microseconds apart: a short look before sleeping
+        // spares it a wake-up of this thread for each.
+        for (int look = 0;
+             look < kLooksBeforeSleep && m_nSubmitted.load(std::memory_order_acquire) ==
+                                             m_nClaimed.load(std::memory_order_relaxed);
+             ++look) {
+            CpuRelax();
+        }
         {
             std::unique_lock lock(m_mutex);
-            m_work.wait(lock,
-                        [this] { return m_bClosing || m_nStarted < m_nTaken + m_slots.size(); });
+            if (!m_bClosing && m_nStarted == m_nTaken + m_slots.size()) {
+                ++m_nIdle;
+                m_work.wait(
+                    lock, [this] { return m_bClosing || m_nStarted < m_nTaken + m_slots.size(); });
+                --m_nIdle;
+            }
             if (m_nStarted == m_nTaken + m_slots.size()) {
                 return;  // closing, and nothing left to start
             }
             slot = m_slots[m_nStarted - m_nTaken].get();
             ++m_nStarted;
+            m_nClaimed.store(m_nStarted, std::memory_order_relaxed);
         }
         Run(*slot);
         EndTurn(*slot);
@@ -185,43 +223,93 @@ void WriterPool::Run(Slot& slot) {
                                     : WriteStatus::Failed;
 }
 
-bool WriterPool::TurnOf(void* context) {
+void WriterPool::TurnOf(void* context, std::unique_ptr<win::AtomicFile> file) {
     auto& slot = *static_cast<Slot*>(context);
-    if (!slot.pPool->WaitForTurn(slot.ticket)) {
-        slot.bStopped = true;
-        return false;
-    }
-    return true;
+    slot.pPool->HandOver(slot, std::move(file));
 }
 
-bool WriterPool::WaitForTurn(std::uint64_t ticket) {
+void WriterPool::HandOver(Slot& slot, std::unique_ptr<win::AtomicFile> file) {
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [&] { return m_nNamed == ticket; });
-    if (!Stopping()) {
-        return true;
-    }
-    // The first whole file whose turn comes after a stop is the file at hand, and is named;
-    // none after it is, so the named files stay those before one point of the order.
-    if (!m_bStopAtSet) {
-        m_bStopAtSet = true;
-        m_nStopAt = ticket;
-    }
-    return ticket == m_nStopAt;
+    slot.pFile = std::move(file);
+    slot.bReady = true;
+    NamePass(lock);
 }
 
 void WriterPool::EndTurn(Slot& slot) {
-    {
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [&] { return m_nNamed == slot.ticket; });
-        // A file given up is the point of the stop: none after it is named.
-        if (slot.bStopped && !m_bStopAtSet) {
-            m_bStopAtSet = true;
-            m_nStopAt = slot.ticket;
-        }
-        m_nNamed = slot.ticket + 1;
-        slot.bDone = true;
+    std::unique_lock lock(m_mutex);
+    slot.bEnded = true;
+    if (!slot.bReady) {
+        NamePass(lock);  // never to be named: the pass goes over it
+    } else if (slot.bPassed) {
+        Finish(slot);
     }
-    m_done.notify_all();
+}
+
+// Under m_mutex, once the file's copy has returned and its turn has passed: its result.
+void WriterPool::Finish(Slot& slot) {
+    WriteResult& result = slot.result;
+    if (slot.bReady && slot.nameResult == win::ERROR_REQUEST_ABORTED) {
+        slot.bStopped = true;
+        result.status = WriteStatus::Stopped;
+        result.error = slot.nameResult;
+    } else if (slot.bReady && slot.nameResult != win::ERROR_SUCCESS) {
+        result.status = WriteStatus::Failed;
+        result.error = slot.nameResult;
+    }
+    slot.bDone = true;
+    while (m_nDoneUpTo < m_nTaken + m_slots.size() && m_slots[m_nDoneUpTo - m_nTaken]->bDone) {
+        ++m_nDoneUpTo;
+    }
+    if (m_bWorkerWaits && m_nDoneUpTo > m_nAwaited) {
+        m_taken.notify_one();
+    }
+}
+
+// Names every file whose turn has come, on this thread, so that no writer waits for the file
+// before its own; one thread at a time runs it.
+void WriterPool::NamePass(std::unique_lock<std::mutex>& lock) {
+    if (m_bNaming) {
+        return;  // the thread at it takes up whatever became ready meanwhile
+    }
+    m_bNaming = true;
+    while (m_nNamed < m_nTaken + m_slots.size()) {
+        Slot& slot = *m_slots[m_nNamed - m_nTaken];
+        if (slot.bReady) {
+            bool name = true;
+            if (Stopping()) {
+                // The first whole file whose turn comes after a stop is the file at hand, and
+                // is named; none after it is.
+                if (!m_bStopAtSet) {
+                    m_bStopAtSet = true;
+                    m_nStopAt = slot.ticket;
+                }
+                name = slot.ticket == m_nStopAt;
+            }
+            std::unique_ptr<win::AtomicFile> file = std::move(slot.pFile);
+            lock.unlock();
+            // Dropped unnamed, a file given up takes its temporary file along.
+            const win::DWORD result = name ? file->Name() : win::ERROR_REQUEST_ABORTED;
+            file.reset();
+            lock.lock();
+            slot.nameResult = result;
+            slot.bPassed = true;
+            if (slot.bEnded) {
+                Finish(slot);
+            }
+        } else if (slot.bEnded) {
+            // A file given up is the point of the stop: none after it is named.
+            if (slot.bStopped && !m_bStopAtSet) {
+                m_bStopAtSet = true;
+                m_nStopAt = slot.ticket;
+            }
+            slot.bPassed = true;
+            Finish(slot);
+        } else {
+            break;
+        }
+        ++m_nNamed;
+    }
+    m_bNaming = false;
 }
 
 win::DWORD WriterPool::Progress(std::int64_t total, std::int64_t done, void* data) {
@@ -233,13 +321,15 @@ win::DWORD WriterPool::Progress(std::int64_t total, std::int64_t done, void* dat
         slot.shown = done;
         std::unique_lock lock(pool.m_mutex);
         const std::uint64_t step = ++pool.m_nProgress;
-        pool.m_done.notify_all();
+        if (pool.m_bWorkerWaits) {
+            pool.m_taken.notify_one();
+        }
         // The file at hand waits until the bar shows its step, as a copy on the worker would,
         // so that a cancel the bar's position brings stops it there; never long, since the
         // worker is never held while files are out.
         if (pool.m_slots.front().get() == &slot) {
-            pool.m_done.wait_for(lock, kShownWait,
-                                 [&] { return pool.m_nProgressShown >= step || pool.Stopping(); });
+            pool.m_shown.wait_for(lock, kShownWait,
+                                  [&] { return pool.m_nProgressShown >= step || pool.Stopping(); });
         }
     }
     // A file read whole costs nothing more to name: only an unfinished one stops here.

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/content_check.h"
 #include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/target_folder.h"
@@ -65,8 +66,9 @@ class WriterPool {
     bool Empty() const;
     void Submit(WriteJob job);
     // The result of the oldest file not yet taken, once it is done; nullopt when it is not done
-    // within wait, or nothing is out.
-    std::optional<WriteResult> TakeOldest(std::chrono::milliseconds wait);
+    // within wait, or nothing is out. A wait for a batch lasts until the oldest batch files
+    // are all done, so that the caller is woken once for them (or by a large file's progress).
+    std::optional<WriteResult> TakeOldest(std::chrono::milliseconds wait, std::size_t batch = 1);
     // Gives up the files not yet named, as a cancel does.
     void Stop();
     // Source bytes read by the files not yet taken, for the bar.
@@ -76,10 +78,12 @@ class WriterPool {
     struct Slot;
     void Write();
     void Run(Slot& slot);
-    bool WaitForTurn(std::uint64_t ticket);
+    void HandOver(Slot& slot, std::unique_ptr<win::AtomicFile> file);
     void EndTurn(Slot& slot);
+    void Finish(Slot& slot);
+    void NamePass(std::unique_lock<std::mutex>& lock);
     bool Stopping() const;
-    static bool TurnOf(void* context);
+    static void TurnOf(void* context, std::unique_ptr<win::AtomicFile> file);
     static win::DWORD Progress(std::int64_t total, std::int64_t done, void* data);
 
     const std::atomic<win::BOOL>& m_bCancelled;
@@ -89,16 +93,24 @@ class WriterPool {
 
     mutable std::mutex m_mutex;
     std::condition_variable m_work;             // a job to start, or the end
-    std::condition_variable m_done;             // a result, or a turn passed on
+    std::condition_variable m_taken;            // the worker's: results, or progress
+    std::condition_variable m_shown;            // the bar has shown a step, or a stop
     std::deque<std::unique_ptr<Slot>> m_slots;  // out, oldest first: m_slots[0] has m_nTaken
     std::uint64_t m_nTaken = 0;                 // tickets taken back by the worker
     std::uint64_t m_nStarted = 0;               // tickets a writer has begun
     std::uint64_t m_nNamed = 0;                 // tickets whose turn to be named has passed
     bool m_bClosing = false;
-    std::uint64_t m_nProgress = 0;       // steps of large files' progress
-    std::uint64_t m_nProgressSeen = 0;   // those a TakeOldest has returned after
-    std::uint64_t m_nProgressShown = 0;  // those the worker has shown since
-    bool m_bStopAtSet = false;           // a writer found the stop at its turn
-    std::uint64_t m_nStopAt = 0;         // the file at hand then, which is named if whole
+    bool m_bNaming = false;         // a thread is naming the files whose turn has come
+    int m_nIdle = 0;                // writers asleep, waiting for a file
+    std::uint64_t m_nDoneUpTo = 0;  // the first ticket not done: all before it are
+    std::uint64_t m_nAwaited = 0;   // the ticket the worker waits to be done
+    bool m_bWorkerWaits = false;
+    std::atomic<std::uint64_t> m_nSubmitted{0};  // tickets handed out, seen without the lock
+    std::atomic<std::uint64_t> m_nClaimed{0};    // tickets a writer has begun
+    std::uint64_t m_nProgress = 0;               // steps of large files' progress
+    std::uint64_t m_nProgressSeen = 0;           // those a TakeOldest has returned after
+    std::uint64_t m_nProgressShown = 0;          // those the worker has shown since
+    bool m_bStopAtSet = false;                   // the naming has reached the point of a stop
+    std::uint64_t m_nStopAt = 0;                 // the file at hand then, named if it was whole
     std::vector<std::thread> m_writers;
 };

@@ -95,17 +95,13 @@ namespace {
 thread_local const CommitTurn* t_pTurn = nullptr;
 }  // namespace
 
-CommitTurn::CommitTurn(Wait wait, void* context)
-    : m_wait(wait), m_pContext(context), m_pOuter(t_pTurn) {
+CommitTurn::CommitTurn(Take take, void* context)
+    : m_take(take), m_pContext(context), m_pOuter(t_pTurn) {
     t_pTurn = this;
 }
 
 CommitTurn::~CommitTurn() {
     t_pTurn = m_pOuter;
-}
-
-bool TakeCommitTurn() {
-    return t_pTurn == nullptr || t_pTurn->m_wait(t_pTurn->m_pContext);
 }
 
 mode_t InstalledFileMode(mode_t sourceMode) {
@@ -250,36 +246,67 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
         !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
     }
-    if (error == ERROR_SUCCESS && !TakeCommitTurn()) {
-        error = ERROR_REQUEST_ABORTED;
+    if (error == ERROR_SUCCESS) {
+        m_bLastWrite = lastWrite != nullptr;
+        if (m_bLastWrite) {
+            m_lastWrite = *lastWrite;
+        }
+        if (t_pTurn != nullptr) {
+            t_pTurn->m_take(t_pTurn->m_pContext, HandOver());
+            return TRUE;
+        }
+        error = Name();
     }
-    if (error == ERROR_SUCCESS && m_strTemp.empty()) {
-        return CommitAnonymous();
+    if (error != ERROR_SUCCESS) {
+        Abort();
+        return Fail(error);
+    }
+    return TRUE;
+}
+
+std::unique_ptr<AtomicFile> AtomicFile::HandOver() {
+    auto file = std::make_unique<AtomicFile>();
+    file->m_hFile = std::exchange(m_hFile, -1);
+    file->m_nWritten = std::exchange(m_nWritten, 0);
+    file->m_pHasher = std::move(m_pHasher);
+    file->m_bModeGiven = std::exchange(m_bModeGiven, false);
+    file->m_bLastWrite = std::exchange(m_bLastWrite, false);
+    file->m_lastWrite = m_lastWrite;
+    file->m_pFolder = std::exchange(m_pFolder, nullptr);
+    file->m_strFolder = std::exchange(m_strFolder, {});
+    file->m_strName = std::exchange(m_strName, {});
+    file->m_strTarget = std::exchange(m_strTarget, {});
+    file->m_strTemp = std::exchange(m_strTemp, {});
+    return file;
+}
+
+DWORD AtomicFile::Name() {
+    if (m_strTemp.empty()) {
+        return CommitAnonymous() ? ERROR_SUCCESS : GetLastError();
     }
     // A failed close can be the first report of a failed write (NFS, quota).
+    DWORD error = ERROR_SUCCESS;
     int fd = m_hFile;
     m_hFile = -1;
-    if (close(fd) != 0 && error == ERROR_SUCCESS) {
+    if (close(fd) != 0) {
         error = ErrorFromErrno(errno);
     }
-
     // rename replaces whatever has the target's name, a symbolic link included, never its
     // pointee.
     if (error == ERROR_SUCCESS && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
         error = ErrorFromErrno(errno);
     }
     // Some drivers (fusefat) stamp a file anew when it is renamed: the time is set once more.
-    if (error == ERROR_SUCCESS && lastWrite != nullptr) {
-        const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
+    if (error == ERROR_SUCCESS && m_bLastWrite) {
+        const struct timespec times[2] = {{0, UTIME_NOW}, m_lastWrite};
         utimensat(AT_FDCWD, m_strTarget.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     if (error != ERROR_SUCCESS) {
-        Abort();
-        return Fail(error);
+        return error;
     }
     m_strTemp.clear();
     m_strTarget.clear();
-    return TRUE;
+    return ERROR_SUCCESS;
 }
 
 // Gives the unnamed file the target's name: directly when the name is free, else under a

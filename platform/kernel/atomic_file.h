@@ -23,26 +23,27 @@ namespace win {
 // the umask of the process (read once, without changing it).
 mode_t InstalledFileMode(mode_t sourceMode);
 
-// While a CommitTurn lives on a thread, every file that thread commits waits, when it is whole
-// and just before it takes its name, until wait(context) says; false gives the file up
-// (ERROR_REQUEST_ABORTED), its target left as it was. Writers on several threads so name their
-// files in the order they were handed out.
+class AtomicFile;
+
+// While a CommitTurn lives on a thread, every file that thread commits is handed over whole to
+// take(context, file), just before it would take its name: Commit then succeeds, and the turn's
+// owner names the file later with Name, on any thread, in its own order, or gives it up by
+// dropping it (its target left as it was). Writers on several threads so name their files in
+// the order they were handed out without waiting for one another.
 class CommitTurn {
   public:
-    using Wait = bool (*)(void* context);
-    CommitTurn(Wait wait, void* context);
+    using Take = void (*)(void* context, std::unique_ptr<AtomicFile> file);
+    CommitTurn(Take take, void* context);
     ~CommitTurn();
     CommitTurn(const CommitTurn&) = delete;
     CommitTurn& operator=(const CommitTurn&) = delete;
 
   private:
-    Wait m_wait;
+    Take m_take;
     void* m_pContext;
     const CommitTurn* m_pOuter;
-    friend bool TakeCommitTurn();
+    friend class AtomicFile;
 };
-// True when no turn is set on this thread, else the turn's answer.
-bool TakeCommitTurn();
 
 class AtomicFile {
   public:
@@ -77,6 +78,8 @@ class AtomicFile {
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
     // Removes the temporary file; the target is left as it was.
     void Abort();
+    // Gives a file that Commit handed to a turn its name: ERROR_SUCCESS or the error.
+    DWORD Name();
     // The stamp of the target's folder after a Commit, from the folder held open; not valid
     // when the file was made through paths.
     detail::FolderStamp FolderStampAfterCommit() const;
@@ -85,6 +88,8 @@ class AtomicFile {
     BOOL OpenNamed(const std::string& folder, const std::string& name,
                    const std::string& hostTarget);
     BOOL CommitAnonymous();
+    // Moves the whole file's state into a new writer, leaving this one empty.
+    std::unique_ptr<AtomicFile> HandOver();
     BOOL LinkUnderTemporaryName();
 
     void StartHash();
@@ -93,7 +98,9 @@ class AtomicFile {
     off_t m_nWritten = 0;  // what a content check expects the file to hold
     // Under a content check, the hash of every byte Write was given, while all went through it.
     std::unique_ptr<ContentHasher> m_pHasher;
-    bool m_bModeGiven = false;                        // the open gave the final mode
+    bool m_bModeGiven = false;  // the open gave the final mode
+    bool m_bLastWrite = false;  // Commit was given a time, which a rename must set again
+    struct timespec m_lastWrite = {};
     std::shared_ptr<const FileDescriptor> m_pFolder;  // the target's folder, when held open
     std::string m_strFolder;                          // for an unnamed file: where it gets its name
     std::string m_strName;
