@@ -203,21 +203,28 @@ void WriterPool::Run(Slot& slot) {
         result.error = win::ERROR_REQUEST_ABORTED;
         return;
     }
-    const WriteJob& job = slot.job;
+    WriteJob& job = slot.job;
     std::optional<win::ContentCheck> check;
     if (job.expected) {
         check.emplace(*job.expected);
     }
     const win::CommitTurn turn(TurnOf, &slot);
     win::SetLastError(win::ERROR_SUCCESS);  // only this file's failure is told
-    const int source = job.sourceFolder ? job.sourceFolder->Get() : AT_FDCWD;
-    const bool ok =
-        job.bCompressed
-            ? win::LZCopyInto(source, job.sourceName.c_str(), job.target, Progress, &slot) >= 0
-            : win::CopyFileInto(source, job.sourceName.c_str(), job.target, Progress, &slot) !=
-                  win::FALSE;
+    std::int64_t written = 0;
+    bool ok = false;
+    if (job.bCompressed) {
+        const win::LONG expanded =
+            win::LZCopyOpenFileInto(job.source.Get(), job.st, job.target, Progress, &slot);
+        ok = expanded >= 0;
+        written = ok ? expanded : 0;
+    } else {
+        ok = win::CopyOpenFileInto(job.source.Get(), job.st, job.target, Progress, &slot,
+                                   written) != win::FALSE;
+    }
     result.error = win::GetLastError();
-    result.bytes = slot.counted;
+    result.bytes = written;
+    // The source is closed here, on the writer, with the file done.
+    slot.job.source = win::FileDescriptor();
     result.status = ok              ? WriteStatus::Written
                     : slot.bStopped ? WriteStatus::Stopped
                                     : WriteStatus::Failed;
@@ -335,6 +342,7 @@ win::DWORD WriterPool::Progress(std::int64_t total, std::int64_t done, void* dat
     // A file read whole costs nothing more to name: only an unfinished one stops here.
     if (pool.Stopping() && done < total) {
         slot.bStopped = true;
+        slot.result.bWithinCopy = true;
         return win::PROGRESS_CANCEL;
     }
     return win::PROGRESS_CONTINUE;

@@ -5,6 +5,8 @@
 // point of the copy order. The worker keeps every decision and every message; it takes the
 // results back one by one in the same order. At most a window of files is out at a time, so
 // memory stays bounded whatever the tree.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,8 +27,8 @@
 #include "platform/kernel/types.h"
 
 struct WriteJob {
-    std::shared_ptr<const win::FileDescriptor> sourceFolder;  // held open by the worker's walk
-    std::string sourceName;
+    win::FileDescriptor source;  // open for reading at its start, as the worker showed it
+    struct stat st = {};         // its status when opened
     win::TargetSlot target;
     bool bCompressed = false;                      // expand an SZDD source
     std::optional<win::ExpectedContent> expected;  // the bytes the manifest lists
@@ -40,8 +42,9 @@ enum class WriteStatus {
 
 struct WriteResult {
     WriteStatus status = WriteStatus::Written;
-    win::DWORD error = 0;    // the last error of a failed file
-    std::int64_t bytes = 0;  // source bytes read, as the bar counts them
+    win::DWORD error = 0;      // the last error of a failed file
+    std::int64_t bytes = 0;    // the bytes written (the expanded ones of an SZDD file)
+    bool bWithinCopy = false;  // stopped while its bytes were read, not before or at its turn
 };
 
 // The writers a destination and a source are given: one where the system reports a device on

@@ -163,7 +163,7 @@ BOOL AtomicFile::OpenIn(const std::shared_ptr<const FileDescriptor>& folder,
     const int anonymous =
         openat(folder->Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, modeKept ? mode & 0777 : 0600);
     if (anonymous < 0) {
-        return OpenNamed(hostFolder, name, target);
+        return OpenNamedIn(folder, hostFolder, name);
     }
     m_hFile = anonymous;
     StartHash();
@@ -195,6 +195,39 @@ void AtomicFile::StartHash() {
     if (detail::CheckingContent()) {
         m_pHasher = std::make_unique<ContentHasher>();
     }
+}
+
+BOOL AtomicFile::OpenNamedIn(const std::shared_ptr<const FileDescriptor>& folder,
+                             const std::string& hostFolder, const std::string& name) {
+    // Made in the folder held, never through a link in a name's place.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string temp = detail::TempName(name) + RandomSuffix();
+        const int fd = openat(folder->Get(), temp.c_str(),
+                              O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_hFile = fd;
+            StartHash();
+            m_pFolder = folder;
+            m_strFolder = hostFolder;
+            m_strName = name;
+            m_strTarget = hostFolder == "/" ? "/" + name : hostFolder + "/" + name;
+            m_strTemp = std::move(temp);
+            return TRUE;
+        }
+        if (errno != EEXIST) {
+            const int err = errno;
+            return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+        }
+    }
+    return Fail(ERROR_FILE_EXISTS);
+}
+
+int AtomicFile::Folder() const {
+    return m_pFolder ? m_pFolder->Get() : AT_FDCWD;
+}
+
+const std::string& AtomicFile::TargetName() const {
+    return m_pFolder ? m_strName : m_strTarget;
 }
 
 BOOL AtomicFile::Write(const void* data, std::size_t size) {
@@ -293,13 +326,14 @@ DWORD AtomicFile::Name() {
     }
     // rename replaces whatever has the target's name, a symbolic link included, never its
     // pointee.
-    if (error == ERROR_SUCCESS && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+    if (error == ERROR_SUCCESS &&
+        renameat(Folder(), m_strTemp.c_str(), Folder(), TargetName().c_str()) != 0) {
         error = ErrorFromErrno(errno);
     }
     // Some drivers (fusefat) stamp a file anew when it is renamed: the time is set once more.
     if (error == ERROR_SUCCESS && m_bLastWrite) {
         const struct timespec times[2] = {{0, UTIME_NOW}, m_lastWrite};
-        utimensat(AT_FDCWD, m_strTarget.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        utimensat(Folder(), TargetName().c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     if (error != ERROR_SUCCESS) {
         return error;
@@ -333,9 +367,10 @@ BOOL AtomicFile::CommitAnonymous() {
     // reports nothing that the writes did not.
     close(fd);
     BOOL renamed = TRUE;
-    if (!m_strTemp.empty() && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+    if (!m_strTemp.empty() &&
+        renameat(Folder(), m_strTemp.c_str(), Folder(), TargetName().c_str()) != 0) {
         DWORD error = ErrorFromErrno(errno);
-        unlink(m_strTemp.c_str());
+        unlinkat(Folder(), m_strTemp.c_str(), 0);
         SetLastError(error);
         renamed = FALSE;
     }
@@ -346,8 +381,10 @@ BOOL AtomicFile::CommitAnonymous() {
 
 BOOL AtomicFile::LinkUnderTemporaryName() {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string temp = detail::TempNameStem(m_strFolder, m_strName) + RandomSuffix();
-        const int err = LinkDescriptor(m_hFile, AT_FDCWD, temp);
+        std::string temp = (m_pFolder ? detail::TempName(m_strName)
+                                      : detail::TempNameStem(m_strFolder, m_strName)) +
+                           RandomSuffix();
+        const int err = LinkDescriptor(m_hFile, Folder(), temp);
         if (err == 0) {
             m_strTemp = std::move(temp);
             return TRUE;
@@ -365,7 +402,7 @@ void AtomicFile::Abort() {
         m_hFile = -1;
     }
     if (!m_strTemp.empty()) {
-        unlink(m_strTemp.c_str());
+        unlinkat(Folder(), m_strTemp.c_str(), 0);
         m_strTemp.clear();
     }
     m_strTarget.clear();

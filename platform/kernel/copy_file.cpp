@@ -148,7 +148,7 @@ BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
 
 // Fills out from the open source in, whose status is st, and commits it with mode.
 BOOL FillAndCommit(int in, const struct stat& st, AtomicFile& out, mode_t mode,
-                   LPPROGRESS_ROUTINE routine, void* data) {
+                   LPPROGRESS_ROUTINE routine, void* data, std::int64_t& written) {
     Progress progress{routine, data, st.st_size};
     if (!progress.Add(0)) {
         return FALSE;
@@ -164,6 +164,7 @@ BOOL FillAndCommit(int in, const struct stat& st, AtomicFile& out, mode_t mode,
                                checked ? std::optional<std::int64_t>(st.st_size) : std::nullopt)) {
         return FALSE;
     }
+    written = progress.done;
     return out.Commit(&st.st_mtim, mode);
 }
 
@@ -201,7 +202,8 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     if (!out.Open(target->host, target->missing, &before)) {
         return FALSE;
     }
-    if (!FillAndCommit(in.Get(), st, out, InstalledFileMode(st.st_mode), routine, data)) {
+    std::int64_t written = 0;
+    if (!FillAndCommit(in.Get(), st, out, InstalledFileMode(st.st_mode), routine, data, written)) {
         return FALSE;
     }
     detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before,
@@ -209,18 +211,42 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     return TRUE;
 }
 
-BOOL CopyFileInto(int sourceFolder, const char* sourceName, const TargetSlot& slot,
-                  LPPROGRESS_ROUTINE routine, void* data) {
-    if (sourceName == nullptr || !slot.folder) {
+BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
+                    LPPROGRESS_ROUTINE routine, void* data) {
+    if (sourceName == nullptr || !folder.IsOpen()) {
         return Fail(sourceName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
     }
     struct stat st;
     int err = 0;
-    const FileDescriptor in(OpenIfRegularAt(sourceFolder, sourceName, st, err));
+    const FileDescriptor in(OpenIfRegular(sourceName, st, err));
     if (!in.IsOpen()) {
         return Fail(err == 0        ? ERROR_ACCESS_DENIED
                     : err == ENOENT ? ERROR_FILE_NOT_FOUND
                                     : ErrorFromErrno(err));
+    }
+    std::int64_t written = 0;
+    return CopyOpenFile(in.Get(), st, folder, target, routine, data, written);
+}
+
+BOOL CopyOpenFile(int source, const struct stat& st, TargetFolder& folder,
+                  const TargetEntry& target, LPPROGRESS_ROUTINE routine, void* data,
+                  std::int64_t& written) {
+    written = 0;
+    if (!folder.IsOpen()) {
+        return Fail(ERROR_PATH_NOT_FOUND);
+    }
+    if (!CopyOpenFileInto(source, st, SlotFor(folder, target), routine, data, written)) {
+        return FALSE;
+    }
+    folder.NoteAdded(target.name);
+    return TRUE;
+}
+
+BOOL CopyOpenFileInto(int source, const struct stat& st, const TargetSlot& slot,
+                      LPPROGRESS_ROUTINE routine, void* data, std::int64_t& written) {
+    written = 0;
+    if (!slot.folder) {
+        return Fail(ERROR_PATH_NOT_FOUND);
     }
     const TargetEntry& target = slot.entry;
     const struct stat& existing = target.st;
@@ -232,19 +258,7 @@ BOOL CopyFileInto(int sourceFolder, const char* sourceName, const TargetSlot& sl
     const mode_t mode = InstalledFileMode(st.st_mode) | S_IWUSR;
     AtomicFile out;
     return out.OpenIn(slot.folder, slot.host, target.name, mode) &&
-           FillAndCommit(in.Get(), st, out, mode, routine, data);
-}
-
-BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
-                    LPPROGRESS_ROUTINE routine, void* data) {
-    if (sourceName != nullptr && !folder.IsOpen()) {
-        return Fail(ERROR_PATH_NOT_FOUND);
-    }
-    if (!CopyFileInto(AT_FDCWD, sourceName, SlotFor(folder, target), routine, data)) {
-        return FALSE;
-    }
-    folder.NoteAdded(target.name);
-    return TRUE;
+           FillAndCommit(source, st, out, mode, routine, data, written);
 }
 
 }  // namespace win

@@ -9,11 +9,7 @@
 namespace win {
 
 int OpenIfRegular(const std::string& hostPath, struct stat& st, int& err) {
-    return OpenIfRegularAt(AT_FDCWD, hostPath, st, err);
-}
-
-int OpenIfRegularAt(int folder, const std::string& name, struct stat& st, int& err) {
-    const int fd = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         err = errno;
         return -1;

@@ -29,6 +29,8 @@ class FileDescriptor {
 
     int Get() const { return m_hFile; }
     bool IsOpen() const { return m_hFile >= 0; }
+    // Hands the descriptor to the caller, who closes it.
+    int Release() { return std::exchange(m_hFile, -1); }
 
   private:
     int m_hFile;
@@ -38,8 +40,6 @@ class FileDescriptor {
 // file's place never holds the caller. -1 otherwise, with err the open's errno, or 0 for an
 // entry that is no regular file.
 int OpenIfRegular(const std::string& hostPath, struct stat& st, int& err);
-// The same for a name relative to the open folder (or AT_FDCWD).
-int OpenIfRegularAt(int folder, const std::string& name, struct stat& st, int& err);
 
 // Reads up to size bytes, fewer only at the end of the file; -1 on a read error, with errno and
 // the last error set.

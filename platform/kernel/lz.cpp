@@ -355,6 +355,16 @@ LONG Copy(INT sourceHandle, INT targetHandle, LPPROGRESS_ROUTINE routine, void* 
     return result;
 }
 
+// The expansion of a source whose header is read into the slot's folder, committed there.
+LONG Expand(LzFile& source, const struct stat& st, const TargetSlot& slot,
+            LPPROGRESS_ROUTINE progress, void* data) {
+    AtomicFile out;
+    if (!out.OpenIn(slot.folder, slot.host, slot.entry.name, InstalledFileMode(st.st_mode))) {
+        return LZERROR_BADOUTHANDLE;
+    }
+    return Transfer(source, out, progress, data);
+}
+
 DWORD OpenError(int err) {
     return err == 0        ? ERROR_ACCESS_DENIED
            : err == ENOENT ? ERROR_FILE_NOT_FOUND
@@ -410,34 +420,26 @@ LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const Target
         SetLastError(ERROR_INVALID_PARAMETER);
         return LZERROR_BADINHANDLE;
     }
-    // The source's errors come before the folder's.
-    if (!folder.IsOpen()) {
-        return LZCopyInto(AT_FDCWD, sourceName, TargetSlot{nullptr, folder.Host(), target},
-                          progress, data);
+    struct stat st;
+    int err = 0;
+    const FileDescriptor source(OpenIfRegular(sourceName, st, err));
+    if (!source.IsOpen()) {
+        SetLastError(OpenError(err));
+        return LZERROR_BADINHANDLE;
     }
-    const LONG result = LZCopyInto(AT_FDCWD, sourceName, SlotFor(folder, target), progress, data);
-    if (result >= 0) {
-        folder.NoteAdded(target.name);
-    }
-    return result;
+    return LZCopyOpenFile(source.Get(), st, folder, target, progress, data);
 }
 
-LONG LZCopyInto(int sourceFolder, const char* sourceName, const TargetSlot& slot,
-                LPPROGRESS_ROUTINE progress, void* data) {
+LONG LZCopyOpenFile(int sourceFd, const struct stat& st, TargetFolder& folder,
+                    const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data) {
     try {
-        if (sourceName == nullptr) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return LZERROR_BADINHANDLE;
-        }
-        const TargetEntry& target = slot.entry;
         LzFile source;
-        struct stat st;
-        int err = 0;
-        source.fd = OpenIfRegularAt(sourceFolder, sourceName, st, err);
-        if (source.fd < 0) {
-            SetLastError(OpenError(err));
-            return LZERROR_BADINHANDLE;
-        }
+        // The caller's descriptor, read where it stands and left to the caller to close.
+        source.fd = sourceFd;
+        struct Lent {
+            LzFile& file;
+            ~Lent() { file.fd = -1; }
+        } lent{source};
         if (const INT header = ReadHeader(source, st); header < 0) {
             return header;
         }
@@ -448,15 +450,44 @@ LONG LZCopyInto(int sourceFolder, const char* sourceName, const TargetSlot& slot
             SetLastError(ERROR_ACCESS_DENIED);
             return LZERROR_BADOUTHANDLE;
         }
+        if (!folder.IsOpen()) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return LZERROR_BADOUTHANDLE;
+        }
+        const LONG result = Expand(source, st, SlotFor(folder, target), progress, data);
+        if (result >= 0) {
+            folder.NoteAdded(target.name);
+        }
+        return result;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return LZERROR_GLOBALLOC;
+    }
+}
+
+LONG LZCopyOpenFileInto(int sourceFd, const struct stat& st, const TargetSlot& slot,
+                        LPPROGRESS_ROUTINE progress, void* data) {
+    try {
+        LzFile source;
+        source.fd = sourceFd;
+        struct Lent {
+            LzFile& file;
+            ~Lent() { file.fd = -1; }
+        } lent{source};
+        if (const INT header = ReadHeader(source, st); header < 0) {
+            return header;
+        }
+        const mode_t existing = slot.entry.st.st_mode;
+        if (slot.entry.exists &&
+            (S_ISDIR(existing) || (S_ISREG(existing) && (existing & S_IWUSR) == 0))) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return LZERROR_BADOUTHANDLE;
+        }
         if (!slot.folder) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return LZERROR_BADOUTHANDLE;
         }
-        AtomicFile out;
-        if (!out.OpenIn(slot.folder, slot.host, target.name, InstalledFileMode(st.st_mode))) {
-            return LZERROR_BADOUTHANDLE;
-        }
-        return Transfer(source, out, progress, data);
+        return Expand(source, st, slot, progress, data);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return LZERROR_GLOBALLOC;

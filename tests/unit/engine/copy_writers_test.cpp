@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/copy_progress.h"
+#include "engine/copy_tree.h"
 #include "engine_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/mscompress.h"
@@ -94,7 +95,8 @@ class CopyWritersTest : public EngineTest, public testing::WithParamInterface<Sc
         }
         scenario.make();
         if (scenario.compressed) {
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Home() / "src")) {
+            for (const fs::directory_entry& entry :
+                 fs::recursive_directory_iterator(Home() / "src")) {
                 if (entry.is_regular_file()) {
                     MscompressInPlace(entry.path());
                 }

@@ -37,15 +37,20 @@ struct Copy {
     explicit Copy(const char* name) : scratch(name) {
         fs::create_directories(source);
         fs::create_directories(target);
-        sourceFolder = OpenFolder(source);
         targetFolder = OpenFolder(target);
     }
 
+    // The job of a source file, opened as the worker opens it.
     WriteJob Job(const std::string& name, bool compressed = false) const {
-        win::TargetSlot slot{targetFolder, target.string(), {}};
-        slot.entry.name = name;
-        slot.entry.exists = lstat((target / name).c_str(), &slot.entry.st) == 0;
-        return WriteJob{sourceFolder, name, slot, compressed, std::nullopt};
+        WriteJob job;
+        job.source = win::FileDescriptor(open((source / name).c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_TRUE(job.source.IsOpen()) << name;
+        fstat(job.source.Get(), &job.st);
+        job.target = win::TargetSlot{targetFolder, target.string(), {}};
+        job.target.entry.name = name;
+        job.target.entry.exists = lstat((target / name).c_str(), &job.target.entry.st) == 0;
+        job.bCompressed = compressed;
+        return job;
     }
 
     // Takes every result, oldest first.
@@ -62,7 +67,6 @@ struct Copy {
     ScratchFolder scratch;
     fs::path source = scratch / "source";
     fs::path target = scratch / "target";
-    std::shared_ptr<const win::FileDescriptor> sourceFolder;
     std::shared_ptr<const win::FileDescriptor> targetFolder;
 };
 
@@ -78,8 +82,9 @@ void PrintTo(const PoolShape& shape, std::ostream* out) {
 
 class WriterPoolTest : public testing::TestWithParam<PoolShape> {};
 
-// Plain and SZDD files of many sizes, a missing source and a file whose bytes the manifest
-// does not list among them: each result in its place, every other file whole.
+// Plain and SZDD files of many sizes, a read-only file in a target's place and a file whose
+// bytes the manifest does not list among them: each result in its place, every other file
+// whole.
 TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
     const PoolShape& shape = GetParam();
     Copy copy("writer-pool");
@@ -99,8 +104,7 @@ TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
         const Expected& file = expected[taken++];
         EXPECT_EQ(result.status, file.status) << file.name;
         EXPECT_EQ(result.error, file.error) << file.name;
-        // A plain file's bytes all pass the routine; an SZDD one tells them by the MiB.
-        if (file.status == WriteStatus::Written && !file.compressed) {
+        if (file.status == WriteStatus::Written) {
             EXPECT_EQ(result.bytes, std::int64_t(file.bytes.size())) << file.name;
         }
     };
@@ -115,13 +119,18 @@ TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
         if (compressed) {
             MscompressInPlace(copy.source / name);
         }
+        std::string there;  // what the target holds after the copy when it fails
+        if (i == 17) {
+            there = "kept";
+            WriteWholeFile(copy.target / name, there);
+            fs::permissions(copy.target / name, fs::perms::owner_read);
+        }
         WriteJob job = copy.Job(name, compressed);
         WriteStatus status = WriteStatus::Written;
         win::DWORD error = win::ERROR_SUCCESS;
         if (i == 17) {
-            fs::remove(copy.source / name);
             status = WriteStatus::Failed;
-            error = win::ERROR_FILE_NOT_FOUND;
+            error = win::ERROR_ACCESS_DENIED;
         } else if (i == 29) {
             job.expected = win::ExpectedContent{bytes.size(), win::HashOf("other bytes")};
             status = WriteStatus::Failed;
@@ -129,7 +138,8 @@ TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
         } else if (i % 5 == 0) {
             job.expected = win::ExpectedContent{bytes.size(), win::HashOf(bytes)};
         }
-        expected.push_back({name, bytes, status, error, compressed});
+        expected.push_back(
+            {name, status == WriteStatus::Written ? bytes : there, status, error, compressed});
         pool.Submit(std::move(job));
         // A full window gives the oldest result back before another file goes out.
         if (pool.Full()) {
@@ -146,10 +156,10 @@ TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
     EXPECT_EQ(taken, expected.size());
     for (const Expected& file : expected) {
         SCOPED_TRACE(file.name);
-        if (file.status == WriteStatus::Written) {
-            EXPECT_EQ(ReadWholeFile(copy.target / file.name), file.bytes);
-        } else {
+        if (file.bytes.empty() && file.status != WriteStatus::Written) {
             EXPECT_FALSE(fs::exists(copy.target / file.name));
+        } else {
+            EXPECT_EQ(ReadWholeFile(copy.target / file.name), file.bytes);
         }
     }
     EXPECT_EQ(pool.BytesInFlight(), 0);
