@@ -338,7 +338,11 @@ class TreeCopy {
         }
         Tell(report, EntryOutcome::Copied, win::ERROR_SUCCESS, created ? "" : "already there");
         const std::string manifestFolder = std::exchange(m_strFolder, report.path);
-        const CopyEnd end = CopyLevel(subDestination, *subTarget, level);
+        CopyEnd end = CopyLevel(subDestination, *subTarget, level);
+        // The writers open the level's files in it: they are done before it closes.
+        if (!Drain()) {
+            end = CopyEnd::Stopped;
+        }
         m_strFolder = manifestFolder;
         if (fchdir(source.Get()) != 0) {
             m_outcome.bFailed = true;
@@ -377,6 +381,20 @@ class TreeCopy {
                  m_manifest.LastProblem());
             return FileEnd::Done;
         }
+        // A file of the same name still out with the writers is named before the lookup.
+        if (m_pPool && m_pendingNames.count(PendingKey(folder.Host(), name)) != 0 && !Drain()) {
+            return FileEnd::Stopped;
+        }
+        // The one lookup of the target's name, which the copy then trusts.
+        const win::TargetEntry existing = folder.Find(name);
+        const bool ask = existing.exists && !m_outcome.bYesToAll;
+        // A file asked about by no question is opened by its writer, so that the source's
+        // opens overlap as its reads do.
+        if (m_pPool && !ask) {
+            Dispatch(folder, &source, name, win::FileDescriptor(), {}, existing, std::move(report),
+                     std::move(expected), size);
+            return FileEnd::Writing;
+        }
         // Opened now: the question shows the file as it is, and the copy reads what it showed.
         struct stat st;
         int err = 0;
@@ -391,13 +409,7 @@ class TreeCopy {
             }
             return FileEnd::Done;
         }
-        // A file of the same name still out with the writers is named before the lookup.
-        if (m_pPool && m_pendingNames.count(PendingKey(folder.Host(), name)) != 0 && !Drain()) {
-            return FileEnd::Stopped;
-        }
-        // The one lookup of the target's name, which the copy then trusts.
-        const win::TargetEntry existing = folder.Find(name);
-        if (existing.exists && !m_outcome.bYesToAll) {
+        if (ask) {
             // The question comes with every file before it written, the bar showing them.
             if (!Drain()) {
                 return FileEnd::Stopped;
@@ -416,8 +428,8 @@ class TreeCopy {
             }
         }
         if (m_pPool) {
-            Dispatch(folder, std::move(in), st, existing, std::move(report), std::move(expected),
-                     size);
+            Dispatch(folder, nullptr, name, std::move(in), st, existing, std::move(report),
+                     std::move(expected), size);
             return FileEnd::Writing;
         }
         std::optional<win::ContentCheck> check;
@@ -463,9 +475,11 @@ class TreeCopy {
 
     // Hands the file's bytes to the writers; what became of it is told when it is taken back,
     // in copy order.
-    void Dispatch(win::TargetFolder& folder, win::FileDescriptor in, const struct stat& st,
-                  const win::TargetEntry& existing, EntryReport report,
-                  std::optional<win::ExpectedContent> expected, std::int64_t size) {
+    // source and name: the file for its writer to open, when in is not open.
+    void Dispatch(win::TargetFolder& folder, const win::SourceFolder* source, const char* name,
+                  win::FileDescriptor in, const struct stat& st, const win::TargetEntry& existing,
+                  EntryReport report, std::optional<win::ExpectedContent> expected,
+                  std::int64_t size) {
         // A full window is emptied by half at one wait, not by one file at each.
         if (m_pPool->Full()) {
             ReleaseOldest(true, kWriterWindow / 2);
@@ -478,6 +492,8 @@ class TreeCopy {
         WriteJob job;
         job.source = std::move(in);
         job.st = st;
+        job.pSourceFolder = source;
+        job.strSourceName = name;
         job.target = win::SlotFor(folder, existing);
         job.bCompressed = m_options.bCompressed;
         job.expected = std::move(expected);
@@ -497,6 +513,28 @@ class TreeCopy {
     // What became of a file the writers had, told in its place.
     void Taken(const WriteResult& result, EntryReport report, std::int64_t size, bool checked,
                bool replaced) {
+        if (m_bGivenUp) {
+            return;  // after the file given up nothing is told
+        }
+        if (result.bOpenFailed) {
+            m_outcome.bFailed = true;
+            if (result.openError == EXDEV) {
+                std::fprintf(stderr,
+                             "Setup: '%s' was not copied: it is a link that leads outside the "
+                             "folder that holds SETUP.INI\n",
+                             ManifestPath(m_options.strSource, report.path).c_str());
+                TellNow(std::move(report), EntryOutcome::LinkOutside, win::ERROR_ACCESS_DENIED,
+                        "a link that leads outside the delivery");
+            } else {
+                TellNow(std::move(report), EntryOutcome::Failed, OpenError(result.openError),
+                        "cannot be read");
+            }
+            if (m_pProgress != nullptr) {
+                m_pProgress->EndFile(size);
+            }
+            return;
+        }
+        size = result.size;
         switch (result.status) {
             case WriteStatus::Written:
                 if (m_bGivenUp) {

@@ -204,6 +204,18 @@ void WriterPool::Run(Slot& slot) {
         return;
     }
     WriteJob& job = slot.job;
+    if (!job.source.IsOpen() && job.pSourceFolder != nullptr) {
+        int err = 0;
+        job.source =
+            win::FileDescriptor(job.pSourceFolder->OpenFile(job.strSourceName, job.st, err));
+        if (!job.source.IsOpen()) {
+            result.status = WriteStatus::Failed;
+            result.bOpenFailed = true;
+            result.openError = err;
+            return;
+        }
+    }
+    result.size = std::int64_t(job.st.st_size);
     std::optional<win::ContentCheck> check;
     if (job.expected) {
         check.emplace(*job.expected);

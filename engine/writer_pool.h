@@ -23,12 +23,16 @@
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/content_check.h"
 #include "platform/kernel/file_descriptor.h"
+#include "platform/kernel/source_tree.h"
 #include "platform/kernel/target_folder.h"
 #include "platform/kernel/types.h"
 
 struct WriteJob {
     win::FileDescriptor source;  // open for reading at its start, as the worker showed it
     struct stat st = {};         // its status when opened
+    // Else the file for the writer to open: the folder lives until the job is taken back.
+    const win::SourceFolder* pSourceFolder = nullptr;
+    std::string strSourceName;
     win::TargetSlot target;
     bool bCompressed = false;                      // expand an SZDD source
     std::optional<win::ExpectedContent> expected;  // the bytes the manifest lists
@@ -45,6 +49,9 @@ struct WriteResult {
     win::DWORD error = 0;      // the last error of a failed file
     std::int64_t bytes = 0;    // the bytes written (the expanded ones of an SZDD file)
     bool bWithinCopy = false;  // stopped while its bytes were read, not before or at its turn
+    bool bOpenFailed = false;  // the writer could not open the source (openError: the errno)
+    int openError = 0;
+    std::int64_t size = 0;  // the source's size when opened
 };
 
 // The writers a destination and a source are given: one where the system reports a device on

@@ -184,32 +184,38 @@ TEST(WriterPoolStop, NamesOnlyTheFilesBeforeThePointOfTheCancel) {
         for (int i = 0; i < count; ++i) {
             const std::string name = "f" + std::to_string(i);
             WriteWholeFile(copy.source / name,
-                           RandomBytes(i == 4 ? std::size_t{48} << 20 : 4096, std::uint64_t(i)));
+                           RandomBytes(i == 3 ? std::size_t{48} << 20 : 4096, std::uint64_t(i)));
             WriteWholeFile(copy.target / name, "old");
-            pool.Submit(copy.Job(name));
         }
+        // Three files written and taken back, then the large one and the rest handed out and
+        // the cancel at once: the large one cannot be whole by then.
         std::vector<WriteResult> results;
+        for (int i = 0; i < 3; ++i) {
+            pool.Submit(copy.Job("f" + std::to_string(i)));
+        }
         while (results.size() < 3) {
             if (std::optional<WriteResult> result = pool.TakeOldest(50ms)) {
                 results.push_back(*result);
             }
+        }
+        for (int i = 3; i < count; ++i) {
+            pool.Submit(copy.Job("f" + std::to_string(i)));
         }
         cancelled = win::TRUE;
         for (const WriteResult& result : Copy::TakeAll(pool)) {
             results.push_back(result);
         }
         ASSERT_EQ(results.size(), std::size_t(count));
-        bool stopped = false;
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE("f" + std::to_string(i));
             const WriteStatus status = results[std::size_t(i)].status;
-            EXPECT_NE(status, WriteStatus::Failed);
-            stopped = stopped || status == WriteStatus::Stopped;
-            EXPECT_EQ(status, stopped ? WriteStatus::Stopped : WriteStatus::Written);
+            EXPECT_EQ(status, i < 3 ? WriteStatus::Written : WriteStatus::Stopped);
             const bool replaced = ReadWholeFile(copy.target / ("f" + std::to_string(i))) != "old";
             EXPECT_EQ(replaced, status == WriteStatus::Written);
         }
-        EXPECT_TRUE(stopped) << "the cancel came after the last file";
+        // Nothing but the files: no temporary file of a file given up is left.
+        EXPECT_EQ(std::distance(fs::directory_iterator(copy.target), fs::directory_iterator()),
+                  count);
     }
 }
 
