@@ -25,6 +25,7 @@ constexpr std::int64_t kProgressStep = std::int64_t{1} << 20;
 constexpr std::chrono::milliseconds kShownWait{50};
 // About 20 microseconds of looking for the next file before a writer sleeps.
 constexpr int kLooksBeforeSleep = 2000;
+constexpr std::uint64_t kFilesToWake = 4;
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -112,9 +113,10 @@ void WriterPool::Submit(WriteJob job) {
         slot->ticket = m_nTaken + m_slots.size();
         m_slots.push_back(std::move(slot));
         m_nSubmitted.store(m_nTaken + m_slots.size(), std::memory_order_release);
-        idle = m_nIdle > 0;
+        // A writer at work takes the next file when it is done; a sleeping one is woken once a
+        // few files wait, so that the worker pays a wake-up for several, not for each.
+        idle = m_nIdle > 0 && m_nTaken + m_slots.size() - m_nStarted >= kFilesToWake;
     }
-    // A writer at work takes the next file when it is done: only a sleeping one is woken.
     if (idle) {
         m_work.notify_one();
     }
@@ -133,6 +135,10 @@ std::optional<WriteResult> WriterPool::TakeOldest(std::chrono::milliseconds wait
     }
     // A large file's progress ends the wait too, so that the bar follows it. A look without a
     // wait makes no call; a wait for a batch wakes the caller once, not once a file.
+    // Before the caller waits, every file handed out has a writer.
+    if (wait.count() > 0 && m_nIdle > 0 && m_nStarted < m_nTaken + m_slots.size()) {
+        m_work.notify_all();
+    }
     if (wait.count() > 0 && m_nDoneUpTo == m_nTaken) {
         m_nAwaited = m_nTaken + std::clamp<std::size_t>(batch, 1, m_slots.size()) - 1;
         m_bWorkerWaits = true;
