@@ -6,6 +6,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// The C library of the shipped build (2.31) names no openat2; the kernel's headers do.
+#ifndef SYS_openat2
+#define SYS_openat2 __NR_openat2
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -66,6 +71,24 @@ void Describe(const SourceRoot& root, const std::string& relative, SourceEntry& 
     entry.dangling = !entry.outside;
 }
 
+// The path of the open folder below root, or nullopt when it does not lie below it: by the
+// kernel's names for both, else (no /proc) by climbing from the folder to root.
+std::optional<std::string> PlaceBelow(const SourceRoot& root, int folder) {
+    const std::string real = RealPathOf(folder);
+    const std::string& base = root.Real();
+    if (!real.empty() && !base.empty()) {
+        if (real == base) {
+            return std::string();
+        }
+        if (real.size() > base.size() && real.compare(0, base.size(), base) == 0 &&
+            (base == "/" || real[base.size()] == '/')) {
+            return real.substr(base == "/" ? 1 : base.size() + 1);
+        }
+        return std::nullopt;
+    }
+    return detail::PlaceBelowByClimbing(root, folder);
+}
+
 DWORD ListingError(int err) {
     return err == EIO ? ERROR_READ_FAULT : ErrorFromErrno(err);
 }
@@ -98,21 +121,15 @@ std::optional<SourceFolder> SourceFolder::Open(std::shared_ptr<const SourceRoot>
         return std::nullopt;
     }
     // Held first, then placed: whatever the path led through, the folder held is the one judged.
-    const std::string real = RealPathOf(fd->Get());
-    const std::string& base = root->Real();
-    if (real == base) {
-        folder.m_strRelative.clear();
-    } else if (!base.empty() && real.size() > base.size() &&
-               real.compare(0, base.size(), base) == 0 &&
-               (base == "/" || real[base.size()] == '/')) {
-        folder.m_strRelative = real.substr(base == "/" ? 1 : base.size() + 1);
-    } else {
+    const std::optional<std::string> relative = PlaceBelow(*root, fd->Get());
+    if (!relative) {
         if (outside != nullptr) {
             *outside = true;
         }
         error = ERROR_ACCESS_DENIED;
         return std::nullopt;
     }
+    folder.m_strRelative = *relative;
     // The folders above it, up to the file system's root, on the way it is reached.
     folder.m_ancestors.emplace_back(folder.m_st.st_dev, folder.m_st.st_ino);
     FileDescriptor up;
@@ -257,6 +274,48 @@ int SourceFolder::StatEntry(const std::string& name, struct stat& st) const {
 }
 
 namespace detail {
+
+std::optional<std::string> PlaceBelowByClimbing(const SourceRoot& root, int folder) {
+    struct stat top;
+    if (fstat(root.Get(), &top) != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    FileDescriptor current(dup(folder));
+    for (int level = 0; current.IsOpen() && level < 4096; ++level) {
+        struct stat here;
+        if (fstat(current.Get(), &here) != 0) {
+            return std::nullopt;
+        }
+        if (here.st_dev == top.st_dev && here.st_ino == top.st_ino) {
+            std::string path;
+            for (auto name = names.rbegin(); name != names.rend(); ++name) {
+                path += (path.empty() ? "" : "/") + *name;
+            }
+            return path;
+        }
+        FileDescriptor parent(openat(current.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat above;
+        std::vector<std::string> entries;
+        if (!parent.IsOpen() || fstat(parent.Get(), &above) != 0 ||
+            (above.st_dev == here.st_dev && above.st_ino == here.st_ino) ||
+            detail::ReadFolderNames(parent.Get(), entries) != 0) {
+            return std::nullopt;  // the file system's root reached, or no way up
+        }
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const std::string& n) {
+            struct stat st;
+            return n != "." && n != ".." &&
+                   fstatat(parent.Get(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   st.st_dev == here.st_dev && st.st_ino == here.st_ino;
+        });
+        if (found == entries.end()) {
+            return std::nullopt;
+        }
+        names.push_back(*found);
+        current = std::move(parent);
+    }
+    return std::nullopt;
+}
 
 int OpenBeneath(const SourceRoot& root, const std::string& relative, int flags, int& err) {
     // Kernels before 5.6 lack openat2; the lookups by components then serve.

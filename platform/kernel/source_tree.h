@@ -95,6 +95,11 @@ int OpenBeneath(const SourceRoot& root, const std::string& relative, int flags, 
 int OpenBeneathByComponents(const SourceRoot& root, const std::string& relative, int flags,
                             int& err);
 
+// The path of the open folder below root ("" for root itself), found by climbing from it to
+// root, each step's name among its parent's entries; nullopt when it does not lie below root.
+// The stand-in for the kernel's names of both where /proc is missing.
+std::optional<std::string> PlaceBelowByClimbing(const SourceRoot& root, int folder);
+
 // Every name of the open folder ("." and ".." too), read from its start, with its kind as the
 // folder tells it (DT_REG, DT_DIR, DT_LNK, ...; DT_UNKNOWN where it does not) when kinds is
 // given. 0, else the errno of the call that failed, also of a read that failed after some names.

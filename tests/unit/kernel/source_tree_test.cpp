@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,33 @@ TEST_F(SourceTreeTest, EntriesSwappedForLinksOutsideAfterTheListingAreRefused) {
     Link(Root("private"), "delivery/elsewhere");
     EXPECT_FALSE(win::SourceFolder::Open(m_root, Root("delivery/elsewhere"), error, &outside));
     EXPECT_TRUE(outside);
+}
+
+// Where /proc is missing, a folder is placed below the delivery by climbing from it: the same
+// answer as the kernel's names give.
+TEST_F(SourceTreeTest, AFolderIsPlacedBelowTheDeliveryAlsoWithoutTheKernelsNames) {
+    Link(Root("private"), "delivery/Code/away");
+    const struct {
+        const char* folder;
+        std::optional<std::string> placed;
+    } cases[] = {{"delivery", ""},
+                 {"delivery/Code", "Code"},
+                 {"delivery/Code/sub", "Code/sub"},
+                 {"private", std::nullopt},
+                 {"delivery/Code/away", std::nullopt}};
+    for (const auto& c : cases) {
+        const win::FileDescriptor folder(
+            open(Root(c.folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder.IsOpen()) << c.folder;
+        EXPECT_EQ(win::detail::PlaceBelowByClimbing(*m_root, folder.Get()), c.placed) << c.folder;
+        win::DWORD error = 0;
+        const std::optional<win::SourceFolder> opened =
+            win::SourceFolder::Open(m_root, Root(c.folder), error);
+        EXPECT_EQ(opened.has_value(), c.placed.has_value()) << c.folder;
+        if (opened) {
+            EXPECT_EQ(opened->Relative(), *c.placed) << c.folder;
+        }
+    }
 }
 
 }  // namespace
