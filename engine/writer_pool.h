@@ -2,8 +2,9 @@
 // The writers of the copy's file bytes: a few threads that copy or expand the files the worker
 // hands them, each into an unnamed file of its target's folder, and name them in the order they
 // were handed out, so that what a stopped copy leaves written is always the files before some
-// point of the copy order. The worker keeps every decision and every message; it takes the
-// results back one by one in the same order. At most a window of files is out at a time, so
+// point of the copy order. A writer opens a file the worker did not open itself. The worker
+// keeps every decision and every message; it takes the results back one by one in the same
+// order. At most a window of files is out at a time, so
 // memory stays bounded whatever the tree.
 #include <sys/stat.h>
 
@@ -54,9 +55,9 @@ struct WriteResult {
     std::int64_t size = 0;  // the source's size when opened
 };
 
-// The writers a destination and a source are given: one where the system reports a device on
-// which parallel writes or reads only seek (a rotating disk, an optical disc, FAT, a FUSE file
-// system on a block device), else min(4, cores).
+// The writers a destination and a source are given, from the file systems statfs reports: one
+// into FAT or through FUSE (a driver that writes one file at a time) or from an ISO 9660 or
+// UDF disc (a drive that seeks between files read side by side), else min(4, cores).
 int WritersFor(const std::string& hostDestination, const std::string& hostSource);
 
 class WriterPool {

@@ -2,16 +2,20 @@
 // the order the files were handed out, a failed or refused file told in its place, and a stop
 // that leaves named only the files before some point of that order.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/writer_pool.h"
@@ -96,7 +100,6 @@ TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
         std::string bytes;  // what the target must hold
         WriteStatus status;
         win::DWORD error;
-        bool compressed;
     };
     std::vector<Expected> expected;
     std::size_t taken = 0;
@@ -138,8 +141,7 @@ TEST_P(WriterPoolTest, WritesEveryFileAndTellsEachInOrder) {
         } else if (i % 5 == 0) {
             job.expected = win::ExpectedContent{bytes.size(), win::HashOf(bytes)};
         }
-        expected.push_back(
-            {name, status == WriteStatus::Written ? bytes : there, status, error, compressed});
+        expected.push_back({name, status == WriteStatus::Written ? bytes : there, status, error});
         pool.Submit(std::move(job));
         // A full window gives the oldest result back before another file goes out.
         if (pool.Full()) {
@@ -250,6 +252,31 @@ TEST(WriterPoolStop, StoppedOrDestroyedPoolNamesNothingMore) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_FALSE(fs::exists(copy.target / ("f" + std::to_string(i))));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder on a local disk gets a writer a core, four at most; one on FAT through FUSE, whose
+// driver writes one file at a time, gets one.
+TEST(WritersFor, OneIntoFatThroughFuseElseOneACoreUpToFour) {
+    ScratchFolder scratch("writers-for");
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(WritersFor(scratch.Path().string(), scratch.Path().string()),
+              int(std::min(cores, 4u)));
+    const fs::path image = scratch / "stick.img";
+    const fs::path stick = scratch / "stick";
+    fs::create_directories(stick);
+    const std::string mount = "truncate -s 16M '" + image.string() + "' && mkfs.fat '" +
+                              image.string() + "' >/dev/null 2>&1 && fusefat -o rw+ '" +
+                              image.string() + "' '" + stick.string() + "' >/dev/null 2>&1";
+    if (std::system(mount.c_str()) != 0) {
+        GTEST_SKIP() << "no fusefat mount here (needs dosfstools, fusefat and /dev/fuse)";
+    }
+    const int writers = WritersFor(stick.string(), scratch.Path().string());
+    umount2(stick.c_str(), MNT_DETACH);
+    EXPECT_EQ(writers, 1);
 }
 
 }  // namespace
