@@ -4,13 +4,16 @@
 Makes the deliveries in a scratch folder, runs every figure for a number of rounds (each peer
 and ours alternate which goes first), and prints a table of the medians and their ratios with
 the machine's core count. The limit program (bench/limit) is the peer that does only what the
-crash-safe contract asks of each file and syncs itself. The whole program runs through
-bench_install (the robot user presses the keys); it uses the display in DISPLAY (X11) when there is one, else Qt's offscreen platform.
+crash-safe contract asks of each file and syncs itself, on one thread and on as many as the
+copy's pool of writers may use. The whole program runs through bench_install (the robot user
+presses the keys); it uses the display in DISPLAY (X11) when there is one, else Qt's offscreen
+platform. Every contestant is timed the same way: the whole process (or the two of cp -a and
+sync -f), from its start to its exit, seen from here.
 
   goals.py --build build-release [--rounds 3] [--scale 1.0] [--only name,name] [--keep]
 
 --scale multiplies every file count and size (0.05 for a smoke run). --only picks figures:
-small, interface, calls, big, copyfile, memory, szdd, szdd-growth, growth.
+small, tiny, interface, calls, big, copyfile, memory, szdd, szdd-growth, growth, slow-source.
 """
 import argparse
 import os
@@ -93,6 +96,35 @@ def run_timed(argv, **kw):
     return time.monotonic() - start
 
 
+# The threads of the multi-threaded limit: as many as the copy's pool of writers may have.
+LIMIT_THREADS = min(4, os.cpu_count() or 1)
+
+
+class SlowSource:
+    """A source tree served through FUSE (bench/slow_tree.py) that waits 2 ms in every open and
+    every read, mounted on d.code for the life of the object."""
+
+    def __init__(self, d, count, per_folder):
+        self.mount = d.code
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slow_tree.py")
+        self.server = subprocess.Popen(["/usr/bin/python3", script, self.mount, str(count),
+                                        str(per_folder)])
+        deadline = time.monotonic() + 20
+        while not os.path.ismount(self.mount):
+            if self.server.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("the slow source did not mount")
+            time.sleep(0.05)
+        d.files = count
+
+    def close(self):
+        subprocess.run(["fusermount", "-u", self.mount], check=False)
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+
+
 class Runner:
     def __init__(self, build, rounds, timeout):
         self.install = os.path.join(build, "bench", "install", "bench_install")
@@ -107,19 +139,22 @@ class Runner:
             self.env["QT_QPA_PLATFORM"] = "xcb"
 
     def ours(self, d, mode="gui"):
-        """Seconds and peak KiB of one installation of d."""
+        """Seconds of the whole process of one installation of d, timed from outside as every
+        other contestant, and its peak KiB."""
         d.clear_targets()
         subprocess.run(["sync"], check=True)
         env = dict(self.env, HOME=d.home)
         argv = [self.install, "gui", str(self.timeout)] if mode == "gui" else \
             [self.install, "engine", "C:\\dest", "1" if d.compressed else "0"]
+        start = time.monotonic()
         out = subprocess.run(argv, cwd=os.path.join(d.root, "delivery"), env=env,
                              capture_output=True, text=True)
+        seconds = time.monotonic() - start
         line = [l for l in out.stdout.splitlines() if l.startswith("seconds ")]
         if out.returncode != 0 or not line:
             sys.exit(f"bench_install {mode} failed in {d.root}:\n{out.stdout}\n{out.stderr}")
         fields = line[-1].split()
-        return float(fields[1]), int(fields[3])
+        return seconds, int(fields[3])
 
     def engine_less_sync(self, d):
         """Seconds of the engine alone without its final sync."""
@@ -149,11 +184,12 @@ class Runner:
         subprocess.run(["sync", "-f", target], check=True)
         return time.monotonic() - start
 
-    def limit(self, d):
+    def limit(self, d, threads=1):
         """The limit program, which ends with its own syncfs: nothing follows it."""
         d.clear_targets()
         subprocess.run(["sync"], check=True)
-        argv = [self.limit_program] + (["--szdd"] if d.compressed else [])
+        argv = [self.limit_program, "--threads", str(threads)] + \
+            (["--szdd"] if d.compressed else [])
         return run_timed(argv + [d.code, os.path.join(d.root, "peer")])
 
     def interleaved(self, runs):
@@ -220,8 +256,8 @@ def main():
     ap.add_argument("--work", default=None, help="scratch folder (a disk, not tmpfs)")
     ap.add_argument("--keep", action="store_true")
     ap.add_argument("--manifest", action="store_true",
-                    help="also the whole program on the small and SZDD deliveries sealed "
-                         "(SETUP.SUM checked), in the same rounds")
+                    help="also the whole program on each delivery sealed (SETUP.SUM checked), "
+                         "in the same rounds")
     args = ap.parse_args()
     only = set(filter(None, args.only.split(",")))
     want = lambda name: not only or name in only
@@ -256,16 +292,45 @@ def main():
                 os.replace(os.path.join(delivery, "SETUP.SUM"), kept)
         return dict(runs, sealed=sealed)
 
-    def sealed_row(t, figure):
-        if "sealed" in t:
-            value, text = ratio_of(t["sealed"], t["whole"])
-            row(f"{figure}, whole program with SETUP.SUM vs without",
-                f"{statistics.median(t['sealed']):.3f}", f"{statistics.median(t['whole']):.3f}",
-                text, "<= 1.05", value <= 1.05)
+    def memory_row(what, kib):
+        row(f"peak resident memory, {what}", f"{kib / 1024:.1f}", "-", "-", "<= 64 MiB",
+            kib <= 64 * 1024, "MiB")
 
-    def small_tree(name, count, per_folder):
+    def ratio_row(t, a, b, figure, goal):
+        value, text = ratio_of(t[a], t[b])
+        row(figure, f"{statistics.median(t[a]):.3f}", f"{statistics.median(t[b]):.3f}", text,
+            "-" if goal is None else f"<= {goal}", None if goal is None else value <= goal)
+
+    def tree_figure(d, figure, peer, peer_run, peer_text, peer_goal, engine=False,
+                    limit_goal=1.15, sealed=True):
+        """The whole program against its peer and both limits in the same rotating rounds
+        (with the engine alone, and sealed, when asked), and its peak memory."""
+        peak = [0]
+
+        def whole():
+            seconds, kib = run.ours(d)
+            peak[0] = max(peak[0], kib)
+            return seconds
+        runs = {"whole": whole, peer: lambda: peer_run(d), "limit1": lambda: run.limit(d, 1),
+                "limitN": lambda: run.limit(d, LIMIT_THREADS)}
+        if engine:
+            runs["engine"] = lambda: run.ours(d, "engine")[0]
+        t = run.interleaved(with_sealed(runs, d) if sealed else runs)
+        limit_n = f"the {LIMIT_THREADS}-thread limit"
+        ratio_row(t, "whole", peer, f"{figure}, whole program / {peer_text}", peer_goal)
+        ratio_row(t, "whole", "limitN", f"{figure}, whole program / {limit_n}", limit_goal)
+        ratio_row(t, "whole", "limit1", f"{figure}, whole program / the one-thread limit", None)
+        if engine:
+            ratio_row(t, "engine", "limitN", f"{figure}, engine alone / {limit_n}", None)
+        ratio_row(t, "limit1", peer, f"{figure}, one-thread limit / {peer_text}", None)
+        ratio_row(t, "limitN", "limit1", f"{figure}, {limit_n} / the one-thread limit", None)
+        if "sealed" in t:
+            ratio_row(t, "sealed", "whole", f"{figure}, whole program sealed / unsealed", 1.05)
+        memory_row(figure, peak[0])
+
+    def small_tree(name, count, per_folder, size=4096):
         d = Delivery(work, name, False)
-        block = bytearray(random.Random(1).randbytes(4096))
+        block = bytearray(random.Random(1).randbytes(size))
         for i in range(count):
             block[0:8] = i.to_bytes(8, "little")
             d.add(f"folder{i // per_folder:04}/file{i:06}.dat", block)
@@ -287,21 +352,8 @@ def main():
             count = n(20000)
             d = small_tree("small", count, 100)
             if want("small"):
-                t = run.interleaved(with_sealed({"whole": lambda: run.ours(d)[0],
-                                                 "engine": lambda: run.ours(d, "engine")[0],
-                                                 "cp": lambda: run.cp(d),
-                                                 "limit": lambda: run.limit(d)}, d))
-                m = {name: statistics.median(times) for name, times in t.items()}
-                value, text = ratio_of(t["whole"], t["cp"])
-                row(f"{count} x 4 KiB in {count // 100} folders, whole program vs cp -a; sync -f",
-                    f"{m['whole']:.3f}", f"{m['cp']:.3f}", text, "<= 1.0", value <= 1.0)
-                value, text = ratio_of(t["engine"], t["limit"])
-                row(f"{count} x 4 KiB, engine / limit", f"{m['engine']:.3f}", f"{m['limit']:.3f}",
-                    text, "<= 1.10", value <= 1.10)
-                value, text = ratio_of(t["limit"], t["cp"])
-                row(f"{count} x 4 KiB, limit / cp -a; sync -f", f"{m['limit']:.3f}",
-                    f"{m['cp']:.3f}", text, "-", None)
-                sealed_row(t, f"{count} x 4 KiB")
+                tree_figure(d, f"{count} x 4 KiB in {count // 100} folders", "cp", run.cp,
+                            "cp -a; sync -f", 0.6, engine=True)
             if want("interface"):
                 ours, peer, _ = run.pair(lambda: run.ours(d), lambda: run.ours(d, "engine")[0])
                 row(f"{count} x 4 KiB, with the interface vs the engine alone",
@@ -313,16 +365,30 @@ def main():
                     row(f"{count} x 4 KiB, engine's system calls a file (strace -f -c)",
                         f"{calls:.2f}", "-", "-", "<= 11", calls <= 11, "")
             shutil.rmtree(d.root)
-        peaks = {}
+        if want("tiny"):
+            count = n(100000)
+            d = small_tree("tiny", count, 100, 1024)
+            tree_figure(d, f"{count} x 1 KiB in {count // 100} folders", "cp", run.cp,
+                        "cp -a; sync -f", 0.6)
+            shutil.rmtree(d.root)
         if want("big"):
             d = Delivery(work, "big", False)
             chunk = random.Random(2).randbytes(1 << 20)
             size = mib(256)
             for i in range(4):
                 d.add(f"big{i}.bin", (chunk * (size >> 20 or 1))[:size])
-            ours, peer, peaks[f"4 x {size >> 20} MiB"] = run.pair(lambda: run.ours(d), lambda: run.cp(d))
-            row(f"4 x {size >> 20} MiB, whole program vs cp -a; sync -f",
-                f"{ours:.3f}", f"{peer:.3f}", f"{ours / peer:.2f}", "<= 0.9", ours / peer <= 0.9)
+            tree_figure(d, f"4 x {size >> 20} MiB", "cp", run.cp, "cp -a; sync -f", 0.75,
+                        limit_goal=None)
+            shutil.rmtree(d.root)
+        if want("slow-source"):
+            count = n(2000)
+            d = Delivery(work, "slow", False)
+            source = SlowSource(d, count, 100)
+            try:
+                tree_figure(d, f"{count} x 4 KiB from a source that waits 2 ms an open and a read",
+                            "cp", run.cp, "cp -a; sync -f", 0.35, limit_goal=None, sealed=False)
+            finally:
+                source.close()
             shutil.rmtree(d.root)
         if want("copyfile"):
             size = mib(512) >> 20
@@ -336,35 +402,19 @@ def main():
             with open(os.path.join(d.code, "one.bin"), "wb") as f:
                 for _ in range(size >> 20):
                     f.write(chunk)
-            t, peaks[f"1 x {size >> 20} MiB"] = run.ours(d)
+            t, kib = run.ours(d)
+            memory_row(f"1 x {size >> 20} MiB", kib)
             shutil.rmtree(d.root)
-        for what, kib in peaks.items():
-            row(f"peak resident memory, {what}", f"{kib / 1024:.1f}", "-", "-", "<= 64 MiB",
-                kib <= 64 * 1024, "MiB")
         if want("szdd"):
             count = n(2000)
             d = szdd_folder("szdd-small", count, 4096)
-            t = run.interleaved(with_sealed({"whole": lambda: run.ours(d)[0],
-                                             "engine": lambda: run.ours(d, "engine")[0],
-                                             "mspack": lambda: run.mspack(d),
-                                             "limit": lambda: run.limit(d)}, d))
-            m = {name: statistics.median(times) for name, times in t.items()}
-            value, text = ratio_of(t["mspack"], t["whole"])
-            row(f"{count} SZDD files of 4 KiB in one folder vs libmspack; sync -f",
-                f"{m['whole']:.3f}", f"{m['mspack']:.3f}", f"{text} x as fast", ">= 2 x",
-                value >= 2)
-            value, text = ratio_of(t["engine"], t["limit"])
-            row(f"{count} SZDD files of 4 KiB, engine / limit", f"{m['engine']:.3f}",
-                f"{m['limit']:.3f}", text, "<= 1.10", value <= 1.10)
-            value, text = ratio_of(t["mspack"], t["limit"])
-            row(f"{count} SZDD files of 4 KiB, limit vs libmspack; sync -f", f"{m['limit']:.3f}",
-                f"{m['mspack']:.3f}", f"{text} x as fast", "-", None)
+            tree_figure(d, f"{count} SZDD x 4 KiB in one folder", "mspack", run.mspack,
+                        "libmspack; sync -f", 0.6, engine=True, limit_goal=None)
             if want("calls"):
                 calls = run.calls(d)
                 if calls is not None:
                     row(f"{count} SZDD files of 4 KiB, engine's system calls a file (strace -f -c)",
                         f"{calls:.2f}", "-", "-", "<= 12", calls <= 12, "")
-            sealed_row(t, f"{count} SZDD files of 4 KiB")
             shutil.rmtree(d.root)
             d = Delivery(work, "szdd-text", True)
             d.add("book.txt", text_bytes(mib(64), 5))

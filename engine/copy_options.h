@@ -27,6 +27,9 @@ struct CopyOptions {
     std::shared_ptr<const win::SourceRoot> pDelivery = nullptr;
     // The destination, opened once by the caller; null: the copy opens strDest itself.
     win::TargetFolder* pDestination = nullptr;
+    // The threads that write the files' bytes: 0 as the destination and the source allow
+    // (WritersFor), a negative number none (every file written on the worker).
+    int nWriters = 0;
 };
 
 struct CopyOutcome {

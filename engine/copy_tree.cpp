@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "core/source_walk.h"
@@ -17,6 +21,7 @@
 #include "engine/copy_progress.h"
 #include "engine/manifest_check.h"
 #include "engine/overwrite_question.h"
+#include "engine/writer_pool.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/expanded_size.h"
 #include "platform/kernel/file_descriptor.h"
@@ -73,6 +78,24 @@ DestinationId DestinationOf(const CopyOptions& options) {
     return DestinationId(options.strDest);
 }
 
+// The most files out with the writers at a time: enough to keep four of them busy behind a
+// large file, few enough that what waits stays small.
+constexpr std::size_t kWriterWindow = 64;
+
+// The key under which a file out with the writers is known until it is taken back: its folder
+// and its name without regard to ASCII case; every name beyond ASCII shares one key a folder,
+// so that a lookup without regard to case never misses a file not yet named.
+std::string PendingKey(const std::string& folder, const std::string& name) {
+    std::string key = folder + '/';
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return folder + "/\x80";
+        }
+        key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return key;
+}
+
 // One run of the copy: its policy, whom it tells, and what it has come to so far.
 class TreeCopy {
   public:
@@ -119,7 +142,23 @@ class TreeCopy {
                  "cannot be listed");
             return m_outcome;
         }
+        const int writers =
+            m_options.nWriters != 0 ? m_options.nWriters : WritersFor(target->Host(), ".");
+        if (writers > 0) {
+            m_pPool = std::make_unique<WriterPool>(writers, kWriterWindow, m_options.bCancelled);
+        }
         m_outcome.bStopped = CopyLevel(m_options.strDest, *target, level) == CopyEnd::Stopped;
+        if (m_pPool) {
+            // The final sync comes after the writers. A cancel's flag gives up what is still
+            // out; the files handed out before its event are finished, as the file at hand is.
+            const bool givenUp = !Drain();
+            m_pPool.reset();
+            if (givenUp && !m_outcome.bStopped) {
+                // The poll after the entry given up, which consumes the event.
+                win::WaitForSingleObject(m_options.evCancel, 0);
+            }
+            m_outcome.bStopped = m_outcome.bStopped || givenUp;
+        }
         if (!m_outcome.bStopped) {
             for (const std::string& path : m_manifest.Missing()) {
                 Fail(MakeReport(path, "", false), EntryOutcome::Failed, win::ERROR_FILE_NOT_FOUND,
@@ -141,12 +180,23 @@ class TreeCopy {
         return MakeReport(path, target, true);
     }
 
-    void Tell(EntryReport report, EntryOutcome outcome, win::DWORD error = win::ERROR_SUCCESS,
-              std::string detail = {}) {
+    void TellNow(EntryReport report, EntryOutcome outcome, win::DWORD error = win::ERROR_SUCCESS,
+                 std::string detail = {}) {
         report.outcome = outcome;
         report.error = error;
         report.detail = std::move(detail);
         m_observer.EntryDone(report);
+    }
+
+    // Told in copy order: after every file handed out before the entry.
+    void Tell(EntryReport report, EntryOutcome outcome, win::DWORD error = win::ERROR_SUCCESS,
+              std::string detail = {}) {
+        Later([this, report = std::move(report), outcome, error,
+               detail = std::move(detail)]() mutable {
+            if (!m_bGivenUp) {
+                TellNow(std::move(report), outcome, error, std::move(detail));
+            }
+        });
     }
 
     void Fail(EntryReport report, EntryOutcome outcome, win::DWORD error, std::string detail) {
@@ -154,8 +204,10 @@ class TreeCopy {
         Tell(std::move(report), outcome, error, std::move(detail));
     }
 
-    // A link leading out of the delivery is named where the described messages have no place.
+    // A link leading out of the delivery is named where the described messages have no place,
+    // after the files before it.
     void RefuseOutside(EntryReport report) {
+        Drain();
         std::fprintf(stderr,
                      "Setup: '%s' was not copied: it is a link that leads outside the folder "
                      "that holds SETUP.INI\n",
@@ -195,11 +247,17 @@ class TreeCopy {
                     break;
                 case WalkStep::File: {
                     std::int64_t size = win::FileSizeOf(entry.data);
-                    if (CopyOneFile(target, level.Folder(), name, std::move(report), size) ==
-                        CopyEnd::Stopped) {
-                        fileStopped = true;
-                    } else if (m_pProgress != nullptr) {
-                        m_pProgress->EndFile(size);
+                    switch (CopyOneFile(target, level.Folder(), name, std::move(report), size)) {
+                        case FileEnd::Stopped:
+                            fileStopped = true;
+                            break;
+                        case FileEnd::Done:
+                            if (m_pProgress != nullptr) {
+                                Later([this, size] { m_pProgress->EndFile(size); });
+                            }
+                            break;
+                        case FileEnd::Writing:
+                            break;
                     }
                     break;
                 }
@@ -207,7 +265,7 @@ class TreeCopy {
             // The flag that stopped a file is set just after the event, which this poll then
             // consumes; the stop holds even if it finds nothing.
             if (win::WaitForSingleObject(m_options.evCancel, 0) == win::WAIT_OBJECT_0 ||
-                fileStopped) {
+                fileStopped || m_bGivenUp) {
                 return CopyEnd::Stopped;
             }
         }
@@ -216,6 +274,11 @@ class TreeCopy {
 
     CopyEnd CopySubfolder(win::TargetFolder& target, const win::SourceFolder& source,
                           const char* name, EntryReport report) {
+        // A folder is made only once the files before it are written, so that a cancel leaves
+        // nothing after the file at hand.
+        if (!Drain()) {
+            return CopyEnd::Stopped;
+        }
         win::DWORD error = win::ERROR_SUCCESS;
         bool outside = false;
         std::optional<win::SourceFolder> sub = source.OpenSub(name, error, &outside);
@@ -277,7 +340,11 @@ class TreeCopy {
         }
         Tell(report, EntryOutcome::Copied, win::ERROR_SUCCESS, created ? "" : "already there");
         const std::string manifestFolder = std::exchange(m_strFolder, report.path);
-        const CopyEnd end = CopyLevel(subDestination, *subTarget, level);
+        CopyEnd end = CopyLevel(subDestination, *subTarget, level);
+        // The writers open the level's files in it: they are done before it closes.
+        if (!Drain()) {
+            end = CopyEnd::Stopped;
+        }
         m_strFolder = manifestFolder;
         if (fchdir(source.Get()) != 0) {
             m_outcome.bFailed = true;
@@ -286,28 +353,54 @@ class TreeCopy {
         return end;
     }
 
-    // Stopped: a cancel stopped the copy within the file, whose target is left as it was.
+    // How one file's turn ended: done with on the worker, handed to the writers, or stopped
+    // by a cancel within its copy, its target left as it was.
+    enum class FileEnd { Done, Writing, Stopped };
+
     // size: the file's bytes for the bar, as it was opened.
-    CopyEnd CopyOneFile(win::TargetFolder& folder, const win::SourceFolder& source,
+    FileEnd CopyOneFile(win::TargetFolder& folder, const win::SourceFolder& source,
                         const char* name, EntryReport report, std::int64_t& size) {
-        m_observer.ShowFile(name, report.target);
+        // Shown once the files before it are written, so that the label names the file at hand.
+        Later([this, label = std::string(name), target = report.target] {
+            if (!m_bGivenUp) {
+                m_observer.ShowFile(label, target);
+            }
+        });
 
         if (!FitsInAPath(report.target)) {
             Fail(std::move(report), EntryOutcome::Failed, win::ERROR_FILENAME_EXCED_RANGE,
                  "the target path is too long");
-            return CopyEnd::Finished;
+            return FileEnd::Done;
         }
-        // A file the manifest does not vouch for is not asked about: it is never written.
+        // A file the manifest does not vouch for is not asked about: it is never written. Its
+        // line on standard error follows those of the files before it.
+        if (!m_manifest.Vouches(report.path) && !Drain()) {
+            return FileEnd::Stopped;
+        }
         std::optional<win::ExpectedContent> expected;
         if (!m_manifest.Admit(report.path, expected)) {
             Fail(std::move(report), EntryOutcome::Refused, win::ERROR_SUCCESS,
                  m_manifest.LastProblem());
-            return CopyEnd::Finished;
+            return FileEnd::Done;
+        }
+        // A file of the same name still out with the writers is named before the lookup.
+        if (m_pPool && m_pendingNames.count(PendingKey(folder.Host(), name)) != 0 && !Drain()) {
+            return FileEnd::Stopped;
+        }
+        // The one lookup of the target's name, which the copy then trusts.
+        const win::TargetEntry existing = folder.Find(name);
+        const bool ask = existing.exists && !m_outcome.bYesToAll;
+        // A file asked about by no question is opened by its writer, so that the source's
+        // opens overlap as its reads do.
+        if (m_pPool && !ask) {
+            Dispatch(folder, &source, name, win::FileDescriptor(), {}, existing, std::move(report),
+                     std::move(expected), size);
+            return FileEnd::Writing;
         }
         // Opened now: the question shows the file as it is, and the copy reads what it showed.
         struct stat st;
         int err = 0;
-        const win::FileDescriptor in(source.OpenFile(name, st, err));
+        win::FileDescriptor in(source.OpenFile(name, st, err));
         if (in.IsOpen()) {
             size = std::int64_t(st.st_size);
         } else {
@@ -316,11 +409,13 @@ class TreeCopy {
             } else {
                 Fail(std::move(report), EntryOutcome::Failed, OpenError(err), "cannot be read");
             }
-            return CopyEnd::Finished;
+            return FileEnd::Done;
         }
-        // The one lookup of the target's name, which the copy then trusts.
-        const win::TargetEntry existing = folder.Find(name);
-        if (existing.exists && !m_outcome.bYesToAll) {
+        if (ask) {
+            // The question comes with every file before it written, the bar showing them.
+            if (!Drain()) {
+                return FileEnd::Stopped;
+            }
             const DialogResult answer = AskBeforeReplacing(folder, existing, in.Get(), name);
             if (answer != DialogResult::Ok) {
                 // Only a given OK replaces a file; a question that could not be shown is no
@@ -331,8 +426,13 @@ class TreeCopy {
                 } else {
                     Tell(std::move(report), EntryOutcome::Kept);
                 }
-                return CopyEnd::Finished;
+                return FileEnd::Done;
             }
+        }
+        if (m_pPool) {
+            Dispatch(folder, nullptr, name, std::move(in), st, existing, std::move(report),
+                     std::move(expected), size);
+            return FileEnd::Writing;
         }
         std::optional<win::ContentCheck> check;
         if (expected) {
@@ -358,22 +458,176 @@ class TreeCopy {
             report.bytes = written;
             Tell(std::move(report),
                  existing.exists ? EntryOutcome::Replaced : EntryOutcome::Copied);
-            return CopyEnd::Finished;
+            return FileEnd::Done;
         }
         // A file given up on a cancel is no failed copy.
         if (progress.bStopped) {
             Tell(std::move(report), EntryOutcome::GivenUp, error);
-            return CopyEnd::Stopped;
+            return FileEnd::Stopped;
         }
         if (expected && m_manifest.ReportFailed(report.path, error)) {
             Fail(std::move(report),
                  error == win::ERROR_CRC ? EntryOutcome::Refused : EntryOutcome::Failed, error,
                  m_manifest.LastProblem());
-            return CopyEnd::Finished;
+            return FileEnd::Done;
         }
         Fail(std::move(report), EntryOutcome::Failed, error, "cannot be copied");
-        return CopyEnd::Finished;
+        return FileEnd::Done;
     }
+
+    // Hands the file's bytes to the writers; what became of it is told when it is taken back,
+    // in copy order.
+    // source and name: the file for its writer to open, when in is not open.
+    void Dispatch(win::TargetFolder& folder, const win::SourceFolder* source, const char* name,
+                  win::FileDescriptor in, const struct stat& st, const win::TargetEntry& existing,
+                  EntryReport report, std::optional<win::ExpectedContent> expected,
+                  std::int64_t size) {
+        // A full window is emptied by half at one wait, not by one file at each.
+        if (m_pPool->Full()) {
+            ReleaseOldest(true, kWriterWindow / 2);
+            while (ReleaseOldest(false)) {
+            }
+        }
+        std::string key = PendingKey(folder.Host(), existing.name);
+        m_pendingNames.insert(key);
+        const bool checked = expected.has_value();
+        WriteJob job;
+        job.source = std::move(in);
+        job.st = st;
+        job.pSourceFolder = source;
+        job.strSourceName = name;
+        job.target = win::SlotFor(folder, existing);
+        job.bCompressed = m_options.bCompressed;
+        job.expected = std::move(expected);
+        m_pPool->Submit(std::move(job));
+        folder.NoteAdded(existing.name);
+        m_pending.push_back(
+            {true, [this, size, checked, replaced = existing.exists, key = std::move(key),
+                    report = std::move(report)](const WriteResult* result) mutable {
+                 Taken(*result, std::move(report), size, checked, replaced);
+                 m_pendingNames.erase(m_pendingNames.find(key));
+             }});
+        while (ReleaseOldest(false)) {
+        }
+        ShowBytesInFlight();
+    }
+
+    // What became of a file the writers had, told in its place.
+    void Taken(const WriteResult& result, EntryReport report, std::int64_t size, bool checked,
+               bool replaced) {
+        if (m_bGivenUp) {
+            return;  // after the file given up nothing is told
+        }
+        if (result.bOpenFailed) {
+            m_outcome.bFailed = true;
+            if (result.openError == EXDEV) {
+                std::fprintf(stderr,
+                             "Setup: '%s' was not copied: it is a link that leads outside the "
+                             "folder that holds SETUP.INI\n",
+                             ManifestPath(m_options.strSource, report.path).c_str());
+                TellNow(std::move(report), EntryOutcome::LinkOutside, win::ERROR_ACCESS_DENIED,
+                        "a link that leads outside the delivery");
+            } else {
+                TellNow(std::move(report), EntryOutcome::Failed, OpenError(result.openError),
+                        "cannot be read");
+            }
+            if (m_pProgress != nullptr) {
+                m_pProgress->EndFile(size);
+            }
+            return;
+        }
+        size = result.size;
+        switch (result.status) {
+            case WriteStatus::Written:
+                if (m_bGivenUp) {
+                    return;
+                }
+                report.bytes = result.bytes;
+                TellNow(std::move(report),
+                        replaced ? EntryOutcome::Replaced : EntryOutcome::Copied);
+                break;
+            case WriteStatus::Stopped:
+                // A file given up within its copy is no failed copy; the copy ends there, and
+                // nothing after it is told, as nothing after it would have been reached.
+                if (!m_bGivenUp && result.bWithinCopy) {
+                    TellNow(std::move(report), EntryOutcome::GivenUp, result.error);
+                }
+                m_bGivenUp = true;
+                return;
+            case WriteStatus::Failed:
+                if (m_bGivenUp) {
+                    return;
+                }
+                m_outcome.bFailed = true;
+                if (checked && m_manifest.ReportFailed(report.path, result.error)) {
+                    TellNow(std::move(report),
+                            result.error == win::ERROR_CRC ? EntryOutcome::Refused
+                                                           : EntryOutcome::Failed,
+                            result.error, m_manifest.LastProblem());
+                } else {
+                    TellNow(std::move(report), EntryOutcome::Failed, result.error,
+                            "cannot be copied");
+                }
+                break;
+        }
+        if (m_pProgress != nullptr) {
+            m_pProgress->EndFile(size);
+        }
+    }
+
+    // What the copy does for an entry once every file handed out before it is taken back.
+    void Later(std::function<void()> step) {
+        if (m_pending.empty()) {
+            step();
+            return;
+        }
+        m_pending.push_back({false, [step = std::move(step)](const WriteResult*) { step(); }});
+    }
+
+    // Takes back the oldest entry, waiting for its file when asked (for the oldest batch files
+    // at once); false when there is none, or its file is still out and no wait was asked.
+    bool ReleaseOldest(bool wait, std::size_t batch = 1) {
+        if (m_pending.empty()) {
+            return false;
+        }
+        std::optional<WriteResult> result;
+        if (m_pending.front().bWriting) {
+            while (
+                !(result = m_pPool->TakeOldest(std::chrono::milliseconds(wait ? 20 : 0), batch))) {
+                if (!wait) {
+                    return false;
+                }
+                ShowBytesInFlight();
+            }
+        }
+        const std::function<void(const WriteResult*)> release =
+            std::move(m_pending.front().release);
+        m_pending.pop_front();
+        release(result ? &*result : nullptr);
+        return true;
+    }
+
+    // Takes back everything handed out; false when a file was given up on a cancel.
+    bool Drain() {
+        while (ReleaseOldest(true, kWriterWindow)) {
+        }
+        ShowBytesInFlight();
+        return !m_bGivenUp;
+    }
+
+    // Nothing read after a confirmed cancel counts: a writer sees the flag only at its next
+    // piece.
+    void ShowBytesInFlight() {
+        if (m_pProgress != nullptr && m_pPool && !m_options.bCancelled) {
+            m_pProgress->Written(m_pPool->BytesInFlight());
+        }
+    }
+
+    // An entry handed out, or one that follows such an entry, until it is taken back.
+    struct Pending {
+        bool bWriting;  // its file is out with the writers
+        std::function<void(const WriteResult*)> release;
+    };
 
     // The sizes and dates as they are at the moment of asking.
     DialogResult AskBeforeReplacing(win::TargetFolder& folder, const win::TargetEntry& existing,
@@ -410,6 +664,10 @@ class TreeCopy {
     ManifestCheck m_manifest;
     std::string m_strFolder;  // the level's path below the source folder, for the manifest
     CopyOutcome m_outcome;
+    std::unique_ptr<WriterPool> m_pPool;  // none: every file is written on the worker
+    std::deque<Pending> m_pending;        // oldest first
+    std::unordered_multiset<std::string> m_pendingNames;
+    bool m_bGivenUp = false;  // a writer gave a file up on a cancel: the copy ends there
 };
 
 }  // namespace

@@ -49,6 +49,11 @@ bool ManifestCheck::Admit(const std::string& path, std::optional<win::ExpectedCo
     return true;
 }
 
+bool ManifestCheck::Vouches(const std::string& path) const {
+    return m_pManifest == nullptr ||
+           (m_pManifest->manifest && m_pManifest->manifest->Find(path) != nullptr);
+}
+
 bool ManifestCheck::ReportFailed(const std::string& path, win::DWORD error) {
     if (error == win::ERROR_CRC) {
         Tell(path, "was not installed: its bytes differ from " + std::string(kManifestName) +

@@ -25,6 +25,8 @@ class ManifestCheck {
     // The bytes a file (its path below the source folder) must hold, when it is checked; false
     // when it is refused, which is told on standard error.
     bool Admit(const std::string& path, std::optional<win::ExpectedContent>& expected);
+    // Whether Admit would take the file, without telling anything.
+    bool Vouches(const std::string& path) const;
     // A checked file whose copy failed with this last error: told when the delivery's bytes
     // are to blame (they differ from the manifest, or cannot be read or expanded whole), and
     // then true.

@@ -11,7 +11,7 @@
 #   scripts/bench.sh quick           small sizes, one round: a smoke run
 #   scripts/bench.sh goals [args]    only the goals, with bench/goals.py's arguments
 #                                    (--scale, --rounds, --only small,interface,big,memory,
-#                                    szdd,szdd-growth,growth)
+#                                    szdd,szdd-growth,growth,tiny,slow-source)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"

@@ -5,9 +5,10 @@
 //       the whole program, driven by the robot user: welcome OK, destination OK; timed from
 //       the press of OK in the destination dialog to the finished dialog (which it then
 //       closes). HOME names drive C:, as for the program.
-//   bench_install engine <destination> <0|1 compressed>
+//   bench_install engine <destination> <0|1 compressed> [writers]
 //       the engine alone, with no window: the destination path, the measure of the tree, the
-//       tree copy and the final sync, as the worker and the completion run them.
+//       tree copy and the final sync, as the worker and the completion run them; writers, when
+//       given, sets the copy's writers (0 as the system allows, -1 none: all on the worker).
 //
 // Prints one line: "seconds <wall time> peak_kib <peak resident KiB>", for the engine alone
 // followed by "sync_seconds <the final sync's part of it>". Exits non-zero when the run did not
@@ -42,6 +43,7 @@ struct Options {
     int timeoutSeconds = 600;
     std::string destination;
     bool compressed = false;
+    int writers = 0;
 };
 
 Options s_options;
@@ -110,7 +112,8 @@ TEST(BenchInstall, EngineAlone) {
                               .bCompressed = s_options.compressed,
                               .evCancel = evCancel,
                               .bCancelled = bCancelled,
-                              .pManifest = manifest ? &*manifest : nullptr};
+                              .pManifest = manifest ? &*manifest : nullptr,
+                              .nWriters = s_options.writers};
     NoScreen observer;
     CreateDestinationPath(options.strDest);
     ASSERT_TRUE(win::SetCurrentDirectory(options.strSource.c_str()));
@@ -132,7 +135,8 @@ TEST(BenchInstall, EngineAlone) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_install gui [time-out s] | engine <dest> <0|1>\n");
+        std::fprintf(stderr,
+                     "usage: bench_install gui [time-out s] | engine <dest> <0|1> [writers]\n");
         return 2;
     }
     s_options.mode = argv[1];
@@ -141,8 +145,10 @@ int main(int argc, char** argv) {
     } else if (s_options.mode == "engine" && argc > 3) {
         s_options.destination = argv[2];
         s_options.compressed = std::atoi(argv[3]) != 0;
+        s_options.writers = argc > 4 ? std::atoi(argv[4]) : 0;
     } else if (s_options.mode != "gui") {
-        std::fprintf(stderr, "usage: bench_install gui [time-out s] | engine <dest> <0|1>\n");
+        std::fprintf(stderr,
+                     "usage: bench_install gui [time-out s] | engine <dest> <0|1> [writers]\n");
         return 2;
     }
     ::testing::GTEST_FLAG(brief) = true;

@@ -1,26 +1,31 @@
-/* The limit of the crash-safe copy on one thread: copies a tree with only the calls that the
- * copy's contract asks of each file, every one relative to an open folder. Per file: the source
- * opened relative to its folder and its facts (fstat), an unnamed file (O_TMPFILE) in the
- * target's folder, one copy_file_range (or for SZDD one read, the expansion and one write),
- * futimens, fchmod, the link by descriptor to the final name, the two closes; one syncfs at
- * the end.
- *   limit [--in-place] [--szdd] [--replay call,call...] <source folder> <target folder>
- * --in-place writes each target directly (O_CREAT | O_TRUNC), the floor without the crash-safe
- * write. --replay makes the named calls before each file, on the real paths, to measure what
- * they cost: lstat-target, stat-target, stat-folder (the target's folder by path), stat-source,
- * getcwd, fstat (the target's open folder); open-by-path opens the source by its whole path in
- * place of the open relative to its folder. --szdd expands SZDD sources (mode A), each read
- * whole into memory. Exits 1 on the first failure. */
+/* The limit of the crash-safe copy: copies a tree with only the calls that the copy's contract
+ * asks of each file, every one relative to an open folder. Per file: the source opened relative
+ * to its folder and its facts (fstat), an unnamed file (O_TMPFILE) in the target's folder opened
+ * with its final mode, one copy_file_range (or for SZDD one read, the expansion and one write),
+ * futimens, the link by descriptor to the final name, the two closes; one checked syncfs at the
+ * end.
+ *   limit [--in-place] [--szdd] [--threads N] [--replay call,call...] <source> <target>
+ * --threads N copies the files on N threads while the walk makes the folders and hands them
+ * the files in walk order (1, the default, copies each file where the walk finds it).
+ * --in-place writes each target directly (O_CREAT | O_TRUNC, and fchmod for a file that was
+ * there), the floor without the crash-safe write. --replay makes the named calls before each file,
+ * on the real paths, to measure what they cost: lstat-target, stat-target, stat-folder (the
+ * target's folder by path), stat-source, getcwd, fstat (the target's open folder); open-by-path
+ * opens the source by its whole path in place of the open relative to its folder. --szdd expands
+ * SZDD sources (mode A), each read whole into memory. Exits 1 on the first failure. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <stdatomic.h>
 #include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,18 +49,29 @@ struct buffer {
     size_t size;
 };
 
-struct context {
+struct options {
     bool in_place;
     bool szdd;
+    int threads;
     enum call replay[kMaxReplay];
     int replay_count;
     bool open_by_path;
     mode_t umask;
-    bool link_by_descriptor_refused;
+};
+
+struct jobs;
+
+/* One copying thread's own state. */
+struct context {
+    const struct options* o;
+    int id;
     unsigned temp_counter;
     struct buffer in;
     struct buffer out;
+    struct jobs* queue;
 };
+
+static atomic_bool s_link_by_descriptor_refused;
 
 /* A folder of the walk: open on both sides, with its paths for the replayed calls. */
 struct folder {
@@ -227,15 +243,16 @@ static bool copy_szdd(int in, int out, off_t size, struct context* c) {
 }
 
 /* Gives the unnamed file fd the name name in folder; errno on failure. */
-static int link_descriptor(struct context* c, int fd, int folder, const char* name) {
-    if (!c->link_by_descriptor_refused) {
+static int link_descriptor(int fd, int folder, const char* name) {
+    if (!atomic_load_explicit(&s_link_by_descriptor_refused, memory_order_relaxed)) {
         if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) {
             return 0;
         }
         if (errno != ENOENT && errno != EPERM) {
             return errno;
         }
-        c->link_by_descriptor_refused = true; /* older kernels: privileged callers only */
+        /* older kernels: privileged callers only */
+        atomic_store_explicit(&s_link_by_descriptor_refused, true, memory_order_relaxed);
     }
     char self[32];
     snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
@@ -244,14 +261,14 @@ static int link_descriptor(struct context* c, int fd, int folder, const char* na
 
 /* An existing target is replaced by a link under a temporary name renamed over it. */
 static bool link_in_place(struct context* c, int fd, int folder, const char* name) {
-    int err = link_descriptor(c, fd, folder, name);
+    int err = link_descriptor(fd, folder, name);
     if (err != EEXIST) {
         errno = err;
         return err == 0;
     }
     char temp[NAME_MAX + 1];
-    snprintf(temp, sizeof temp, ".limit-%d-%u", (int)getpid(), c->temp_counter++);
-    if ((err = link_descriptor(c, fd, folder, temp)) != 0) {
+    snprintf(temp, sizeof temp, ".limit-%d-%d-%u", (int)getpid(), c->id, c->temp_counter++);
+    if ((err = link_descriptor(fd, folder, temp)) != 0) {
         errno = err;
         return false;
     }
@@ -265,12 +282,12 @@ static bool link_in_place(struct context* c, int fd, int folder, const char* nam
 }
 
 /* The extra calls before a file, each on the real path or folder. */
-static void replay(const struct context* c, const struct folder* f, const char* source,
+static void replay(const struct options* o, const struct folder* f, const char* source,
                    const char* target) {
     struct stat st;
     char cwd[PATH_MAX];
-    for (int i = 0; i < c->replay_count; ++i) {
-        switch (c->replay[i]) {
+    for (int i = 0; i < o->replay_count; ++i) {
+        switch (o->replay[i]) {
             case LSTAT_TARGET:
                 lstat(target, &st);
                 break;
@@ -298,14 +315,15 @@ static void replay(const struct context* c, const struct folder* f, const char* 
 }
 
 static int copy_file(struct context* c, const struct folder* f, const char* name) {
+    const struct options* o = c->o;
     char source[PATH_MAX];
     char target[PATH_MAX];
-    if (c->replay_count > 0) {
+    if (o->replay_count > 0) {
         snprintf(source, sizeof source, "%s/%s", f->source_path, name);
         snprintf(target, sizeof target, "%s/%s", f->target_path, name);
-        replay(c, f, source, target);
+        replay(o, f, source, target);
     }
-    const int in = c->open_by_path ? open(source, O_RDONLY | O_CLOEXEC)
+    const int in = o->open_by_path ? open(source, O_RDONLY | O_CLOEXEC)
                                    : openat(f->source, name, O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (in < 0 || fstat(in, &st) != 0) {
@@ -314,19 +332,20 @@ static int copy_file(struct context* c, const struct folder* f, const char* name
         }
         return fail("cannot open", name);
     }
-    const int out = c->in_place
-                        ? openat(f->target, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
-                        : openat(f->target, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    /* The installed mode, less the umask that the kernel takes off. */
+    const mode_t mode = 0666 | (st.st_mode & 0111);
+    const int out = o->in_place
+                        ? openat(f->target, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)
+                        : openat(f->target, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (out < 0) {
         close(in);
         return fail("cannot create", name);
     }
     const struct timespec times[2] = {{0, UTIME_NOW}, st.st_mtim};
     const bool done =
-        (c->szdd ? copy_szdd(in, out, st.st_size, c) : copy_plain(in, out, st.st_size, &c->in)) &&
-        futimens(out, times) == 0 &&
-        fchmod(out, (0666 | (st.st_mode & 0111)) & ~c->umask & 0777) == 0 &&
-        (c->in_place || link_in_place(c, out, f->target, name));
+        (o->szdd ? copy_szdd(in, out, st.st_size, c) : copy_plain(in, out, st.st_size, &c->in)) &&
+        futimens(out, times) == 0 && (!o->in_place || fchmod(out, mode & ~o->umask & 0777) == 0) &&
+        (o->in_place || link_in_place(c, out, f->target, name));
     const int err = errno;
     close(out);
     close(in);
@@ -334,11 +353,119 @@ static int copy_file(struct context* c, const struct folder* f, const char* name
     return done ? 0 : fail("cannot copy", name);
 }
 
+/* ---- the files handed to the threads, in walk order ---- */
+
+struct job {
+    const struct folder* folder;
+    char* name;
+};
+
+/* The files the walk found, taken by the threads in turn; with one thread it stays empty. */
+struct jobs {
+    pthread_mutex_t lock;
+    pthread_cond_t ready;
+    struct job* items;
+    size_t count;
+    size_t capacity;
+    size_t next;
+    bool walked;
+    atomic_bool failed;
+};
+
+static bool push_job(struct jobs* q, const struct folder* f, const char* name) {
+    char* copy = strdup(name);
+    if (copy == NULL) {
+        return false;
+    }
+    pthread_mutex_lock(&q->lock);
+    bool pushed = true;
+    if (q->count == q->capacity) {
+        const size_t capacity = q->capacity ? q->capacity * 2 : 1024;
+        struct job* grown = realloc(q->items, capacity * sizeof *grown);
+        if (grown == NULL) {
+            pushed = false;
+        } else {
+            q->items = grown;
+            q->capacity = capacity;
+        }
+    }
+    if (pushed) {
+        q->items[q->count++] = (struct job){f, copy};
+        pthread_cond_signal(&q->ready);
+    }
+    pthread_mutex_unlock(&q->lock);
+    if (!pushed) {
+        free(copy);
+    }
+    return pushed;
+}
+
+static void end_walk(struct jobs* q) {
+    pthread_mutex_lock(&q->lock);
+    q->walked = true;
+    pthread_cond_broadcast(&q->ready);
+    pthread_mutex_unlock(&q->lock);
+}
+
+static void* copy_jobs(void* arg) {
+    struct context* c = arg;
+    struct jobs* q = c->queue;
+    for (;;) {
+        pthread_mutex_lock(&q->lock);
+        while (q->next == q->count && !q->walked) {
+            pthread_cond_wait(&q->ready, &q->lock);
+        }
+        if (q->next == q->count) {
+            pthread_mutex_unlock(&q->lock);
+            return NULL;
+        }
+        const struct job job = q->items[q->next++];
+        pthread_mutex_unlock(&q->lock);
+        if (!atomic_load(&q->failed) && copy_file(c, job.folder, job.name) != 0) {
+            atomic_store(&q->failed, true);
+        }
+    }
+}
+
 /* ---- the walk, in the order the folders list their entries ---- */
 
-static int copy_folder(struct context* c, const struct folder* f);
+/* What the walk needs: the one thread's context, or the queue the threads take from and the
+ * folders kept open for them until the end. */
+struct walk {
+    struct context* inline_copy;
+    struct jobs* queue;
+    struct folder** kept;
+    size_t kept_count;
+    size_t kept_capacity;
+};
 
-static int copy_subfolder(struct context* c, const struct folder* f, const char* name) {
+static int copy_folder(struct walk* w, const struct folder* f);
+
+static void close_folder(struct folder* f) {
+    if (f->target >= 0) {
+        close(f->target);
+    }
+    if (f->source >= 0) {
+        close(f->source);
+    }
+}
+
+/* A folder the threads may still write into stays open until they are done. */
+static bool keep_folder(struct walk* w, struct folder* f) {
+    if (w->kept_count == w->kept_capacity) {
+        const size_t capacity = w->kept_capacity ? w->kept_capacity * 2 : 64;
+        struct folder** grown = realloc(w->kept, capacity * sizeof *grown);
+        if (grown == NULL) {
+            return false;
+        }
+        w->kept = grown;
+        w->kept_capacity = capacity;
+    }
+    w->kept[w->kept_count++] = f;
+    return true;
+}
+
+static int copy_subfolder(struct walk* w, const struct folder* f, const char* name) {
     char source_path[PATH_MAX];
     char target_path[PATH_MAX];
     snprintf(source_path, sizeof source_path, "%s/%s", f->source_path, name);
@@ -349,18 +476,31 @@ static int copy_subfolder(struct context* c, const struct folder* f, const char*
     struct folder sub = {openat(f->source, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC),
                          openat(f->target, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC), source_path,
                          target_path};
-    const int result = sub.source >= 0 && sub.target >= 0 ? copy_folder(c, &sub)
-                                                          : fail("cannot open", source_path);
-    if (sub.target >= 0) {
-        close(sub.target);
+    if (sub.source < 0 || sub.target < 0) {
+        close_folder(&sub);
+        return fail("cannot open", source_path);
     }
-    if (sub.source >= 0) {
-        close(sub.source);
+    if (w->queue == NULL) {
+        const int result = copy_folder(w, &sub);
+        close_folder(&sub);
+        return result;
     }
-    return result;
+    struct folder* kept = malloc(sizeof *kept);
+    if (kept != NULL) {
+        *kept = sub;
+        kept->source_path = strdup(source_path);
+        kept->target_path = strdup(target_path);
+    }
+    if (kept == NULL || kept->source_path == NULL || kept->target_path == NULL ||
+        !keep_folder(w, kept)) {
+        close_folder(&sub);
+        errno = ENOMEM;
+        return fail("cannot keep", source_path);
+    }
+    return copy_folder(w, kept);
 }
 
-static int copy_folder(struct context* c, const struct folder* f) {
+static int copy_folder(struct walk* w, const struct folder* f) {
     /* The listing reads through a descriptor of its own, so that f->source stays open. */
     const int listed = openat(f->source, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listed >= 0 ? fdopendir(listed) : NULL;
@@ -382,50 +522,115 @@ static int copy_folder(struct context* c, const struct folder* f) {
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
         if (type == DT_DIR && entry->d_name[0] != '.') {
-            result = copy_subfolder(c, f, entry->d_name);
+            result = copy_subfolder(w, f, entry->d_name);
         } else if (type == DT_REG) {
-            result = copy_file(c, f, entry->d_name);
+            if (w->queue == NULL) {
+                result = copy_file(w->inline_copy, f, entry->d_name);
+            } else if (!push_job(w->queue, f, entry->d_name)) {
+                result = fail("cannot queue", entry->d_name);
+            } else if (atomic_load(&w->queue->failed)) {
+                result = -1;
+            }
         }
     }
     closedir(dir);
     return result;
 }
 
+/* The walk on this thread, the copies on n threads of their own. */
+static int copy_threaded(const struct options* o, const struct folder* top) {
+    struct jobs q = {.lock = PTHREAD_MUTEX_INITIALIZER, .ready = PTHREAD_COND_INITIALIZER};
+    struct context* contexts = calloc((size_t)o->threads, sizeof *contexts);
+    pthread_t* threads = calloc((size_t)o->threads, sizeof *threads);
+    if (contexts == NULL || threads == NULL) {
+        free(contexts);
+        free(threads);
+        errno = ENOMEM;
+        return fail("cannot start", "threads");
+    }
+    int started = 0;
+    for (; started < o->threads; ++started) {
+        contexts[started] = (struct context){.o = o, .id = started, .queue = &q};
+        if (pthread_create(&threads[started], NULL, copy_jobs, &contexts[started]) != 0) {
+            break;
+        }
+    }
+    struct walk w = {.queue = &q};
+    int result = started > 0 ? copy_folder(&w, top) : fail("cannot start", "threads");
+    end_walk(&q);
+    for (int i = 0; i < started; ++i) {
+        pthread_join(threads[i], NULL);
+        free(contexts[i].in.data);
+        free(contexts[i].out.data);
+    }
+    if (atomic_load(&q.failed)) {
+        result = -1;
+    }
+    for (size_t i = 0; i < q.count; ++i) {
+        free(q.items[i].name);
+    }
+    for (size_t i = 0; i < w.kept_count; ++i) {
+        close_folder(w.kept[i]);
+        free((char*)w.kept[i]->source_path);
+        free((char*)w.kept[i]->target_path);
+        free(w.kept[i]);
+    }
+    free(w.kept);
+    free(q.items);
+    free(contexts);
+    free(threads);
+    return result;
+}
+
 /* ---- options ---- */
 
-static bool parse_replay(struct context* c, char* list) {
+static bool parse_replay(struct options* o, char* list) {
     for (char* name = strtok(list, ","); name != NULL; name = strtok(NULL, ",")) {
         size_t i = 0;
         while (i < sizeof kCallNames / sizeof *kCallNames && strcmp(name, kCallNames[i]) != 0) {
             ++i;
         }
-        if (i == sizeof kCallNames / sizeof *kCallNames || c->replay_count == kMaxReplay) {
+        if (i == sizeof kCallNames / sizeof *kCallNames || o->replay_count == kMaxReplay) {
             fprintf(stderr, "limit: unknown call to replay: %s\n", name);
             return false;
         }
-        c->replay[c->replay_count++] = (enum call)i;
-        c->open_by_path = c->open_by_path || i == OPEN_BY_PATH;
+        o->replay[o->replay_count++] = (enum call)i;
+        o->open_by_path = o->open_by_path || i == OPEN_BY_PATH;
     }
     return true;
 }
 
 static int usage(void) {
     fprintf(stderr,
-            "usage: limit [--in-place] [--szdd] [--replay call,call...] <source folder> "
-            "<target folder>\n");
+            "usage: limit [--in-place] [--szdd] [--threads N] [--replay call,call...] "
+            "<source folder> <target folder>\n");
     return 2;
 }
 
+/* Every folder of a large tree stays open while the threads copy: two descriptors a folder. */
+static void raise_open_file_limit(void) {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int main(int argc, char** argv) {
-    struct context c = {0};
+    struct options o = {.threads = 1};
     int arg = 1;
     for (; arg < argc && strncmp(argv[arg], "--", 2) == 0; ++arg) {
         if (strcmp(argv[arg], "--in-place") == 0) {
-            c.in_place = true;
+            o.in_place = true;
         } else if (strcmp(argv[arg], "--szdd") == 0) {
-            c.szdd = true;
+            o.szdd = true;
+        } else if (strcmp(argv[arg], "--threads") == 0 && arg + 1 < argc) {
+            o.threads = atoi(argv[++arg]);
+            if (o.threads < 1 || o.threads > 256) {
+                return usage();
+            }
         } else if (strcmp(argv[arg], "--replay") == 0 && arg + 1 < argc) {
-            if (!parse_replay(&c, argv[++arg])) {
+            if (!parse_replay(&o, argv[++arg])) {
                 return 2;
             }
         } else {
@@ -435,8 +640,8 @@ int main(int argc, char** argv) {
     if (argc - arg != 2) {
         return usage();
     }
-    c.umask = umask(0);
-    umask(c.umask);
+    o.umask = umask(0);
+    umask(o.umask);
     if (mkdir(argv[arg + 1], 0777) != 0 && errno != EEXIST) {
         fail("cannot make", argv[arg + 1]);
         return 1;
@@ -448,13 +653,21 @@ int main(int argc, char** argv) {
         fail("cannot open", top.source < 0 ? argv[arg] : argv[arg + 1]);
         return 1;
     }
-    int result = copy_folder(&c, &top);
+    int result = 0;
+    if (o.threads > 1) {
+        raise_open_file_limit();
+        result = copy_threaded(&o, &top);
+    } else {
+        struct context c = {.o = &o};
+        struct walk w = {.inline_copy = &c};
+        result = copy_folder(&w, &top);
+        free(c.in.data);
+        free(c.out.data);
+    }
     if (result == 0 && syncfs(top.target) != 0) {
         result = fail("cannot sync", argv[arg + 1]);
     }
     close(top.target);
     close(top.source);
-    free(c.in.data);
-    free(c.out.data);
     return result == 0 ? 0 : 1;
 }

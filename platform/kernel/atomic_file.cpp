@@ -90,6 +90,20 @@ int LinkDescriptor(int fd, int folder, const std::string& target) {
 
 }  // namespace
 
+namespace {
+// Per thread, as the content check: the copy's calls take no argument for it.
+thread_local const CommitTurn* t_pTurn = nullptr;
+}  // namespace
+
+CommitTurn::CommitTurn(Take take, void* context)
+    : m_take(take), m_pContext(context), m_pOuter(t_pTurn) {
+    t_pTurn = this;
+}
+
+CommitTurn::~CommitTurn() {
+    t_pTurn = m_pOuter;
+}
+
 mode_t InstalledFileMode(mode_t sourceMode) {
     return (0666 | (sourceMode & 0111)) & ~ProcessUmask() & 0777;
 }
@@ -124,6 +138,7 @@ BOOL AtomicFile::Open(const std::string& hostTarget, bool targetKnownMissing,
                          : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
         m_hFile = anonymous;
+        StartHash();
         m_pFolder = std::move(held);
         m_strTarget = hostTarget;
         m_strFolder = std::move(folder);
@@ -151,6 +166,7 @@ BOOL AtomicFile::OpenIn(const std::shared_ptr<const FileDescriptor>& folder,
         return OpenNamedIn(folder, hostFolder, name);
     }
     m_hFile = anonymous;
+    StartHash();
     m_bModeGiven = modeKept;
     m_pFolder = folder;
     m_strTarget = std::move(target);
@@ -169,9 +185,16 @@ BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
         return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     }
     m_hFile = fd;
+    StartHash();
     m_strTarget = hostTarget;
     m_strTemp = std::move(temp);
     return TRUE;
+}
+
+void AtomicFile::StartHash() {
+    if (detail::CheckingContent()) {
+        m_pHasher = std::make_unique<ContentHasher>();
+    }
 }
 
 BOOL AtomicFile::OpenNamedIn(const std::shared_ptr<const FileDescriptor>& folder,
@@ -183,6 +206,7 @@ BOOL AtomicFile::OpenNamedIn(const std::shared_ptr<const FileDescriptor>& folder
                               O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_hFile = fd;
+            StartHash();
             m_pFolder = folder;
             m_strFolder = hostFolder;
             m_strName = name;
@@ -222,6 +246,9 @@ BOOL AtomicFile::Write(const void* data, std::size_t size) {
         if (n == 0) {
             return Fail(ERROR_WRITE_FAULT);
         }
+        if (m_pHasher) {
+            m_pHasher->Add(std::string_view(p, static_cast<std::size_t>(n)));
+        }
         p += n;
         size -= static_cast<std::size_t>(n);
         m_nWritten += n;
@@ -233,7 +260,11 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
     if (m_hFile < 0) {
         return Fail(ERROR_INVALID_HANDLE);
     }
-    if (!detail::HoldsExpectedContent(m_hFile, m_nWritten)) {
+    // Bytes that all passed through Write were hashed as they went; others are read back.
+    const bool holdsExpected = m_pHasher
+                                   ? detail::WroteExpectedContent(m_nWritten, m_pHasher->Finish())
+                                   : detail::HoldsExpectedContent(m_hFile, m_nWritten);
+    if (!holdsExpected) {
         Abort();
         return Fail(ERROR_CRC);
     }
@@ -248,16 +279,51 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
         !ModeNotHeld(errno)) {
         error = ErrorFromErrno(errno);
     }
-    if (error == ERROR_SUCCESS && m_strTemp.empty()) {
-        return CommitAnonymous();
+    if (error == ERROR_SUCCESS) {
+        m_bLastWrite = lastWrite != nullptr;
+        if (m_bLastWrite) {
+            m_lastWrite = *lastWrite;
+        }
+        if (t_pTurn != nullptr) {
+            t_pTurn->m_take(t_pTurn->m_pContext, HandOver());
+            return TRUE;
+        }
+        error = Name();
+    }
+    if (error != ERROR_SUCCESS) {
+        Abort();
+        return Fail(error);
+    }
+    return TRUE;
+}
+
+std::unique_ptr<AtomicFile> AtomicFile::HandOver() {
+    auto file = std::make_unique<AtomicFile>();
+    file->m_hFile = std::exchange(m_hFile, -1);
+    file->m_nWritten = std::exchange(m_nWritten, 0);
+    file->m_pHasher = std::move(m_pHasher);
+    file->m_bModeGiven = std::exchange(m_bModeGiven, false);
+    file->m_bLastWrite = std::exchange(m_bLastWrite, false);
+    file->m_lastWrite = m_lastWrite;
+    file->m_pFolder = std::exchange(m_pFolder, nullptr);
+    file->m_strFolder = std::exchange(m_strFolder, {});
+    file->m_strName = std::exchange(m_strName, {});
+    file->m_strTarget = std::exchange(m_strTarget, {});
+    file->m_strTemp = std::exchange(m_strTemp, {});
+    return file;
+}
+
+DWORD AtomicFile::Name() {
+    if (m_strTemp.empty()) {
+        return CommitAnonymous() ? ERROR_SUCCESS : GetLastError();
     }
     // A failed close can be the first report of a failed write (NFS, quota).
+    DWORD error = ERROR_SUCCESS;
     int fd = m_hFile;
     m_hFile = -1;
-    if (close(fd) != 0 && error == ERROR_SUCCESS) {
+    if (close(fd) != 0) {
         error = ErrorFromErrno(errno);
     }
-
     // rename replaces whatever has the target's name, a symbolic link included, never its
     // pointee.
     if (error == ERROR_SUCCESS &&
@@ -265,17 +331,16 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
         error = ErrorFromErrno(errno);
     }
     // Some drivers (fusefat) stamp a file anew when it is renamed: the time is set once more.
-    if (error == ERROR_SUCCESS && lastWrite != nullptr) {
-        const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
+    if (error == ERROR_SUCCESS && m_bLastWrite) {
+        const struct timespec times[2] = {{0, UTIME_NOW}, m_lastWrite};
         utimensat(Folder(), TargetName().c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     if (error != ERROR_SUCCESS) {
-        Abort();
-        return Fail(error);
+        return error;
     }
     m_strTemp.clear();
     m_strTarget.clear();
-    return TRUE;
+    return ERROR_SUCCESS;
 }
 
 // Gives the unnamed file the target's name: directly when the name is free, else under a
@@ -346,6 +411,7 @@ void AtomicFile::Abort() {
     m_strName.clear();
     m_bModeGiven = false;
     m_nWritten = 0;
+    m_pHasher.reset();
 }
 
 detail::FolderStamp AtomicFile::FolderStampAfterCommit() const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/kernel/content_hash.h"
 #include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/name_lookup.h"
 #include "platform/kernel/types.h"
@@ -21,6 +22,28 @@ namespace win {
 // The mode of an installed file: read and write for all, execute where the source had it, less
 // the umask of the process (read once, without changing it).
 mode_t InstalledFileMode(mode_t sourceMode);
+
+class AtomicFile;
+
+// While a CommitTurn lives on a thread, every file that thread commits is handed over whole to
+// take(context, file), just before it would take its name: Commit then succeeds, and the turn's
+// owner names the file later with Name, on any thread, in its own order, or gives it up by
+// dropping it (its target left as it was). Writers on several threads so name their files in
+// the order they were handed out without waiting for one another.
+class CommitTurn {
+  public:
+    using Take = void (*)(void* context, std::unique_ptr<AtomicFile> file);
+    CommitTurn(Take take, void* context);
+    ~CommitTurn();
+    CommitTurn(const CommitTurn&) = delete;
+    CommitTurn& operator=(const CommitTurn&) = delete;
+
+  private:
+    Take m_take;
+    void* m_pContext;
+    const CommitTurn* m_pOuter;
+    friend class AtomicFile;
+};
 
 class AtomicFile {
   public:
@@ -44,13 +67,19 @@ class AtomicFile {
     int Descriptor() const { return m_hFile; }
     // Writes all bytes, looping on short writes. FALSE and the last error (112 when full).
     BOOL Write(const void* data, std::size_t size);
-    // Counts bytes that the caller wrote through Descriptor() at the end of the file.
-    void Wrote(std::size_t size) { m_nWritten += static_cast<off_t>(size); }
+    // Counts bytes that the caller wrote through Descriptor() at the end of the file; a content
+    // check then reads the file back.
+    void Wrote(std::size_t size) {
+        m_nWritten += static_cast<off_t>(size);
+        m_pHasher.reset();
+    }
     // Sets the last-write time (when given) and the mode, closes, renames over the target. A
     // file system that holds no modes (FAT) refuses the mode change; that is no failure.
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);
     // Removes the temporary file; the target is left as it was.
     void Abort();
+    // Gives a file that Commit handed to a turn its name: ERROR_SUCCESS or the error.
+    DWORD Name();
     // The stamp of the target's folder after a Commit, from the folder held open; not valid
     // when the file was made through paths.
     detail::FolderStamp FolderStampAfterCommit() const;
@@ -61,14 +90,22 @@ class AtomicFile {
     BOOL OpenNamedIn(const std::shared_ptr<const FileDescriptor>& folder,
                      const std::string& hostFolder, const std::string& name);
     BOOL CommitAnonymous();
+    // Moves the whole file's state into a new writer, leaving this one empty.
+    std::unique_ptr<AtomicFile> HandOver();
     // Where the names are made: the folder held open (names relative to it), else the paths.
     int Folder() const;
     const std::string& TargetName() const;
     BOOL LinkUnderTemporaryName();
 
+    void StartHash();
+
     int m_hFile = -1;
-    off_t m_nWritten = 0;       // what a content check expects the file to hold
+    off_t m_nWritten = 0;  // what a content check expects the file to hold
+    // Under a content check, the hash of every byte Write was given, while all went through it.
+    std::unique_ptr<ContentHasher> m_pHasher;
     bool m_bModeGiven = false;  // the open gave the final mode
+    bool m_bLastWrite = false;  // Commit was given a time, which a rename must set again
+    struct timespec m_lastWrite = {};
     std::shared_ptr<const FileDescriptor> m_pFolder;  // the target's folder, when held open
     std::string m_strFolder;                          // for an unnamed file: where it gets its name
     std::string m_strName;

@@ -33,5 +33,14 @@ bool HoldsExpectedContent(int fd, off_t written) {
     return hash && *hash == t_pExpected->hash;
 }
 
+bool CheckingContent() {
+    return t_pExpected != nullptr;
+}
+
+bool WroteExpectedContent(off_t written, const ContentHash& hash) {
+    return t_pExpected == nullptr ||
+           (std::uint64_t(written) == t_pExpected->nSize && hash == t_pExpected->hash);
+}
+
 }  // namespace detail
 }  // namespace win

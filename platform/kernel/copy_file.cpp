@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "platform/kernel/atomic_file.h"
+#include "platform/kernel/content_check.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/files.h"
@@ -99,10 +102,16 @@ BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done, Progress
     }
 }
 
-BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress) {
+// Reads to the end of the source. With a size, each read asks one byte more than is left of
+// it, so that a short answer tells the end without a read of nothing: whatever else the file
+// holds then is the content check's to find.
+BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress,
+                  std::optional<std::int64_t> size = std::nullopt) {
     const auto buffer = std::make_unique<char[]>(kBufferSize);
-    for (;;) {
-        const ssize_t n = read(source, buffer.get(), kBufferSize);
+    for (std::int64_t done = 0;;) {
+        const std::size_t asked =
+            size ? std::size_t(std::min<std::int64_t>(kBufferSize, *size - done + 1)) : kBufferSize;
+        const ssize_t n = read(source, buffer.get(), asked);
         if (n == 0) {
             return TRUE;
         }
@@ -114,6 +123,10 @@ BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress) {
         }
         if (!target.Write(buffer.get(), static_cast<std::size_t>(n)) || !progress.Add(n)) {
             return FALSE;
+        }
+        done += n;
+        if (size && std::size_t(n) < asked) {
+            return TRUE;
         }
     }
 }
@@ -141,10 +154,14 @@ BOOL FillAndCommit(int in, const struct stat& st, AtomicFile& out, mode_t mode,
         return FALSE;
     }
     bool done = false;
-    if (st.st_size > 0 && !KernelCopy(in, out, st.st_size, done, progress)) {
+    // Under a content check the bytes pass through the writer, which hashes them as they go:
+    // one pass over them instead of a copy and a read back.
+    const bool checked = detail::CheckingContent();
+    if (st.st_size > 0 && !checked && !KernelCopy(in, out, st.st_size, done, progress)) {
         return FALSE;
     }
-    if (!done && !BufferedCopy(in, out, progress)) {
+    if (!done && !BufferedCopy(in, out, progress,
+                               checked ? std::optional<std::int64_t>(st.st_size) : std::nullopt)) {
         return FALSE;
     }
     written = progress.done;
@@ -218,6 +235,20 @@ BOOL CopyOpenFile(int source, const struct stat& st, TargetFolder& folder,
     if (!folder.IsOpen()) {
         return Fail(ERROR_PATH_NOT_FOUND);
     }
+    if (!CopyOpenFileInto(source, st, SlotFor(folder, target), routine, data, written)) {
+        return FALSE;
+    }
+    folder.NoteAdded(target.name);
+    return TRUE;
+}
+
+BOOL CopyOpenFileInto(int source, const struct stat& st, const TargetSlot& slot,
+                      LPPROGRESS_ROUTINE routine, void* data, std::int64_t& written) {
+    written = 0;
+    if (!slot.folder) {
+        return Fail(ERROR_PATH_NOT_FOUND);
+    }
+    const TargetEntry& target = slot.entry;
     const struct stat& existing = target.st;
     if (target.exists && (S_ISDIR(existing.st_mode) ||
                           (S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0))) {
@@ -225,14 +256,9 @@ BOOL CopyOpenFile(int source, const struct stat& st, TargetFolder& folder,
     }
     // The owner may write the copy, as once a separate change of its attributes made sure.
     const mode_t mode = InstalledFileMode(st.st_mode) | S_IWUSR;
-    folder.SweepOnce();
     AtomicFile out;
-    if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name, mode) ||
-        !FillAndCommit(source, st, out, mode, routine, data, written)) {
-        return FALSE;
-    }
-    folder.NoteAdded(target.name);
-    return TRUE;
+    return out.OpenIn(slot.folder, slot.host, target.name, mode) &&
+           FillAndCommit(source, st, out, mode, routine, data, written);
 }
 
 }  // namespace win

@@ -355,6 +355,16 @@ LONG Copy(INT sourceHandle, INT targetHandle, LPPROGRESS_ROUTINE routine, void* 
     return result;
 }
 
+// The expansion of a source whose header is read into the slot's folder, committed there.
+LONG Expand(LzFile& source, const struct stat& st, const TargetSlot& slot,
+            LPPROGRESS_ROUTINE progress, void* data) {
+    AtomicFile out;
+    if (!out.OpenIn(slot.folder, slot.host, slot.entry.name, InstalledFileMode(st.st_mode))) {
+        return LZERROR_BADOUTHANDLE;
+    }
+    return Transfer(source, out, progress, data);
+}
+
 DWORD OpenError(int err) {
     return err == 0        ? ERROR_ACCESS_DENIED
            : err == ENOENT ? ERROR_FILE_NOT_FOUND
@@ -444,17 +454,40 @@ LONG LZCopyOpenFile(int sourceFd, const struct stat& st, TargetFolder& folder,
             SetLastError(ERROR_PATH_NOT_FOUND);
             return LZERROR_BADOUTHANDLE;
         }
-        folder.SweepOnce();
-        AtomicFile out;
-        if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name,
-                        InstalledFileMode(st.st_mode))) {
-            return LZERROR_BADOUTHANDLE;
-        }
-        const LONG result = Transfer(source, out, progress, data);
+        const LONG result = Expand(source, st, SlotFor(folder, target), progress, data);
         if (result >= 0) {
             folder.NoteAdded(target.name);
         }
         return result;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return LZERROR_GLOBALLOC;
+    }
+}
+
+LONG LZCopyOpenFileInto(int sourceFd, const struct stat& st, const TargetSlot& slot,
+                        LPPROGRESS_ROUTINE progress, void* data) {
+    try {
+        LzFile source;
+        source.fd = sourceFd;
+        struct Lent {
+            LzFile& file;
+            ~Lent() { file.fd = -1; }
+        } lent{source};
+        if (const INT header = ReadHeader(source, st); header < 0) {
+            return header;
+        }
+        const mode_t existing = slot.entry.st.st_mode;
+        if (slot.entry.exists &&
+            (S_ISDIR(existing) || (S_ISREG(existing) && (existing & S_IWUSR) == 0))) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return LZERROR_BADOUTHANDLE;
+        }
+        if (!slot.folder) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return LZERROR_BADOUTHANDLE;
+        }
+        return Expand(source, st, slot, progress, data);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return LZERROR_GLOBALLOC;

@@ -46,6 +46,7 @@ void LZClose(INT handle);
 
 class TargetFolder;
 struct TargetEntry;
+struct TargetSlot;
 // LZCopyEx of sourceName, a single name of the current directory, into the entry target of
 // folder, which its Find has just given: no handles, and every call relative to the open
 // folders. A folder or a read-only file there is not replaced.
@@ -55,5 +56,8 @@ LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const Target
 // bytes written (the expanded ones of an SZDD file) or a negative error. The caller closes it.
 LONG LZCopyOpenFile(int sourceFd, const struct stat& st, TargetFolder& folder,
                     const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data);
+// The same into the slot, callable from any thread; the caller tells the folder of the name.
+LONG LZCopyOpenFileInto(int sourceFd, const struct stat& st, const TargetSlot& target,
+                        LPPROGRESS_ROUTINE progress, void* data);
 
 }  // namespace win

@@ -206,6 +206,11 @@ void TargetFolder::NoteAdded(const std::string& name) {
     }
 }
 
+TargetSlot SlotFor(TargetFolder& folder, const TargetEntry& target) {
+    folder.SweepOnce();
+    return {folder.Descriptor(), folder.Host(), target};
+}
+
 void TargetFolder::SweepOnce() {
     if (!m_bSwept && IsOpen()) {
         detail::SweepStaleTempsIn(m_pFolder->Get());

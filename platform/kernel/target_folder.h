@@ -66,6 +66,16 @@ class TargetFolder {
     bool m_bSwept = false;
 };
 
+// What the writer of one file's bytes needs of its target, on any thread: the folder held open,
+// its host path and the entry Find gave. The folder object itself stays with its thread.
+struct TargetSlot {
+    std::shared_ptr<const FileDescriptor> folder;
+    std::string host;
+    TargetEntry entry;
+};
+// The slot of target in folder, once the folder's stale temporary files are gone.
+TargetSlot SlotFor(TargetFolder& folder, const TargetEntry& target);
+
 // CopyFileEx of sourceName, a single name of the current directory, to the entry target of
 // folder, which Find has just given: a folder or a read-only file there is not replaced. The
 // unnamed file gets its final mode (the installed mode with the owner's write bit) when it is
@@ -77,6 +87,9 @@ BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEn
 BOOL CopyOpenFile(int source, const struct stat& st, TargetFolder& folder,
                   const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data,
                   std::int64_t& written);
+// The same into the slot, callable from any thread; the caller tells the folder of the name.
+BOOL CopyOpenFileInto(int source, const struct stat& st, const TargetSlot& target,
+                      LPPROGRESS_ROUTINE progress, void* data, std::int64_t& written);
 
 namespace detail {
 
