@@ -351,7 +351,8 @@ TEST_P(RaceTest, NothingOutsideTheDestinationNorFromOutsideTheDelivery) {
     // Before the mount and after it, so that the empty mount point is seen alike.
     const std::vector<fs::path> skipped = {m_destination, m_control, m_run};
     const std::map<fs::path, std::string> before = Snapshot(m_scratch, skipped);
-    std::vector<std::string> arguments = {m_backing.string(), m_control.string()};
+    std::vector<std::string> arguments = {m_backing.string(), m_control.string(),
+                                          std::to_string(m_reader.Uid())};
     arguments.insert(arguments.end(), links.begin(), links.end());
     ASSERT_EQ(m_server.Start("race_fs.py", m_start / "Code", arguments, "held"), "");
 
