@@ -27,6 +27,7 @@
 
 #include "fuse_server.h"
 #include "install_run.h"
+#include "platform/kernel/threads.h"
 #include "tests/support/drive_z.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/mscompress.h"
@@ -226,7 +227,8 @@ class RaceTest : public InstallRunTest,
                                                   chmod(destination.c_str(), 0777) == 0 &&
                                                   mkdir((destination / "zsub").c_str(), 0755) == 0);
                            }),
-                    0);
+                    0)
+                    << "the reader could not make its destination";
                 return {};
             case Attack::FileBecomesLinkToPrivateKey:
                 return {"key.txt=" + (m_home / ".keys/id_key").string()};
@@ -239,7 +241,8 @@ class RaceTest : public InstallRunTest,
                                      return ErrnoUnless(
                                          symlink(target.c_str(), destination.c_str()) == 0);
                                  }),
-                          0);
+                          0)
+                    << "the other user could not plant its link";
                 return {};
             }
         }
@@ -296,6 +299,7 @@ class RaceTest : public InstallRunTest,
             robot.AnswerMessageBox(win::IDOK);
         });
         EXPECT_EQ(status, 1);
+        win::JoinWorkerThreads(true);  // a thread sanitizer fails an exit that leaves one unjoined
         std::fflush(nullptr);
         _exit(HasFailure() ? 1 : 0);
     }
@@ -348,7 +352,7 @@ TEST_P(RaceTest, NothingOutsideTheDestinationNorFromOutsideTheDelivery) {
     const AttackCase& c = std::get<0>(GetParam());
     const std::vector<std::string> links = Prepare(c.attack);
     ASSERT_FALSE(HasFailure());
-    // Before the mount and after it, so that the empty mount point is seen alike.
+    // Taken before the mount and after the unmount, so that both see the empty mount point.
     const std::vector<fs::path> skipped = {m_destination, m_control, m_run};
     const std::map<fs::path, std::string> before = Snapshot(m_scratch, skipped);
     std::vector<std::string> arguments = {m_backing.string(), m_control.string(),
