@@ -6,6 +6,7 @@
 // destination's name beforehand in its shared 1777 folder. The reader and the second user are
 // made for the case, and the reader runs the whole installation in a child process. Root is
 // needed to add the users and to serve FUSE to them; without it the cases skip.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -51,6 +52,7 @@ struct AttackCase {
     const char* name;
     Attack attack;
     const char* attacked;  // the source entry whose files are not installed; "" for all
+    const char* named;     // what the reason on stderr names
 };
 
 // Cases are named in the test list by their name alone.
@@ -59,10 +61,12 @@ void PrintTo(const AttackCase& c, std::ostream* os) {
 }
 
 const AttackCase kAttacks[] = {
-    {"DestinationFolderSwappedForLink", Attack::SwapDestinationFolder, "zsub"},
-    {"SourceFileBecomesLinkToPrivateKey", Attack::FileBecomesLinkToPrivateKey, "key.txt"},
-    {"SourceFolderBecomesLinkToPrivateFolder", Attack::FolderBecomesLinkToPrivateFolder, "Notes"},
-    {"DestinationPlantedAsOtherUsersLink", Attack::DestinationPlantedAsLink, ""},
+    {"DestinationFolderSwappedForLink", Attack::SwapDestinationFolder, "zsub", "zsub"},
+    {"SourceFileBecomesLinkToPrivateKey", Attack::FileBecomesLinkToPrivateKey, "key.txt",
+     "key.txt"},
+    {"SourceFolderBecomesLinkToPrivateFolder", Attack::FolderBecomesLinkToPrivateFolder, "Notes",
+     "Notes"},
+    {"DestinationPlantedAsOtherUsersLink", Attack::DestinationPlantedAsLink, "", "Book"},
 };
 
 // The delivery's files in the order of the copy, "held" before every attacked entry, each
@@ -276,7 +280,8 @@ class RaceTest : public InstallRunTest,
     }
 
     // Starts the whole installation as the reader in a child process, whose failed
-    // expectations are printed there; its exit status is 0 when it met every one.
+    // expectations are printed there; its exit status is 0 when it met every one. Its stderr
+    // goes to a file of its own.
     void StartReaderRun(const std::string& message) {
         std::fflush(nullptr);
         m_readerRun = fork();
@@ -285,6 +290,11 @@ class RaceTest : public InstallRunTest,
             return;
         }
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int stderrFile = open(ReaderStderr().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (stderrFile < 0 || dup2(stderrFile, STDERR_FILENO) < 0) {
+            std::fprintf(stderr, "cannot write the reader's stderr\n");
+            _exit(2);
+        }
         if (!BecomeUser(m_reader)) {
             std::fprintf(stderr, "cannot become the reader\n");
             _exit(2);
@@ -303,6 +313,8 @@ class RaceTest : public InstallRunTest,
         std::fflush(nullptr);
         _exit(HasFailure() ? 1 : 0);
     }
+
+    fs::path ReaderStderr() const { return m_control / "stderr"; }
 
     // Waits until the copy reads "held" (true) or the reader's run ends (false).
     bool WaitUntilHeld() {
@@ -378,6 +390,15 @@ TEST_P(RaceTest, NothingOutsideTheDestinationNorFromOutsideTheDelivery) {
     }
     EXPECT_EQ(m_readerStatus, 0) << "the reader's run failed (its failures are above)";
     m_server.Stop();
+    // Each refusal is told on stderr, naming what was refused.
+    const std::string told = ReadWholeFile(ReaderStderr());
+    std::fputs(told.c_str(), stderr);
+    bool named = false;
+    for (std::size_t at = told.find("Setup: "); at != std::string::npos && !named;
+         at = told.find("Setup: ", at + 1)) {
+        named = told.substr(at, told.find('\n', at) - at).find(c.named) != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "no line \"Setup: ...\" on stderr names " << c.named;
 
     for (const std::string& change : Changes(before, Snapshot(m_scratch, skipped))) {
         ADD_FAILURE() << "written outside the destination: " << change;
