@@ -34,6 +34,8 @@ class DestinationId {
   public:
     explicit DestinationId(const std::string& destination)
         : m_bKnown(win::GetFileId(destination.c_str(), &m_id) != 0) {}
+    // The identity of the destination held open, whatever its path names by now.
+    explicit DestinationId(const win::FILE_ID& id) : m_id(id), m_bKnown(true) {}
     // Null when the destination could not be looked up: then no folder counts as it.
     const win::FILE_ID* Get() const { return m_bKnown ? &m_id : nullptr; }
 

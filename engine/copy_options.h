@@ -1,10 +1,13 @@
 #pragma once
 // The copy's policy, given to it whole, and what it comes to: the copy reads no shared state.
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "core/manifest.h"
 #include "platform/kernel/events.h"
+#include "platform/kernel/source_tree.h"
+#include "platform/kernel/target_folder.h"
 #include "platform/kernel/types.h"
 
 struct CopyOptions {
@@ -19,6 +22,11 @@ struct CopyOptions {
     const std::atomic<win::BOOL>& bCancelled;
     // SETUP.SUM beside SETUP.INI, read or found damaged; null when there is none.
     const ManifestParse* pManifest = nullptr;
+    // The delivery (the folder that holds SETUP.INI), held open since the start: nothing outside
+    // it is read. Null: the current directory, the source folder itself.
+    std::shared_ptr<const win::SourceRoot> pDelivery = nullptr;
+    // The destination, opened once by the caller; null: the copy opens strDest itself.
+    win::TargetFolder* pDestination = nullptr;
 };
 
 struct CopyOutcome {

@@ -1,59 +1,53 @@
 #include "engine/copy_progress.h"
 
-#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "core/directory_iterator.h"
+#include "core/source_walk.h"
 #include "core/tree_rules.h"
 #include "engine/copy_observer.h"
-#include "engine/copy_tree.h"
-#include "engine/source_listing.h"
-#include "platform/kernel/files.h"
-#include "platform/kernel/find.h"
-#include "platform/kernel/paths.h"
 
 namespace {
 
-// The files below a folder given relative to the current directory ("" for itself), whose
-// copy is target, left out what the copy leaves out: folders whose names begin with a dot,
-// names that are no single name, the destination folder inside the source tree, and folders
-// whose target path would be too long. The folder's entries go into listed.
-std::int64_t MeasureFolder(const std::string& folder, const std::string& target,
-                           const win::FILE_ID* destination, const std::atomic<win::BOOL>& cancelled,
-                           ListedFolder& listed) {
+// The files below a folder of the walk whose copy is target, left out what the copy leaves out.
+std::int64_t MeasureFolder(const SourceLevel& level, const std::string& target,
+                           const win::FILE_ID* destination,
+                           const std::atomic<win::BOOL>& cancelled) {
     std::int64_t total = 0;
-    DirectoryIterator entries(folder + "*.*");
-    const win::WIN32_FIND_DATA* entry = nullptr;
-    while (!cancelled && (entry = entries.Next()) != nullptr) {
-        const win::WIN32_FIND_DATA& data = *entry;
-        ListedEntry& kept = listed.entries.emplace_back(data);
-        const EntryRule rule = RuleFor(data);
-        if (rule == EntryRule::File) {
-            total += win::FileSizeOf(data);
-        } else if (rule == EntryRule::Folder) {
-            const std::string path = folder + data.cFileName;
-            const std::string subTarget = TargetPath(target, data.cFileName);
-            if (!IsDestination(path.c_str(), destination) && FitsInAPath(subTarget)) {
-                kept.folder = std::make_unique<ListedFolder>();
-                total +=
-                    MeasureFolder(path + "\\", subTarget, destination, cancelled, *kept.folder);
-            }
+    for (const win::SourceEntry& entry : level.Entries()) {
+        if (cancelled) {
+            break;
+        }
+        const WalkStep step = StepFor(entry);
+        if (step == WalkStep::File) {
+            total += win::FileSizeOf(entry.data);
+            continue;
+        }
+        if (step != WalkStep::Folder) {
+            continue;
+        }
+        const std::string subTarget = TargetPath(target, entry.data.cFileName);
+        win::DWORD error = win::ERROR_SUCCESS;
+        std::optional<win::SourceFolder> sub = level.Folder().OpenSub(entry.data.cFileName, error);
+        if (sub && !IsDestination(sub->Status(), destination) && FitsInAPath(subTarget)) {
+            total += MeasureFolder(SourceLevel(std::move(*sub)), subTarget, destination, cancelled);
         }
     }
-    listed.error = entries.Error();
     return total;
 }
 
 }  // namespace
 
 std::int64_t MeasureTree(const CopyOptions& options) {
-    ListedFolder listed;
-    return MeasureTree(options, listed);
-}
-
-std::int64_t MeasureTree(const CopyOptions& options, ListedFolder& listed) {
     const DestinationId destination(options.strDest);
-    return MeasureFolder("", options.strDest, destination.Get(), options.bCancelled, listed);
+    win::DWORD error = win::ERROR_SUCCESS;
+    std::optional<win::SourceFolder> start = OpenWalkStart(options.pDelivery, ".", error);
+    if (!start) {
+        return 0;
+    }
+    return MeasureFolder(SourceLevel(std::move(*start)), options.strDest, destination.Get(),
+                         options.bCancelled);
 }
 
 CopyProgress::CopyProgress(CopyObserver& observer, std::int64_t total)
@@ -89,15 +83,4 @@ void CopyProgress::Show(std::int64_t done) {
         m_nShown = position;
         m_observer.ShowPosition(position);
     }
-}
-
-CopyOutcome CopyWithProgress(const CopyOptions& options, CopyObserver& observer) {
-    // A cancel stops the measure too. Its listing serves the copy.
-    ListedFolder listed;
-    CopyProgress progress(observer, MeasureTree(options, listed));
-    const CopyOutcome outcome = CopyTree(options, observer, &progress, &listed);
-    if (!outcome.bStopped) {
-        progress.Finish();
-    }
-    return outcome;
 }

@@ -5,18 +5,16 @@
 #include "engine/copy_options.h"
 
 class CopyObserver;
-struct ListedFolder;
 
 inline constexpr int kProgressRange = 1000;  // the bar's steps
 
 // The sizes of the files that CopyTree copies from the current directory into options.strDest,
 // found in the same order by the same rules (folders whose names begin with a dot, names that
 // are no single name, the destination inside the source, folders whose target path would be too
-// long and folders that cannot be listed give nothing). Stops early once the cancel flag is set;
-// the current directory is not changed.
+// long, links that lead out of the delivery and folders that cannot be listed give nothing),
+// through the same walk (core/source_walk.h). Stops early once the cancel flag is set; the
+// current directory is not changed.
 std::int64_t MeasureTree(const CopyOptions& options);
-// The same, keeping the listing of every folder that it entered for the copy.
-std::int64_t MeasureTree(const CopyOptions& options, ListedFolder& listed);
 
 // Moves the bar by the bytes written. The bar shows the end only after Finish; positions are
 // told only when they change, so a copy of many small files tells about kProgressRange of them.
@@ -40,7 +38,3 @@ class CopyProgress {
     std::int64_t m_nDone = 0;  // the files before the current one
     int m_nShown = 0;
 };
-
-// The worker's copy of the source tree (the current directory): measured first, so that the bar
-// moves by bytes, then copied; the bar shows the end only when the copy was not stopped.
-CopyOutcome CopyWithProgress(const CopyOptions& options, CopyObserver& observer);

@@ -1,40 +1,42 @@
 #include "engine/destination_path.h"
 
+#include <cstdio>
+
 #include "core/tree_rules.h"
-#include "platform/kernel/files.h"
+
+namespace {
+
+// A path that names no folder that could be created: too long for a path buffer, or a
+// network path.
+bool IsCreatable(const std::string& s) {
+    return FitsInAPath(s) && !(s.size() >= 2 && s[0] == '\\' && s[1] == '\\');
+}
+
+}  // namespace
 
 int CreateDestinationPath(std::string path) {
-    const std::string& s = path;
-    // A path that does not fit a path buffer names no folder that could be created.
-    if (!FitsInAPath(s)) {
+    if (!IsCreatable(path)) {
         return 0;
     }
-    if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {
-        return 0;
-    }
-
-    std::string p;
-    std::size_t i = 0;
-    if (!s.empty() && s[0] == '\\') {
-        p = "\\";
-        i = 1;
-    } else if (s.size() >= 2 && s[1] == ':') {
-        p = s.substr(0, 2);
-        i = 2;
-        if (s.size() >= 3 && s[2] == '\\') {
-            p += '\\';
-            i = 3;
-        }
-    }
-
-    while (i < s.size()) {
-        while (i < s.size() && s[i] != '\\') {
-            p += s[i];
-            ++i;
-        }
-        win::CreateDirectory(p.c_str(), nullptr);
-        p += '\\';
-        ++i;
+    if (!path.empty()) {
+        OpenDestinationPath(path);
     }
     return 1;
+}
+
+std::unique_ptr<win::TargetFolder> OpenDestinationPath(const std::string& path) {
+    if (!IsCreatable(path) || path.empty()) {
+        return nullptr;
+    }
+    win::DWORD error = win::ERROR_SUCCESS;
+    std::string refusedLink;
+    std::unique_ptr<win::TargetFolder> folder =
+        win::TargetFolder::OpenDestination(path, error, refusedLink);
+    if (!folder && !refusedLink.empty()) {
+        std::fprintf(stderr,
+                     "Setup: the destination '%s' was not used: '%s' is a link of another "
+                     "user, which Setup does not follow\n",
+                     path.c_str(), refusedLink.c_str());
+    }
+    return folder;
 }

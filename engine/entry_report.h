@@ -18,7 +18,7 @@ enum class EntryOutcome {
 };
 
 struct EntryReport {
-    std::string path;     // below the source folder, "\"-separated, as SETUP.SUM names it
+    std::string path;     // below the source folder, "/"-separated, as SETUP.SUM names it
     std::string target;   // the target's Windows path
     bool folder = false;  // the entry is a folder
     EntryOutcome outcome = EntryOutcome::Copied;

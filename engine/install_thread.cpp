@@ -1,6 +1,7 @@
 #include "engine/install_thread.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,7 +9,7 @@
 #include "core/state.h"
 #include "core/tree_rules.h"
 #include "engine/copy_observer.h"
-#include "engine/copy_progress.h"
+#include "engine/copy_tree.h"
 #include "engine/destination_path.h"
 #include "engine/manifest_check.h"
 #include "engine/path_queries.h"
@@ -55,12 +56,13 @@ void Abandon(win::HWND progressDlg, const std::string& text) {
 // The worker's steps once it may begin, on what it has read of the shared state.
 CopyOutcome Install(const CopyOptions& options, bool configLoaded, CopyObserver& observer) {
     const win::HWND window = observer.Window();
-    CreateDestinationPath(options.strDest);
+    // Opened once, here: the copy writes through this folder, whatever its path names later.
+    const std::unique_ptr<win::TargetFolder> destination = OpenDestinationPath(options.strDest);
     if (!PathExists(options.strSource.c_str())) {
         Abandon(window, MissingSourceText(options.strSource, configLoaded));
     } else if (options.strDest.empty()) {
         Abandon(window, kNoDestinationText);
-    } else if (!win::IsWritableFolder(options.strDest.c_str())) {
+    } else if (!destination || !win::IsWritableFolder(options.strDest.c_str())) {
         // Else every file would be asked about as if it were there, and then fail.
         Abandon(window, UnreachableDestinationText(options.strDest));
     } else if (!FitsInAPath(options.strSource) ||
@@ -70,7 +72,9 @@ CopyOutcome Install(const CopyOptions& options, bool configLoaded, CopyObserver&
     } else {
         // The completion's sync then finds the files mostly written already.
         const win::BackgroundWriteBack writeBack(options.strDest.c_str());
-        return CopyWithProgress(options, observer);
+        CopyOptions held = options;
+        held.pDestination = destination.get();
+        return CopyWithProgress(held, observer);
     }
     return CopyOutcome{};
 }
@@ -92,6 +96,8 @@ win::UINT InstallThreadProc(void* param) {
     // The shared state is read here and written back here, once: the steps below read none.
     // Beside SETUP.INI, in the start directory: read before the copy goes into the source folder.
     const std::optional<ManifestParse> manifest = ReadDeliveryManifest();
+    // The folder that holds SETUP.INI, held before the copy goes into the source folder.
+    const auto delivery = std::make_shared<const win::SourceRoot>(".");
     const CopyOptions options{
         .strSource = g_bConfigLoaded ? Setting(0) : std::string("Code"),
         .strDest = g_strDest,
@@ -100,6 +106,7 @@ win::UINT InstallThreadProc(void* param) {
         .evCancel = g_evCancel,
         .bCancelled = g_bCancelled,
         .pManifest = manifest ? &*manifest : nullptr,
+        .pDelivery = delivery,
     };
     const CopyOutcome outcome = Install(options, g_bConfigLoaded != win::FALSE, observer);
     if (outcome.bFailed) {

@@ -61,28 +61,36 @@ bool ManifestCheck::Admit(const std::string& path, std::optional<win::ExpectedCo
     return true;
 }
 
-void ManifestCheck::ReportFailed(const std::string& path, win::DWORD error) const {
+bool ManifestCheck::ReportFailed(const std::string& path, win::DWORD error) {
     if (error == win::ERROR_CRC) {
         Tell(path, "was not installed: its bytes differ from " + std::string(kManifestName) +
                        " (damaged or cut short)");
-    } else if (error == win::ERROR_READ_FAULT) {
-        Tell(path, "was not installed: it cannot be read or expanded whole (damaged or cut short)");
+        return true;
     }
+    if (error == win::ERROR_READ_FAULT) {
+        Tell(path, "was not installed: it cannot be read or expanded whole (damaged or cut short)");
+        return true;
+    }
+    return false;
 }
 
-bool ManifestCheck::ReportMissing() const {
-    bool missing = false;
+std::vector<std::string> ManifestCheck::Missing() const {
+    std::vector<std::string> missing;
     for (std::size_t i = 0; i < m_met.size(); ++i) {
         if (!m_met[i]) {
-            Tell(m_pManifest->manifest->entries[i].strPath,
-                 "is listed in " + std::string(kManifestName) +
-                     " but missing from the source folder");
-            missing = true;
+            missing.push_back(m_pManifest->manifest->entries[i].strPath);
+            TellMissing(missing.back());
         }
     }
     return missing;
 }
 
-void ManifestCheck::Tell(const std::string& path, const std::string& what) const {
+void ManifestCheck::Tell(const std::string& path, const std::string& what) {
+    m_strLast = what;
     std::fprintf(stderr, "Setup: '%s' %s\n", ManifestPath(m_strSource, path).c_str(), what.c_str());
+}
+
+void ManifestCheck::TellMissing(const std::string& path) const {
+    std::fprintf(stderr, "Setup: '%s' is listed in %s but missing from the source folder\n",
+                 ManifestPath(m_strSource, path).c_str(), kManifestName);
 }

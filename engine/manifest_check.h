@@ -26,16 +26,21 @@ class ManifestCheck {
     // when it is refused, which is told on standard error.
     bool Admit(const std::string& path, std::optional<win::ExpectedContent>& expected);
     // A checked file whose copy failed with this last error: told when the delivery's bytes
-    // are to blame (they differ from the manifest, or cannot be read or expanded whole).
-    void ReportFailed(const std::string& path, win::DWORD error) const;
-    // After a copy that went to its end: tells of every listed file that no Admit asked about;
-    // true when there was one.
-    bool ReportMissing() const;
+    // are to blame (they differ from the manifest, or cannot be read or expanded whole), and
+    // then true.
+    bool ReportFailed(const std::string& path, win::DWORD error);
+    // After a copy that went to its end: tells of every listed file that no Admit asked about,
+    // and gives their paths.
+    std::vector<std::string> Missing() const;
+    // What the last refusal or report told of its file.
+    const std::string& LastProblem() const { return m_strLast; }
 
   private:
-    void Tell(const std::string& path, const std::string& what) const;
+    void Tell(const std::string& path, const std::string& what);
+    void TellMissing(const std::string& path) const;
 
     const ManifestParse* m_pManifest;
     std::string m_strSource;
     std::vector<bool> m_met;  // by entry
+    std::string m_strLast;
 };

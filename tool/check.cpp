@@ -159,6 +159,7 @@ void CheckFiles(const std::string& hostFolder, const DeliveryFile& ini, const De
     }
     TreeCheckOptions options;
     options.strHostFolder = *source;
+    options.strHostDelivery = hostFolder;
     options.strDestination = iniValues ? LineOr(ini.table, 1) : "";
     options.bCompressed = validation.compressed.value_or(false);
     options.strLabel = FolderBelow(hostFolder, *source, sourceName);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -76,17 +77,27 @@ class ContentWalk {
   public:
     explicit ContentWalk(bool compressed) : m_bCompressed(compressed) {}
 
-    void Folder(const std::string& host, const std::string& relative) {
+    void Folder(const win::SourceFolder& folder, const std::string& host,
+                const std::string& relative) {
         std::vector<TreeEntry> entries;
-        if (!ListFolder(host, entries)) {
+        if (!ListFolder(folder, host, entries)) {
             return;  // the tree's check reports it; nothing in it is installed
         }
         for (const TreeEntry& entry : entries) {
             const std::string path = ManifestPath(relative, entry.strName);
-            if (entry.rule == EntryRule::Folder) {
-                Folder(entry.strHostPath, path);
+            if (entry.bOutside) {
+                m_content.unreadable.push_back(
+                    {path,
+                     "a link that leads outside the delivery's folder, which Setup does "
+                     "not follow"});
+            } else if (entry.rule == EntryRule::Folder) {
+                win::DWORD error = win::ERROR_SUCCESS;
+                if (const std::optional<win::SourceFolder> sub =
+                        folder.OpenSub(entry.strName, error)) {
+                    Folder(*sub, entry.strHostPath, path);
+                }
             } else if (entry.rule == EntryRule::File && entry.bRegular) {
-                File(entry.strHostPath, path);
+                File(folder, entry.strName, path);
             }
         }
     }
@@ -94,12 +105,14 @@ class ContentWalk {
     InstalledContent Result() { return std::move(m_content); }
 
   private:
-    void File(const std::string& host, const std::string& path) {
-        const win::FileDescriptor file(open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    void File(const win::SourceFolder& folder, const std::string& name, const std::string& path) {
+        struct stat st {};
+        int err = 0;
+        const win::FileDescriptor file(folder.OpenFile(name, st, err));
         std::string why;
         std::optional<win::HashedContent> content;
         if (file.Get() < 0) {
-            why = std::strerror(errno);
+            why = err == 0 ? "not a regular file" : std::strerror(err);
         } else {
             content = HashWritten(file.Get(), m_bCompressed, why);
         }
@@ -116,9 +129,16 @@ class ContentWalk {
 
 }  // namespace
 
-InstalledContent ReadInstalledContent(const std::string& hostSourceFolder, bool compressed) {
+InstalledContent ReadInstalledContent(const std::string& hostDelivery,
+                                      const std::string& hostSourceFolder, bool compressed) {
     ContentWalk walk(compressed);
-    walk.Folder(hostSourceFolder, "");
+    win::DWORD error = win::ERROR_SUCCESS;
+    // Only what lies inside the delivery is read, as by Setup.
+    const std::optional<win::SourceFolder> start = win::SourceFolder::Open(
+        std::make_shared<const win::SourceRoot>(hostDelivery), hostSourceFolder, error);
+    if (start) {
+        walk.Folder(*start, hostSourceFolder, "");
+    }
     return walk.Result();
 }
 

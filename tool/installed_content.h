@@ -18,7 +18,9 @@ struct InstalledContent {
     std::vector<UnreadableFile> unreadable;
 };
 
-InstalledContent ReadInstalledContent(const std::string& hostSourceFolder, bool compressed);
+// Read inside hostDelivery (the folder that holds SETUP.INI) alone, as Setup reads it.
+InstalledContent ReadInstalledContent(const std::string& hostDelivery,
+                                      const std::string& hostSourceFolder, bool compressed);
 
 // The source folder of a delivery as Setup finds it: setting 0, or "Code" when either file of
 // the configuration is not read; and whether it copies in compressed mode (setting 6).

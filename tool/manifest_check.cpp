@@ -61,7 +61,7 @@ void CheckManifest(const ManifestCheckOptions& options, std::vector<Finding>& fi
         return;
     }
     const InstalledContent content =
-        ReadInstalledContent(options.strHostSource, options.bCompressed);
+        ReadInstalledContent(options.strHostDelivery, options.strHostSource, options.bCompressed);
     std::set<std::string> met;
     for (const ManifestEntry& found : content.entries) {
         const std::string file = options.strLabel + "/" + found.strPath;

@@ -51,7 +51,8 @@ SealResult SealDelivery(const std::string& hostDelivery) {
                                 "' is missing: there is nothing to seal");
         return result;
     }
-    InstalledContent content = ReadInstalledContent(source.strHostPath, source.bCompressed);
+    InstalledContent content =
+        ReadInstalledContent(hostDelivery, source.strHostPath, source.bCompressed);
     for (const UnreadableFile& file : content.unreadable) {
         result.errors.push_back(source.strName + "/" + file.strPath + ": " + file.strWhy);
     }

@@ -1,6 +1,8 @@
 #include "tool/tree_check.h"
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <span>
 
 #include "core/tree_rules.h"
@@ -27,16 +29,17 @@ class TreeChecker {
     TreeChecker(const TreeCheckOptions& options, std::vector<Finding>& findings)
         : m_options(options), m_findings(findings) {}
 
-    void Folder(const std::string& host, const std::string& relative, const std::string& target) {
+    void Folder(const win::SourceFolder& folder, const std::string& host,
+                const std::string& relative, const std::string& target) {
         std::vector<TreeEntry> entries;
-        if (!ListFolder(host, entries)) {
+        if (!ListFolder(folder, host, entries)) {
             Report(Severity::Error, relative,
                    "the folder cannot be listed: Setup's copy of it fails");
             return;
         }
         m_result.nEntries += entries.size();
         for (const TreeEntry& entry : entries) {
-            Entry(entry, relative.empty() ? entry.strName : relative + "/" + entry.strName,
+            Entry(folder, entry, relative.empty() ? entry.strName : relative + "/" + entry.strName,
                   TargetPath(target, entry.strName.c_str()));
         }
     }
@@ -49,7 +52,14 @@ class TreeChecker {
             {severity, m_options.strLabel + "/" + relative, 0, std::move(message)});
     }
 
-    void Entry(const TreeEntry& entry, const std::string& relative, const std::string& target) {
+    void Entry(const win::SourceFolder& folder, const TreeEntry& entry, const std::string& relative,
+               const std::string& target) {
+        if (entry.bOutside) {
+            Report(Severity::Error, relative,
+                   "a symbolic link that leads outside the delivery's folder: Setup does not "
+                   "follow it, and its copy fails");
+            return;
+        }
         if (entry.rule == EntryRule::LeftBehind) {
             Report(Severity::Note, relative,
                    "a folder whose name begins with a dot: Setup skips it with everything in it");
@@ -74,7 +84,14 @@ class TreeChecker {
                        (entry.bFolder ? "folder" : "file") + " it points to");
         }
         if (entry.bFolder) {
-            Folder(entry.strHostPath, relative, target);
+            win::DWORD error = win::ERROR_SUCCESS;
+            const std::optional<win::SourceFolder> sub = folder.OpenSub(entry.strName, error);
+            if (!sub) {
+                Report(Severity::Error, relative,
+                       "the folder cannot be listed: Setup's copy of it fails");
+                return;
+            }
+            Folder(*sub, entry.strHostPath, relative, target);
             return;
         }
         if (entry.bDangling) {
@@ -92,17 +109,18 @@ class TreeChecker {
             Report(Severity::Error, relative, std::string(kind) + ": Setup's copy of it fails");
             return;
         }
-        File(entry, relative);
+        File(folder, entry, relative);
     }
 
-    void File(const TreeEntry& entry, const std::string& relative) {
+    void File(const win::SourceFolder& folder, const TreeEntry& entry,
+              const std::string& relative) {
         ++m_result.nFiles;
         if (entry.strName.size() > m_result.strLongestFileName.size()) {
             m_result.strLongestFileName = entry.strName;
         }
         struct stat st {};
         int err = 0;
-        const win::FileDescriptor fd(win::OpenIfRegular(entry.strHostPath, st, err));
+        const win::FileDescriptor fd(folder.OpenFile(entry.strName, st, err));
         std::uint8_t header[win::szdd::kHeaderSize];
         const ssize_t got = fd.Get() < 0 ? -1 : win::ReadFull(fd.Get(), header, sizeof header);
         if (got < 0) {
@@ -164,6 +182,17 @@ class TreeChecker {
 
 TreeCheck CheckTree(const TreeCheckOptions& options, std::vector<Finding>& findings) {
     TreeChecker checker(options, findings);
-    checker.Folder(options.strHostFolder, "", options.strDestination);
+    win::DWORD error = win::ERROR_SUCCESS;
+    // Only what lies inside the delivery is read, as by Setup.
+    const std::string& delivery =
+        options.strHostDelivery.empty() ? options.strHostFolder : options.strHostDelivery;
+    const std::optional<win::SourceFolder> start = win::SourceFolder::Open(
+        std::make_shared<const win::SourceRoot>(delivery), options.strHostFolder, error);
+    if (!start) {
+        findings.push_back({Severity::Error, options.strLabel, 0,
+                            "the folder cannot be opened inside the delivery: Setup's copy fails"});
+        return checker.Result();
+    }
+    checker.Folder(*start, options.strHostFolder, "", options.strDestination);
     return checker.Result();
 }

@@ -9,6 +9,7 @@
 
 struct TreeCheckOptions {
     std::string strHostFolder;      // the source folder
+    std::string strHostDelivery;    // the folder that holds SETUP.INI; empty: the source folder
     std::string strDestination;     // setting 1, the default destination; may be empty
     bool bCompressed = false;       // as Setup reads setting 6
     std::string strLabel = "Code";  // how findings name the folder

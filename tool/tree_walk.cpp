@@ -1,40 +1,52 @@
 #include "tool/tree_walk.h"
 
-#include <cstring>
-
-#include "core/directory_iterator.h"
-#include "platform/kernel/find.h"
-#include "platform/kernel/paths.h"
+#include <memory>
+#include <optional>
 
 namespace {
 
-TreeEntry Describe(const std::string& hostFolder, const win::WIN32_FIND_DATA& data) {
+TreeEntry Describe(const std::string& hostFolder, const win::SourceEntry& source) {
     TreeEntry entry;
-    entry.strName = data.cFileName;
+    entry.strName = source.data.cFileName;
     entry.strHostPath = hostFolder + "/" + entry.strName;
-    entry.bFolder = (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.nSize = std::uint64_t(win::FileSizeOf(data));
-    entry.rule = RuleFor(data);
-    if (lstat(entry.strHostPath.c_str(), &entry.own) == 0) {
-        entry.bLink = S_ISLNK(entry.own.st_mode);
-        const bool reached = stat(entry.strHostPath.c_str(), &entry.target) == 0;
-        entry.bDangling = entry.bLink && !reached;
-        entry.bRegular = reached && S_ISREG(entry.target.st_mode);
-        entry.nTargetMode = reached ? entry.target.st_mode : entry.own.st_mode;
+    entry.bFolder = (source.data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.nSize = std::uint64_t(win::FileSizeOf(source.data));
+    entry.rule = RuleFor(source.data);
+    entry.own = source.own;
+    entry.bLink = source.link;
+    entry.bOutside = source.outside;
+    const bool reached = !source.dangling && !source.outside;
+    entry.bDangling = source.dangling;
+    if (reached) {
+        entry.target = source.target;
     }
+    entry.bRegular = reached && S_ISREG(source.target.st_mode);
+    entry.nTargetMode = reached ? source.target.st_mode : source.own.st_mode;
     return entry;
 }
 
 }  // namespace
 
-bool ListFolder(const std::string& hostFolder, std::vector<TreeEntry>& entries) {
+bool ListFolder(const win::SourceFolder& folder, const std::string& hostFolder,
+                std::vector<TreeEntry>& entries) {
     entries.clear();
-    const std::string pattern = win::WindowsPath(hostFolder) + "\\*.*";
-    DirectoryIterator search(pattern);
-    while (const win::WIN32_FIND_DATA* data = search.Next()) {
-        if (std::strcmp(data->cFileName, ".") != 0 && std::strcmp(data->cFileName, "..") != 0) {
-            entries.push_back(Describe(hostFolder, *data));
-        }
+    const SourceLevel level(folder);
+    if (!level.Listed()) {
+        return false;
     }
-    return !search.HasError();
+    for (const win::SourceEntry& entry : level.Entries()) {
+        entries.push_back(Describe(hostFolder, entry));
+    }
+    return true;
+}
+
+bool ListFolder(const std::string& hostFolder, std::vector<TreeEntry>& entries) {
+    win::DWORD error = win::ERROR_SUCCESS;
+    const std::optional<win::SourceFolder> folder =
+        win::SourceFolder::Open(std::make_shared<const win::SourceRoot>("/"), hostFolder, error);
+    if (!folder) {
+        entries.clear();
+        return false;
+    }
+    return ListFolder(*folder, hostFolder, entries);
 }

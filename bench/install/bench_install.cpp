@@ -25,6 +25,7 @@
 #include "core/resource_ids.h"
 #include "engine/copy_observer.h"
 #include "engine/copy_progress.h"
+#include "engine/copy_tree.h"
 #include "engine/destination_path.h"
 #include "engine/manifest_check.h"
 #include "platform/kernel/files.h"

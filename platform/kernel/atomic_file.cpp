@@ -148,7 +148,7 @@ BOOL AtomicFile::OpenIn(const std::shared_ptr<const FileDescriptor>& folder,
     const int anonymous =
         openat(folder->Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, modeKept ? mode & 0777 : 0600);
     if (anonymous < 0) {
-        return OpenNamed(hostFolder, name, target);
+        return OpenNamedIn(folder, hostFolder, name);
     }
     m_hFile = anonymous;
     m_bModeGiven = modeKept;
@@ -172,6 +172,38 @@ BOOL AtomicFile::OpenNamed(const std::string& folder, const std::string& name,
     m_strTarget = hostTarget;
     m_strTemp = std::move(temp);
     return TRUE;
+}
+
+BOOL AtomicFile::OpenNamedIn(const std::shared_ptr<const FileDescriptor>& folder,
+                             const std::string& hostFolder, const std::string& name) {
+    // Made in the folder held, never through a link in a name's place.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string temp = detail::TempName(name) + RandomSuffix();
+        const int fd = openat(folder->Get(), temp.c_str(),
+                              O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_hFile = fd;
+            m_pFolder = folder;
+            m_strFolder = hostFolder;
+            m_strName = name;
+            m_strTarget = hostFolder == "/" ? "/" + name : hostFolder + "/" + name;
+            m_strTemp = std::move(temp);
+            return TRUE;
+        }
+        if (errno != EEXIST) {
+            const int err = errno;
+            return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+        }
+    }
+    return Fail(ERROR_FILE_EXISTS);
+}
+
+int AtomicFile::Folder() const {
+    return m_pFolder ? m_pFolder->Get() : AT_FDCWD;
+}
+
+const std::string& AtomicFile::TargetName() const {
+    return m_pFolder ? m_strName : m_strTarget;
 }
 
 BOOL AtomicFile::Write(const void* data, std::size_t size) {
@@ -228,13 +260,14 @@ BOOL AtomicFile::Commit(const struct timespec* lastWrite, mode_t mode) {
 
     // rename replaces whatever has the target's name, a symbolic link included, never its
     // pointee.
-    if (error == ERROR_SUCCESS && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+    if (error == ERROR_SUCCESS &&
+        renameat(Folder(), m_strTemp.c_str(), Folder(), TargetName().c_str()) != 0) {
         error = ErrorFromErrno(errno);
     }
     // Some drivers (fusefat) stamp a file anew when it is renamed: the time is set once more.
     if (error == ERROR_SUCCESS && lastWrite != nullptr) {
         const struct timespec times[2] = {{0, UTIME_NOW}, *lastWrite};
-        utimensat(AT_FDCWD, m_strTarget.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        utimensat(Folder(), TargetName().c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     if (error != ERROR_SUCCESS) {
         Abort();
@@ -269,9 +302,10 @@ BOOL AtomicFile::CommitAnonymous() {
     // reports nothing that the writes did not.
     close(fd);
     BOOL renamed = TRUE;
-    if (!m_strTemp.empty() && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+    if (!m_strTemp.empty() &&
+        renameat(Folder(), m_strTemp.c_str(), Folder(), TargetName().c_str()) != 0) {
         DWORD error = ErrorFromErrno(errno);
-        unlink(m_strTemp.c_str());
+        unlinkat(Folder(), m_strTemp.c_str(), 0);
         SetLastError(error);
         renamed = FALSE;
     }
@@ -282,8 +316,10 @@ BOOL AtomicFile::CommitAnonymous() {
 
 BOOL AtomicFile::LinkUnderTemporaryName() {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string temp = detail::TempNameStem(m_strFolder, m_strName) + RandomSuffix();
-        const int err = LinkDescriptor(m_hFile, AT_FDCWD, temp);
+        std::string temp = (m_pFolder ? detail::TempName(m_strName)
+                                      : detail::TempNameStem(m_strFolder, m_strName)) +
+                           RandomSuffix();
+        const int err = LinkDescriptor(m_hFile, Folder(), temp);
         if (err == 0) {
             m_strTemp = std::move(temp);
             return TRUE;
@@ -301,7 +337,7 @@ void AtomicFile::Abort() {
         m_hFile = -1;
     }
     if (!m_strTemp.empty()) {
-        unlink(m_strTemp.c_str());
+        unlinkat(Folder(), m_strTemp.c_str(), 0);
         m_strTemp.clear();
     }
     m_strTarget.clear();

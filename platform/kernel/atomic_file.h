@@ -58,7 +58,12 @@ class AtomicFile {
   private:
     BOOL OpenNamed(const std::string& folder, const std::string& name,
                    const std::string& hostTarget);
+    BOOL OpenNamedIn(const std::shared_ptr<const FileDescriptor>& folder,
+                     const std::string& hostFolder, const std::string& name);
     BOOL CommitAnonymous();
+    // Where the names are made: the folder held open (names relative to it), else the paths.
+    int Folder() const;
+    const std::string& TargetName() const;
     BOOL LinkUnderTemporaryName();
 
     int m_hFile = -1;
@@ -68,7 +73,7 @@ class AtomicFile {
     std::string m_strFolder;                          // for an unnamed file: where it gets its name
     std::string m_strName;
     std::string m_strTarget;
-    std::string m_strTemp;
+    std::string m_strTemp;  // relative to the folder held, when there is one
 };
 
 }  // namespace win

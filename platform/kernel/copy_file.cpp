@@ -135,7 +135,7 @@ BOOL CheckTarget(const std::string& host, BOOL failIfExists) {
 
 // Fills out from the open source in, whose status is st, and commits it with mode.
 BOOL FillAndCommit(int in, const struct stat& st, AtomicFile& out, mode_t mode,
-                   LPPROGRESS_ROUTINE routine, void* data) {
+                   LPPROGRESS_ROUTINE routine, void* data, std::int64_t& written) {
     Progress progress{routine, data, st.st_size};
     if (!progress.Add(0)) {
         return FALSE;
@@ -147,6 +147,7 @@ BOOL FillAndCommit(int in, const struct stat& st, AtomicFile& out, mode_t mode,
     if (!done && !BufferedCopy(in, out, progress)) {
         return FALSE;
     }
+    written = progress.done;
     return out.Commit(&st.st_mtim, mode);
 }
 
@@ -184,7 +185,8 @@ BOOL CopyFileEx(const char* existingPath, const char* newPath, LPPROGRESS_ROUTIN
     if (!out.Open(target->host, target->missing, &before)) {
         return FALSE;
     }
-    if (!FillAndCommit(in.Get(), st, out, InstalledFileMode(st.st_mode), routine, data)) {
+    std::int64_t written = 0;
+    if (!FillAndCommit(in.Get(), st, out, InstalledFileMode(st.st_mode), routine, data, written)) {
         return FALSE;
     }
     detail::NoteNameAdded(folder, detail::HostBaseName(target->host), before,
@@ -205,6 +207,17 @@ BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEn
                     : err == ENOENT ? ERROR_FILE_NOT_FOUND
                                     : ErrorFromErrno(err));
     }
+    std::int64_t written = 0;
+    return CopyOpenFile(in.Get(), st, folder, target, routine, data, written);
+}
+
+BOOL CopyOpenFile(int source, const struct stat& st, TargetFolder& folder,
+                  const TargetEntry& target, LPPROGRESS_ROUTINE routine, void* data,
+                  std::int64_t& written) {
+    written = 0;
+    if (!folder.IsOpen()) {
+        return Fail(ERROR_PATH_NOT_FOUND);
+    }
     const struct stat& existing = target.st;
     if (target.exists && (S_ISDIR(existing.st_mode) ||
                           (S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0))) {
@@ -215,7 +228,7 @@ BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEn
     folder.SweepOnce();
     AtomicFile out;
     if (!out.OpenIn(folder.Descriptor(), folder.Host(), target.name, mode) ||
-        !FillAndCommit(in.Get(), st, out, mode, routine, data)) {
+        !FillAndCommit(source, st, out, mode, routine, data, written)) {
         return FALSE;
     }
     folder.NoteAdded(target.name);

@@ -1,32 +1,27 @@
 #include "platform/kernel/expanded_size.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <span>
-#include <string>
 
-#include "platform/kernel/file_descriptor.h"
-#include "platform/kernel/host_paths.h"
 #include "platform/kernel/szdd.h"
 
 namespace win {
 
-std::optional<std::int64_t> ExpandedFileSize(const char* fileName) {
-    const std::optional<detail::FullPath> full = detail::FullWindowsPath(fileName);
-    if (!full) {
-        return std::nullopt;
-    }
-    struct stat st;
-    std::string host;
-    const FileDescriptor file(detail::OpenRegularFileAt(*full, st, host));
+std::optional<std::int64_t> ExpandedSizeOf(int fd, std::int64_t size) {
     std::uint8_t header[szdd::kHeaderSize];
-    const ssize_t n = file.Get() >= 0 ? ReadFull(file.Get(), header, sizeof header) : -1;
+    ssize_t n = 0;
+    do {
+        n = pread(fd, header, sizeof header, 0);
+    } while (n < 0 && errno == EINTR);
     if (n < 0) {
         return std::nullopt;
     }
     const std::span<const std::uint8_t> head(header, std::size_t(n));
     if (!szdd::HasMagic(head)) {
-        return std::int64_t(st.st_size);
+        return size;
     }
     szdd::Decoder decoder;
     if (decoder.ReadHeader(head) != szdd::Result::Ok) {

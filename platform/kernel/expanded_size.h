@@ -6,7 +6,8 @@
 
 namespace win {
 
-// nullopt when the file cannot be opened or read, or its SZDD header is damaged.
-std::optional<std::int64_t> ExpandedFileSize(const char* fileName);
+// For an open regular file of that size, read where it starts, its offset kept; nullopt when it
+// cannot be read or its SZDD header is damaged.
+std::optional<std::int64_t> ExpandedSizeOf(int fd, std::int64_t size);
 
 }  // namespace win

@@ -29,6 +29,8 @@ class FileDescriptor {
 
     int Get() const { return m_hFile; }
     bool IsOpen() const { return m_hFile >= 0; }
+    // Hands the descriptor to the caller, who closes it.
+    int Release() { return std::exchange(m_hFile, -1); }
 
   private:
     int m_hFile;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/kernel/times.h"
+#include "platform/kernel/unicode.h"
 
 namespace win::detail {
 
@@ -38,6 +41,34 @@ void FillFindData(const struct stat& st, std::string_view name, bool asFolder,
     const std::size_t length = std::min(name.size(), MAX_PATH - 1);
     std::memcpy(data->cFileName, name.data(), length);
     data->cFileName[length] = '\0';
+}
+
+std::vector<std::size_t> SearchOrder(const std::vector<const char*>& names) {
+    auto rank = [](const char* name) {
+        return std::strcmp(name, ".") == 0 ? 0 : std::strcmp(name, "..") == 0 ? 1 : 2;
+    };
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keys.emplace_back(UpperUtf8(names[i]), i);
+    }
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        const char* nameA = names[a.second];
+        const char* nameB = names[b.second];
+        if (rank(nameA) != rank(nameB)) {
+            return rank(nameA) < rank(nameB);
+        }
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        return std::strcmp(nameA, nameB) < 0;
+    });
+    std::vector<std::size_t> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys) {
+        order.push_back(key.second);
+    }
+    return order;
 }
 
 }  // namespace win::detail

@@ -15,10 +15,12 @@
 
 #include "platform/kernel/current_dir.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_descriptor.h"
 #include "platform/kernel/file_record.h"
 #include "platform/kernel/host_paths.h"
 #include "platform/kernel/name_lookup.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/source_tree.h"
 #include "platform/kernel/unicode.h"
 #include "platform/kernel/wildcard.h"
 
@@ -89,29 +91,16 @@ class Lister {
 };
 
 void SortEntries(std::vector<WIN32_FIND_DATA>& entries) {
-    auto rank = [](const char* name) {
-        return std::strcmp(name, ".") == 0 ? 0 : std::strcmp(name, "..") == 0 ? 1 : 2;
-    };
-    std::vector<std::pair<std::string, std::size_t>> keys;
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        keys.emplace_back(detail::UpperUtf8(entries[i].cFileName), i);
+    std::vector<const char*> names;
+    names.reserve(entries.size());
+    for (const WIN32_FIND_DATA& entry : entries) {
+        names.push_back(entry.cFileName);
     }
-    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        const char* nameA = entries[a.second].cFileName;
-        const char* nameB = entries[b.second].cFileName;
-        if (rank(nameA) != rank(nameB)) {
-            return rank(nameA) < rank(nameB);
-        }
-        if (a.first != b.first) {
-            return a.first < b.first;
-        }
-        return std::strcmp(nameA, nameB) < 0;
-    });
+    const std::vector<std::size_t> order = detail::SearchOrder(names);
     std::vector<WIN32_FIND_DATA> sorted;
     sorted.reserve(entries.size());
-    for (const auto& key : keys) {
-        sorted.push_back(entries[key.second]);
+    for (const std::size_t i : order) {
+        sorted.push_back(entries[i]);
     }
     entries = std::move(sorted);
 }
@@ -119,18 +108,23 @@ void SortEntries(std::vector<WIN32_FIND_DATA>& entries) {
 // Every entry of the folder that matches the pattern.
 bool ListMatches(const std::string& hostFolder, std::string_view pattern,
                  std::vector<WIN32_FIND_DATA>& out) {
-    DIR* dir = opendir(hostFolder.c_str());
-    if (dir == nullptr) {
+    const FileDescriptor folder(open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
         SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
         return false;
     }
+    std::vector<std::string> names;
+    // A listing that fails part way is no shorter folder.
+    if (const int err = detail::ReadFolderNames(folder.Get(), names); err != 0) {
+        SetLastError(err == EIO ? ERROR_READ_FAULT : ErrorFromErrno(err));
+        return false;
+    }
     Lister lister(hostFolder);
-    while (const dirent* entry = readdir(dir)) {
-        if (detail::MatchesPattern(pattern, entry->d_name)) {
-            lister.Add(dirfd(dir), entry->d_name, out);
+    for (const std::string& name : names) {
+        if (detail::MatchesPattern(pattern, name.c_str())) {
+            lister.Add(folder.Get(), name, out);
         }
     }
-    closedir(dir);
     SortEntries(out);
     return true;
 }

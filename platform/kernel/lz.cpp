@@ -406,19 +406,30 @@ LONG LZCopyEx(INT source, INT destination, LPPROGRESS_ROUTINE progress, void* da
 
 LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
                       LPPROGRESS_ROUTINE progress, void* data) {
+    if (sourceName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return LZERROR_BADINHANDLE;
+    }
+    struct stat st;
+    int err = 0;
+    const FileDescriptor source(OpenIfRegular(sourceName, st, err));
+    if (!source.IsOpen()) {
+        SetLastError(OpenError(err));
+        return LZERROR_BADINHANDLE;
+    }
+    return LZCopyOpenFile(source.Get(), st, folder, target, progress, data);
+}
+
+LONG LZCopyOpenFile(int sourceFd, const struct stat& st, TargetFolder& folder,
+                    const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data) {
     try {
-        if (sourceName == nullptr) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return LZERROR_BADINHANDLE;
-        }
         LzFile source;
-        struct stat st;
-        int err = 0;
-        source.fd = OpenIfRegular(sourceName, st, err);
-        if (source.fd < 0) {
-            SetLastError(OpenError(err));
-            return LZERROR_BADINHANDLE;
-        }
+        // The caller's descriptor, read where it stands and left to the caller to close.
+        source.fd = sourceFd;
+        struct Lent {
+            LzFile& file;
+            ~Lent() { file.fd = -1; }
+        } lent{source};
         if (const INT header = ReadHeader(source, st); header < 0) {
             return header;
         }

@@ -6,6 +6,8 @@
 // without that leaves nothing behind. The target gets the source's last-write time and the mode
 // of a newly created file. Each handle serves one LZCopy. A file is SZDD when it begins with
 // the whole 8-byte magic; a cut or unknown header after the magic is an error, not a copy.
+#include <sys/stat.h>
+
 #include "platform/kernel/files.h"
 #include "platform/kernel/types.h"
 
@@ -49,5 +51,9 @@ struct TargetEntry;
 // folders. A folder or a read-only file there is not replaced.
 LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
                       LPPROGRESS_ROUTINE progress, void* data);
+// The same from sourceFd, a regular file open for reading at its start whose status is st; the
+// bytes written (the expanded ones of an SZDD file) or a negative error. The caller closes it.
+LONG LZCopyOpenFile(int sourceFd, const struct stat& st, TargetFolder& folder,
+                    const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data);
 
 }  // namespace win

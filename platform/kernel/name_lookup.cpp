@@ -3,7 +3,7 @@
 // process added in the same instant; names written exactly never depend on the cache.
 #include "platform/kernel/name_lookup.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -11,8 +11,11 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/file_descriptor.h"
+#include "platform/kernel/source_tree.h"
 #include "platform/kernel/unicode.h"
 
 namespace win::detail {
@@ -50,15 +53,19 @@ void AddName(Listing& listing, const std::string& name) {
     }
 }
 
-bool ReadListing(const std::string& folder, Listing& listing) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) {
+// Through the open folder when there is one, so that the listing is of the folder held.
+bool ReadListing(const std::string& folder, int folderFd, Listing& listing) {
+    const FileDescriptor byPath(
+        folderFd < 0 ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+    std::vector<std::string> names;
+    if ((folderFd < 0 && !byPath.IsOpen()) ||
+        ReadFolderNames(folderFd < 0 ? byPath.Get() : folderFd, names) != 0) {
         return false;
     }
     listing.byUpperName.clear();
-    while (const dirent* entry = readdir(dir.get())) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            AddName(listing, entry->d_name);
+    for (const std::string& name : names) {
+        if (name != "." && name != "..") {
+            AddName(listing, name);
         }
     }
     return true;
@@ -103,6 +110,11 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
 
 std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
                                                 const FolderStamp& stamp, std::string_view name) {
+    return FindNameIgnoringCaseIn(-1, hostFolder, stamp, name);
+}
+
+std::optional<std::string> FindNameIgnoringCaseIn(int folderFd, const std::string& hostFolder,
+                                                  const FolderStamp& stamp, std::string_view name) {
     if (!stamp.valid) {
         return std::nullopt;
     }
@@ -112,7 +124,7 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
     if (it == cache.folders.end() || !(it->second.stamp == stamp)) {
         Listing listing;
         listing.stamp = stamp;
-        if (!ReadListing(hostFolder, listing)) {
+        if (!ReadListing(hostFolder, folderFd, listing)) {
             return std::nullopt;
         }
         ++cache.listings;

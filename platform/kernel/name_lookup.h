@@ -34,6 +34,10 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
 std::optional<std::string> FindNameIgnoringCase(const std::string& hostFolder,
                                                 const FolderStamp& stamp, std::string_view name);
 
+// The same, the listing read through folderFd, the open folder that hostFolder names.
+std::optional<std::string> FindNameIgnoringCaseIn(int folderFd, const std::string& hostFolder,
+                                                  const FolderStamp& stamp, std::string_view name);
+
 // Tells the cache that this process added name to hostFolder, whose stamp was before just
 // ahead of the change; a listing that was current then stays current. A caller that holds the
 // folder open gives its stamp after the change, which is otherwise taken through the path, or

@@ -1,6 +1,5 @@
 #include "platform/kernel/stale_temp_sweep.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,10 @@
 #include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "platform/kernel/file_descriptor.h"
+#include "platform/kernel/source_tree.h"
 
 namespace win::detail {
 namespace {
@@ -60,11 +63,31 @@ bool IsStale(pid_t pid, const struct stat& st) {
     return time(nullptr) - st.st_mtime > kStaleSeconds;
 }
 
+// Removes the stale temporary files of the open folder, listed and unlinked through it.
+void SweepFolder(int folderFd) {
+    std::vector<std::string> names;
+    ReadFolderNames(folderFd, names);  // a listing cut short leaves some for the next run
+    for (const std::string& name : names) {
+        const pid_t pid = PidOfTempName(name);
+        struct stat st;
+        if (pid <= 0 || fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && IsStale(pid, st)) {
+            unlinkat(folderFd, name.c_str(), 0);
+        }
+    }
+}
+
 }  // namespace
 
-std::string TempNameStem(const std::string& folder, const std::string& name) {
-    return folder + "/." + name.substr(0, kMaxNameInTemp) + std::string(kTempMarker) +
+std::string TempName(const std::string& name) {
+    return "." + name.substr(0, kMaxNameInTemp) + std::string(kTempMarker) +
            std::to_string(getpid()) + "-";
+}
+
+std::string TempNameStem(const std::string& folder, const std::string& name) {
+    return folder + "/" + TempName(name);
 }
 
 // A folder of many files is not listed again for every file.
@@ -85,26 +108,26 @@ void SweepStaleTemps(const std::string& folder) {
             return;
         }
     }
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
+    const FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.IsOpen()) {
+        SweepFolder(dir.Get());
+    }
+}
+
+void SweepStaleTempsIn(int folderFd) {
+    static std::mutex mutex;
+    static std::set<std::pair<dev_t, ino_t>> swept;
+    struct stat st;
+    if (fstat(folderFd, &st) != 0) {
         return;
     }
-    DIR* dir = fdopendir(dirFd);
-    if (dir == nullptr) {
-        close(dirFd);
-        return;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        pid_t pid = PidOfTempName(entry->d_name);
-        struct stat st;
-        if (pid <= 0 || fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && IsStale(pid, st)) {
-            unlinkat(dirFd, entry->d_name, 0);
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.emplace(st.st_dev, st.st_ino).second) {
+            return;
         }
     }
-    closedir(dir);
+    SweepFolder(folderFd);
 }
 
 }  // namespace win::detail

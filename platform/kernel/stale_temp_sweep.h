@@ -10,7 +10,12 @@ namespace win::detail {
 // caller's choosing complete it.
 std::string TempNameStem(const std::string& folder, const std::string& name);
 
+// ".<name>.setup-partial-<pid>-": the stem's own part, for a name made relative to a folder.
+std::string TempName(const std::string& name);
+
 // Removes the stale temporary files in folder. Each folder is swept once per process.
 void SweepStaleTemps(const std::string& folder);
+// The same for the open folder, listed and cleared through its descriptor.
+void SweepStaleTempsIn(int folderFd);
 
 }  // namespace win::detail

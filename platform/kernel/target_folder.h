@@ -1,10 +1,13 @@
 #pragma once
-// A folder that a copy writes many files into, opened once by its path: every lookup, unnamed
-// file and link below it is made relative to the open folder, so no file's copy looks up the
-// folder's whole path again. The sources are single names of the current directory, opened
-// relative to it.
+// A folder that a copy writes many files into, opened once: every lookup, listing, unnamed file
+// and link below it is made relative to the open folder, so no file's copy looks up the folder's
+// whole path again, and a folder swapped for a link meanwhile is never written through. A folder
+// below another is created and opened relative to it. A link met on the way, in the
+// destination's path or in a folder's place, is followed only when its owner is this user or
+// root: another user's link could lead the files anywhere that user chose.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +29,19 @@ class TargetFolder {
   public:
     // Opens the folder that a Windows path names; IsOpen() is false when it cannot be opened.
     explicit TargetFolder(const std::string& windowsPath);
+    // The folder held by folder, named host.
+    TargetFolder(std::shared_ptr<const FileDescriptor> folder, std::string host);
+
+    // The folder that a Windows path names, each folder of the path created where it is missing
+    // and opened relative to the one above it. Null with the platform's error; refusedLink gets
+    // the host path of another user's link that stopped it.
+    static std::unique_ptr<TargetFolder> OpenDestination(const std::string& windowsPath,
+                                                         DWORD& error, std::string& refusedLink);
+    // The folder name in this one (found as Find finds it), created when missing (created then
+    // set), never through a link but one of this user's or root's. Null with the platform's error,
+    // refusedLink as above.
+    std::unique_ptr<TargetFolder> OpenSubfolder(const std::string& name, DWORD& error,
+                                                bool& created, std::string& refusedLink);
     TargetFolder(const TargetFolder&) = delete;
     TargetFolder& operator=(const TargetFolder&) = delete;
 
@@ -56,5 +72,20 @@ class TargetFolder {
 // opened.
 BOOL CopyListedFile(const char* sourceName, TargetFolder& folder, const TargetEntry& target,
                     LPPROGRESS_ROUTINE progress, void* data);
+// The same from source, a regular file open for reading whose status is st; written gets the
+// bytes written.
+BOOL CopyOpenFile(int source, const struct stat& st, TargetFolder& folder,
+                  const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data,
+                  std::int64_t& written);
+
+namespace detail {
+
+// Opens the folder at path (relative to at, or absolute), creating each missing folder when
+// create is set, without following a link but one owned by this user or root. -1 with err the
+// errno; refused gets the path of a link refused for its owner (err EACCES).
+int OpenFolderTrusted(int at, const std::string& path, bool create, bool* created, int& err,
+                      std::string* refused);
+
+}  // namespace detail
 
 }  // namespace win

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/copy_progress.h"
+#include "engine/copy_tree.h"
 #include "engine_fixture.h"
 #include "tests/support/mscompress.h"
 #include "tests/support/random_bytes.h"
@@ -123,6 +124,10 @@ TEST_P(CancelWithinAFileTest, StopsThereAndLeavesTheOlderTargetAsItWas) {
     EXPECT_TRUE(Read("dest/big.bin") == "older") << "the older target was replaced";
     // No temporary file beside it, and nothing after it.
     EXPECT_EQ(Tree("dest"), (std::set<std::string>{"a.txt", "big.bin"}));
+    ASSERT_EQ(m_observer.entries.size(), 2u) << "nothing is told after the file given up";
+    EXPECT_EQ(m_observer.entries[0].outcome, EntryOutcome::Copied);
+    EXPECT_EQ(m_observer.entries[1].path, "big.bin");
+    EXPECT_EQ(m_observer.entries[1].outcome, EntryOutcome::GivenUp);
     EXPECT_NE(win::WaitForSingleObject(m_evCancel, 0), win::WAIT_OBJECT_0)
         << "the poll after the entry consumed the event";
 }

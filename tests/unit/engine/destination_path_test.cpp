@@ -1,5 +1,7 @@
 // CreateDestinationPath on drive C: (the temporary home folder), with the current directory
 // in C:\cur.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/destination_path.h"
@@ -51,5 +53,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Too long for a path: refused as a whole, nothing made on the way.
         DestinationCase{"TooLong", kLong.c_str(), 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Another user's link on the destination's path: nothing is created through it, the
+// destination is not opened, and standard error says why; the reader's own link is followed.
+TEST_F(EngineTest, AnotherUsersLinkOnTheDestinationsPathIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    std::filesystem::create_directories(Home() / "elsewhere");
+    std::filesystem::create_symlink(Home() / "elsewhere", Home() / "theirs");
+    ASSERT_EQ(lchown((Home() / "theirs").c_str(), 65534, 65534), 0);
+    std::filesystem::create_symlink(Home() / "elsewhere", Home() / "mine");
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateDestinationPath("C:\\theirs\\Book"), 1);
+    EXPECT_EQ(OpenDestinationPath("C:\\theirs\\Book"), nullptr);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Tree("elsewhere"), std::set<std::string>{});
+    EXPECT_NE(told.find("Setup: the destination 'C:\\theirs\\Book' was not used: '" +
+                        (Home() / "theirs").string() + "' is a link of another user"),
+              std::string::npos)
+        << told;
+
+    EXPECT_NE(OpenDestinationPath("C:\\mine\\Book"), nullptr);
+    EXPECT_EQ(Tree("elsewhere"), std::set<std::string>{"Book/"});
+}
 
 }  // namespace

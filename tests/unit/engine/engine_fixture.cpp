@@ -11,6 +11,9 @@ namespace fs = std::filesystem;
 
 void FakeObserver::ShowFile(const std::string& strFileName, const std::string& strTarget) {
     files.push_back({strFileName, strTarget});
+    if (onShowFile) {
+        onShowFile(strFileName, strTarget);
+    }
 }
 
 void FakeObserver::ShowPosition(int nPosition) {

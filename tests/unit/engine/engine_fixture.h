@@ -29,10 +29,15 @@ class FakeObserver : public CopyObserver {
     void ShowFile(const std::string& strFileName, const std::string& strTarget) override;
     void ShowPosition(int nPosition) override;
     OverwriteAnswer AskOverwrite(const OverwriteQuestion& question) override;
+    void EntryDone(const EntryReport& report) override { entries.push_back(report); }
 
     std::vector<Question> questions;
-    std::vector<File> files;     // as shown, in order
-    std::vector<int> positions;  // of the bar, as told, in order
+    std::vector<File> files;           // as shown, in order
+    std::vector<int> positions;        // of the bar, as told, in order
+    std::vector<EntryReport> entries;  // what became of each entry, as told, in order
+    // Called with every file shown, after it is recorded, when set: the copy is between two
+    // files there.
+    std::function<void(const std::string& strFileName, const std::string& strTarget)> onShowFile;
     // The answer to each question; OK when not set.
     std::function<OverwriteAnswer(const OverwriteQuestion&)> answer;
     // Called with every position told, after it is recorded, when set.

@@ -185,6 +185,17 @@ TEST_P(DamagedDeliveryTest, KeepsTheOlderFileAndNamesIt) {
         expectedTold += "Setup: 'src/" + path + "' " + told + "\n";
     }
     EXPECT_EQ(told, expectedTold);
+    // Each kept file's report says why: refused by the manifest, or failed where its bytes
+    // could not be read whole or it is missing.
+    for (const std::string& path : delivery.kept) {
+        const auto report = std::find_if(m_observer.entries.begin(), m_observer.entries.end(),
+                                         [&](const EntryReport& r) { return r.path == path; });
+        ASSERT_NE(report, m_observer.entries.end()) << path;
+        const bool failed = std::string(delivery.told).find("missing") != std::string::npos ||
+                            (compressed && delivery.toldCompressed != nullptr);
+        EXPECT_EQ(report->outcome, failed ? EntryOutcome::Failed : EntryOutcome::Refused) << path;
+        EXPECT_EQ(report->bytes, 0) << path;
+    }
     for (const auto& [path, bytes] : kFiles) {
         if (std::find(delivery.kept.begin(), delivery.kept.end(), path) == delivery.kept.end()) {
             EXPECT_EQ(Read("dest" / fs::path(path)), bytes) << path;

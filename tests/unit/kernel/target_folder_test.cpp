@@ -1,10 +1,14 @@
 #include "platform/kernel/target_folder.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +142,170 @@ TEST_F(TargetFolderTest, ExpansionOfSmallAndLargeFilesAndCopyOfPlainOnes) {
                   static_cast<win::LONG>(expanded.size()))
             << name;
         EXPECT_EQ(ReadFile(Home("dst/" + name)), expanded) << name;
+    }
+}
+
+// A subfolder swapped for a link to another place after its opening: the copy, its lookup
+// without regard to case and its sweep of stale temporary files all stay in the folder held.
+TEST_F(TargetFolderTest, ASubfolderSwappedForALinkAfterItsOpeningIsNotWrittenThrough) {
+    win::TargetFolder folder("C:\\dst");
+    win::DWORD error = 0;
+    bool created = false;
+    std::string refused;
+    const std::unique_ptr<win::TargetFolder> sub =
+        folder.OpenSubfolder("zsub", error, created, refused);
+    ASSERT_TRUE(sub) << error;
+    EXPECT_TRUE(created);
+
+    ASSERT_EQ(rename(Home("dst/zsub").c_str(), Home("dst/zsub.moved").c_str()), 0);
+    MakeFolder(Root("outside"));
+    ASSERT_EQ(symlink(Root("outside").c_str(), Home("dst/zsub").c_str()), 0);
+    WriteFile(Home("dst/zsub.moved/Readme.TXT"), "held");
+    WriteFile(Root("outside/README.txt"), "elsewhere");
+    // A dead process's temporary file in each: pid 2^22 + 1 is above every pid the kernel gives.
+    const std::string stale = ".a.txt.setup-partial-4194305-abcdef";
+    WriteFile(Home("dst/zsub.moved/" + stale), "");
+    WriteFile(Root("outside/" + stale), "");
+
+    WriteFile(Home("a.txt"), "new");
+    EXPECT_EQ(sub->Find("readme.txt").name, "Readme.TXT");
+    ASSERT_TRUE(win::CopyListedFile("a.txt", *sub, sub->Find("a.txt"), nullptr, nullptr));
+    EXPECT_EQ(win::LZCopyListedFile("a.txt", *sub, sub->Find("b.txt"), nullptr, nullptr), 3);
+
+    EXPECT_EQ(Names(Root("outside")), (std::vector<std::string>{stale, "README.txt"}));
+    EXPECT_EQ(Names(Home("dst/zsub.moved")),
+              (std::vector<std::string>{"Readme.TXT", "a.txt", "b.txt"}));
+    EXPECT_EQ(ReadFile(Home("dst/zsub.moved/a.txt")), "new");
+}
+
+struct LinkOwnerCase {
+    const char* name;
+    uid_t owner;  // of the link; kOwnUid for the test's own
+    bool followed;
+};
+constexpr uid_t kOwnUid = uid_t(-1);
+
+void PrintTo(const LinkOwnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LinkOwnerTest : public TargetFolderTest, public ::testing::WithParamInterface<LinkOwnerCase> {
+  protected:
+    // A link at Home(at) to Root("elsewhere"), owned as the case says.
+    void PlantLink(const std::string& at) {
+        const LinkOwnerCase& c = GetParam();
+        if (c.owner != kOwnUid && geteuid() != 0) {
+            GTEST_SKIP() << "giving a link to another user needs root";
+        }
+        MakeFolder(Root("elsewhere"));
+        ASSERT_EQ(symlink(Root("elsewhere").c_str(), Home(at).c_str()), 0);
+        if (c.owner != kOwnUid) {
+            ASSERT_EQ(lchown(Home(at).c_str(), c.owner, c.owner), 0);
+        }
+    }
+};
+
+// A link among the existing folders is followed only when it is this user's or root's.
+TEST_P(LinkOwnerTest, ALinkInAFoldersPlaceIsFollowedOnlyWhenItsOwnerIsTheReaderOrRoot) {
+    PlantLink("dst/sub");
+    if (IsSkipped()) {
+        return;
+    }
+    win::TargetFolder folder("C:\\dst");
+    win::DWORD error = 0;
+    bool created = false;
+    std::string refused;
+    const std::unique_ptr<win::TargetFolder> sub =
+        folder.OpenSubfolder("sub", error, created, refused);
+    if (GetParam().followed) {
+        ASSERT_TRUE(sub);
+        WriteFile(Home("a.txt"), "new");
+        ASSERT_TRUE(win::CopyListedFile("a.txt", *sub, sub->Find("a.txt"), nullptr, nullptr));
+        EXPECT_EQ(Names(Root("elsewhere")), std::vector<std::string>{"a.txt"});
+    } else {
+        EXPECT_FALSE(sub);
+        EXPECT_EQ(error, win::ERROR_ACCESS_DENIED);
+        EXPECT_EQ(refused, Home("dst/sub"));
+    }
+    EXPECT_FALSE(created);
+}
+
+// In the destination's path too; nothing is created through another user's link.
+TEST_P(LinkOwnerTest, ALinkInTheDestinationsPathIsFollowedOnlyWhenItsOwnerIsTheReaderOrRoot) {
+    PlantLink("shared");
+    if (IsSkipped()) {
+        return;
+    }
+    win::DWORD error = 0;
+    std::string refused;
+    const std::unique_ptr<win::TargetFolder> destination =
+        win::TargetFolder::OpenDestination("C:\\shared\\Book\\Files", error, refused);
+    if (GetParam().followed) {
+        ASSERT_TRUE(destination) << error;
+        EXPECT_EQ(Names(Root("elsewhere/Book")), std::vector<std::string>{"Files"});
+    } else {
+        EXPECT_FALSE(destination);
+        EXPECT_EQ(error, win::ERROR_ACCESS_DENIED);
+        EXPECT_EQ(refused, Home("shared"));
+        EXPECT_EQ(Names(Root("elsewhere")), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, LinkOwnerTest,
+                         ::testing::Values(LinkOwnerCase{"TheReaders", kOwnUid, true},
+                                           LinkOwnerCase{"Roots", 0, true},
+                                           LinkOwnerCase{"AnotherUsers", 65534, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// As an unprivileged reader in a shared folder: root's link and the reader's own are followed,
+// a third user's is not, and nothing is made where it leads.
+TEST_F(TargetFolderTest, AnUnprivilegedReaderFollowsOnlyItsOwnAndRootsLinks) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the links of three users need root to be made";
+    }
+    constexpr uid_t kReader = 65534;
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool followed;
+    } links[] = {{"roots", 0, true}, {"readers", kReader, true}, {"others", kReader - 1, false}};
+    ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+    MakeFolder(Root("shared"));
+    ASSERT_EQ(chmod(Root("shared").c_str(), 01777), 0);
+    for (const auto& link : links) {
+        const std::string target = Root(std::string("targets/") + link.name);
+        MakeFolder(target);
+        ASSERT_EQ(chmod(target.c_str(), 0777), 0);
+        const std::string at = Root(std::string("shared/") + link.name);
+        ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0);
+        ASSERT_EQ(lchown(at.c_str(), link.owner, link.owner), 0);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int opened = 0;
+        if (setgroups(0, nullptr) == 0 && setgid(kReader) == 0 && setuid(kReader) == 0) {
+            for (std::size_t i = 0; i < std::size(links); ++i) {
+                int err = 0;
+                const int fd = win::detail::OpenFolderTrusted(
+                    AT_FDCWD, Root(std::string("shared/") + links[i].name + "/Book"), true, nullptr,
+                    err, nullptr);
+                opened |= fd >= 0 ? 1 << i : 0;
+            }
+        } else {
+            opened = 0x80;
+        }
+        _exit(opened);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 0x80) << "could not become the unprivileged reader";
+    for (std::size_t i = 0; i < std::size(links); ++i) {
+        EXPECT_EQ((WEXITSTATUS(status) >> i & 1) != 0, links[i].followed) << links[i].name;
+        EXPECT_EQ(Names(Root(std::string("targets/") + links[i].name)),
+                  links[i].followed ? std::vector<std::string>{"Book"} : std::vector<std::string>{})
+            << links[i].name;
     }
 }
 

@@ -134,8 +134,15 @@ const BrokenDelivery kBroken[] = {
      Severity::Error, "Code/gone", 0, "whose target is missing"},
     {"fifo", [](auto& d) { mkfifo((d + "/Code/pipe").c_str(), 0644); }, Severity::Error,
      "Code/pipe", 0, "a FIFO"},
-    {"link-to-a-device", [](auto& d) { fs::create_symlink("/dev/null", d + "/Code/null"); },
-     Severity::Error, "Code/null", 0, "a device"},
+    {"link-to-a-device-outside-the-delivery",
+     [](auto& d) { fs::create_symlink("/dev/null", d + "/Code/null"); }, Severity::Error,
+     "Code/null", 0, "leads outside the delivery's folder"},
+    {"link-to-a-fifo-beside-the-source-folder",
+     [](auto& d) {
+         mkfifo((d + "/pipe").c_str(), 0644);
+         fs::create_symlink("../pipe", d + "/Code/pipe");
+     },
+     Severity::Error, "Code/pipe", 0, "a FIFO"},
     // Setting 6 against the files.
     {"compressed-but-plain-file", [](auto& d) { SetLine(d, "SETUP.INI", 6, "COMPRESSED"); },
      Severity::Warning, "Code/README.TXT", 0, "not in SZDD form"},

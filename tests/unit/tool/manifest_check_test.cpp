@@ -151,4 +151,32 @@ TEST(ToolManifest, CompressSealsAndSealReplaces) {
     EXPECT_EQ(RunToolIn(dir.path(), "seal", out, err), 2);
 }
 
+// seal reads as Setup reads: a link within the delivery is followed and its bytes sealed, one
+// that leads outside is not followed, and nothing is sealed while it is there.
+TEST(ToolManifest, SealFollowsLinksWithinTheDeliveryOnly) {
+    TempDir dir;
+    TempDir outside;
+    CopyExample(dir.path());
+    WriteText(dir / "beside.txt", "beside the source folder\n");
+    fs::create_symlink("../beside.txt", dir / "Code/within.txt");
+    SealResult sealed = SealDelivery(dir.path());
+    ASSERT_TRUE(sealed.errors.empty()) << sealed.errors.front();
+    EXPECT_EQ(sealed.nFiles, 14u);
+    const ManifestParse parse = ParseManifest(ReadText(dir / "SETUP.SUM"));
+    ASSERT_TRUE(parse.manifest);
+    const ManifestEntry* within = parse.manifest->Find("within.txt");
+    ASSERT_NE(within, nullptr);
+    EXPECT_EQ(within->nSize, 25u);
+
+    WriteText(outside / "key", "private\n");
+    fs::create_symlink(outside / "key", dir / "Code/out.txt");
+    const std::string before = ReadText(dir / "SETUP.SUM");
+    sealed = SealDelivery(dir.path());
+    ASSERT_EQ(sealed.errors.size(), 1u);
+    EXPECT_NE(sealed.errors[0].find("out.txt: a link that leads outside the delivery's folder"),
+              std::string::npos)
+        << sealed.errors[0];
+    EXPECT_EQ(ReadText(dir / "SETUP.SUM"), before);
+}
+
 }  // namespace
