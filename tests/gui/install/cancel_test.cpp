@@ -3,100 +3,23 @@
 // lets it, so that the user's answer lands at a known point of the copy; or it reads a large
 // file from a slow folder (slow_fs.py), which counts the bytes it has served. Without FUSE the
 // cases skip.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fuse_server.h"
 #include "install_run.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// What a FUSE folder needs of this machine, or empty: /dev/fuse, and the module that the
-// servers import.
-std::string MissingForFuse() {
-    if (access("/dev/fuse", R_OK | W_OK) != 0) {
-        return "/dev/fuse is not usable here";
-    }
-    const int status = std::system(
-        "/usr/bin/python3 -c 'try: from fusepy import FUSE\n"
-        "except ImportError: from fuse import FUSE' >/dev/null 2>&1");
-    if (status != 0) {
-        return "python3 cannot import fusepy (python3-fusepy)";
-    }
-    return "";
-}
-
-// One of the FUSE servers of this folder, serving mountPoint until Stop.
-class FuseFolder {
-  public:
-    // Starts tests/gui/install/<script> with the mount point and the arguments, and waits until
-    // the file shows in the folder: empty, or what went wrong.
-    std::string Start(const std::string& script, const fs::path& mountPoint,
-                      const std::vector<std::string>& arguments, const std::string& shown) {
-        const char* source = std::getenv("SETUP_SOURCE_DIR");
-        if (source == nullptr) {
-            return "SETUP_SOURCE_DIR is not set";
-        }
-        const std::string path = std::string(source) + "/tests/gui/install/" + script;
-        std::vector<std::string> words = {"/usr/bin/python3", path, mountPoint.string()};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_server, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            m_server = 0;
-            return "cannot start " + path;
-        }
-        m_mountPoint = mountPoint;
-        for (int i = 0; i < 500; ++i) {
-            if (fs::exists(mountPoint / shown)) {
-                return "";
-            }
-            int status = 0;
-            if (waitpid(m_server, &status, WNOHANG) == m_server) {
-                m_server = 0;  // FUSE and the module are there: an early end is the script's fault
-                return script + " ended before the folder was mounted (wait status " +
-                       std::to_string(status) + ")";
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "the FUSE folder did not appear within 5 s";
-    }
-
-    void Stop() {
-        if (m_server > 0) {
-            umount2(m_mountPoint.c_str(), MNT_DETACH);
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-            m_server = 0;
-        }
-    }
-
-    bool Running() const { return m_server > 0; }
-
-  private:
-    pid_t m_server = 0;
-    fs::path m_mountPoint;
-};
 
 class CancelRunTest : public InstallRunTest {
   protected:
