@@ -4,7 +4,7 @@
 # screenshots/window-managers/<manager>.
 foreach(manager openbox xfwm4 mutter kwin icewm fluxbox i3 sway weston)
     add_test(NAME e2e_wm_${manager}
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_managers.sh ${manager}
+             COMMAND ${_own_namespace} ${CMAKE_CURRENT_SOURCE_DIR}/window_managers.sh ${manager}
                      $<TARGET_FILE:Setup> ${CMAKE_BINARY_DIR}/example
                      ${CMAKE_BINARY_DIR}/screenshots/window-managers)
     set_tests_properties(e2e_wm_${manager} PROPERTIES LABELS e2e TIMEOUT 600
