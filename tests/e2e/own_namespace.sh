@@ -3,8 +3,8 @@
 # Xvfb -displayfd leaves them): through tests/xvfb/own-namespace.sh the test sees none of their
 # sockets, lends the host's /tmp both ways but keeps its display lock files to itself, and
 # e2e_display_lost's compositor runs (sway, weston), whose XWayland picks its number by the
-# lock files, pass. The squatters live in a network namespace made for this test, with their
-# socket files in a /tmp/.X11-unix of its own, so the machine's displays are not touched.
+# lock files, pass. The squatters live in namespaces made for this test by the same script
+# (a machine whose /tmp holds no lock file), so the machine's displays are not touched.
 #
 #   own_namespace.sh <Setup program> <example delivery>
 set -euo pipefail
@@ -17,11 +17,10 @@ if [[ -z "${OWN_NAMESPACE_SQUATTED:-}" ]]; then
     command -v ip >/dev/null || skip "no ip here (package iproute2)"
     unshare --net --mount true 2>/dev/null || skip "unshare --net --mount is refused here"
     export OWN_NAMESPACE_SQUATTED=1
-    exec unshare --net --mount --propagation private -- "$0" "$@"
+    exec env -u SETUP_OWN_NAMESPACE "$wrapper" "$0" "$@"
 fi
-
-ip link set lo up
-mount -t tmpfs -o mode=1777 squatters /tmp/.X11-unix
+# The runs below make namespaces of their own inside this one.
+unset SETUP_OWN_NAMESPACE
 work="$(mktemp -d -t setup-own-namespace-XXXXXX)"
 squatter_pid=""
 trap 'kill_if_running "$squatter_pid"; rm -rf "$work"' EXIT
@@ -62,20 +61,26 @@ PY
 [[ "$(look | head -n 2)" == $'taken\nX0 X1 X2 X3 X4 X5' ]] ||
     fail "the squatters do not hold displays 0 to 5: $(look)"
 
-# A lock file no server of the host holds, written inside: it must stay there.
+# The lock files of either side stay there: one the host holds is not seen inside, and one
+# written inside does not reach the host.
 number=900
-while [[ -e "/tmp/.X$number-lock" ]]; do number=$((number + 1)); done
-inside="$("$wrapper" bash -c 'echo written >"$1/from-inside"; : >"/tmp/.X$2-lock"; ip -o link show lo' \
+while [[ -e "/tmp/.X$number-lock" || -e "/tmp/.X$((number + 1))-lock" ]]; do
+    number=$((number + 2))
+done
+: >"/tmp/.X$number-lock"
+inside="$("$wrapper" bash -c '[[ ! -e "/tmp/.X$2-lock" ]] || echo "host lock seen"
+    echo written >"$1/from-inside"; : >"/tmp/.X$(($2 + 1))-lock"; ip -o link show lo' \
     inside "$work" "$number")"
+rm -f "/tmp/.X$number-lock"
+[[ "$inside" != *"host lock seen"* ]] || fail "a lock file of the host's /tmp was seen inside"
 [[ "$inside" == *"<LOOPBACK,UP"* ]] || fail "loopback is not up inside: $inside"
 [[ "$(cat "$work/from-inside" 2>/dev/null)" == written ]] ||
     fail "a file written inside in the host's /tmp did not reach the host"
-[[ ! -e "/tmp/.X$number-lock" ]] || {
-    rm -f "/tmp/.X$number-lock"
+[[ ! -e "/tmp/.X$((number + 1))-lock" ]] ||
     fail "a lock file written inside reached the host's /tmp"
-}
 seen="$("$wrapper" bash -c "$(declare -f look); work='$work'; look")"
-[[ "$seen" == $'free\n-\nlent' ]] || fail "inside, the squatters or the host's /tmp are seen wrongly: $seen"
+[[ "$seen" == $'free\n-\nlent' ]] ||
+    fail "inside, the squatters or the host's /tmp are seen wrongly: $seen"
 
 # The compositors' display-lost runs, which cannot start beside the squatters on their own.
 ran=0
@@ -86,8 +91,8 @@ for compositor in sway weston; do
     case "$status" in
         0) ran=$((ran + 1)) ;;
         77) echo "$compositor: $(tail -n 1 "$work/$compositor.log")" ;;
-        *) fail "display_lost.sh $compositor beside the squatters: $(tail -n 5 "$work/$compositor.log")" ;;
+        *) fail "$compositor beside the squatters: $(tail -n 5 "$work/$compositor.log")" ;;
     esac
 done
 [[ "$ran" -gt 0 ]] || skip "neither compositor can run here"
-echo "ok: displays 0 to 5 squatted, none seen inside, the host's /tmp lent, $ran compositor runs passed"
+echo "ok: displays 0 to 5 squatted, none seen inside, /tmp lent, $ran compositor runs passed"

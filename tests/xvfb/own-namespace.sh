@@ -36,20 +36,28 @@ back="$PWD"
 cd /tmp
 mount -t tmpfs -o mode=1777 own-tmp /tmp
 mkdir -m 1777 /tmp/.X11-unix
+# Relative and not canonicalized, the name reaches the host's entry, not the new one. An entry
+# that goes away meanwhile belongs to another program: it is left out.
+lend() {  # <entry>
+    mount --no-canonicalize --rbind "$1" "/tmp/$1" 2>/dev/null || rm -df "/tmp/$1"
+}
 shopt -s dotglob nullglob
 for entry in *; do
     case "$entry" in
-        .X11-unix | .X*-lock | .tX*-lock) continue ;;
+        .X11-unix | .X*-lock | .tX*-lock | .own-runtime) continue ;;
     esac
-    # An entry that goes away meanwhile belongs to another program: it is left out.
     if [[ -L "$entry" ]]; then
         cp -P "$entry" "/tmp/$entry" 2>/dev/null || true
-    elif { [[ -d "$entry" ]] && mkdir "/tmp/$entry"; } || { [[ ! -d "$entry" ]] && : >"/tmp/$entry"; }; then
-        # Relative and not canonicalized: the name must reach the host's entry, not the new one.
-        mount --no-canonicalize --rbind "$entry" "/tmp/$entry" 2>/dev/null ||
-            rm -df "/tmp/$entry"
+    elif [[ -d "$entry" ]]; then
+        if mkdir "/tmp/$entry" 2>/dev/null; then lend "$entry"; fi
+    elif : 2>/dev/null >"/tmp/$entry"; then
+        lend "$entry"
     fi
 done
 shopt -u dotglob nullglob
+# Every command in here has display :0, and a session's files named by the display (the
+# accessibility bus's socket) go to the runtime folder, or the home's cache without one.
+export XDG_RUNTIME_DIR=/tmp/.own-runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 cd "$back"
 exec "$@"
