@@ -10,7 +10,7 @@ packages=(
     libmspack-dev mscompress
     nettle-dev
     fontconfig fonts-liberation fonts-liberation2
-    patchelf debootstrap fuseiso xorriso wget
+    patchelf debootstrap fuseiso xorriso wget util-linux iproute2
     xvfb xdotool x11-utils imagemagick python3 libxcb1-dev libfontconfig-dev
     openbox dbus-daemon at-spi2-core python3-pyatspi
     clang-14 clang-format libclang-rt-14-dev

@@ -3,8 +3,8 @@
 foreach(manager openbox xfwm4 mutter kwin icewm fluxbox i3)
     foreach(stage welcome destination)
         add_test(NAME e2e_late_wm_${manager}_${stage}
-                 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/late_window_manager.sh ${manager} ${stage}
-                         $<TARGET_FILE:Setup> ${CMAKE_BINARY_DIR}/example)
+                 COMMAND ${_own_namespace} ${CMAKE_CURRENT_SOURCE_DIR}/late_window_manager.sh
+                         ${manager} ${stage} $<TARGET_FILE:Setup> ${CMAKE_BINARY_DIR}/example)
         set_tests_properties(e2e_late_wm_${manager}_${stage}
                              PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77)
     endforeach()

@@ -7,7 +7,6 @@ set(_ship ${CMAKE_BINARY_DIR}/ship)
 set(_example ${CMAKE_BINARY_DIR}/example)
 set(_compressed ${CMAKE_BINARY_DIR}/example-compressed)
 set(_shots ${CMAKE_BINARY_DIR}/screenshots)
-set(_xvfb ${CMAKE_SOURCE_DIR}/tests/xvfb/with-xvfb.sh)
 
 # scripts/ship.sh builds with 8 jobs (SETUP_SHIP_JOBS); ctest counts them. Without a cost, ctest
 # would start a test of 8 processors only once the small ones left 8 free, and this one heads
@@ -33,25 +32,28 @@ set_tests_properties(e2e_ship_file PROPERTIES LABELS e2e TIMEOUT 180 FIXTURES_RE
 # One minimal system a test, so that they run side by side; each is kept between runs.
 foreach(_suite bullseye bookworm trixie)
     add_test(NAME e2e_ship_${_suite}
-             COMMAND ${_xvfb} ${CMAKE_CURRENT_LIST_DIR}/ship_minimal_system.sh ${_suite} ${_ship}
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_minimal_system.sh ${_suite} ${_ship}
                      ${_example} ${_compressed} ${CMAKE_SOURCE_DIR}/example/Code
                      ${_shots}/e2e-ship-${_suite})
     set_tests_properties(e2e_ship_${_suite} PROPERTIES LABELS e2e TIMEOUT 1200
                          FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
 endforeach()
 
-add_test(NAME e2e_ship_disc COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_disc.sh ${_ship} ${_example}
-                                    ${_shots}/e2e-ship-disc)
+add_test(NAME e2e_ship_disc
+         COMMAND ${_own_namespace} ${CMAKE_CURRENT_LIST_DIR}/ship_disc.sh ${_ship} ${_example}
+                 ${_shots}/e2e-ship-disc)
 set_tests_properties(e2e_ship_disc PROPERTIES LABELS e2e TIMEOUT 300 FIXTURES_REQUIRED ship
                      SKIP_RETURN_CODE 77)
 
-add_test(NAME e2e_ship_hostile COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_hostile.sh ${_ship}
-                                       ${_example} ${_shots}/e2e-ship-hostile)
+add_test(NAME e2e_ship_hostile
+         COMMAND ${_own_namespace} ${CMAKE_CURRENT_LIST_DIR}/ship_hostile.sh ${_ship} ${_example}
+                 ${_shots}/e2e-ship-hostile)
 set_tests_properties(e2e_ship_hostile PROPERTIES LABELS e2e TIMEOUT 180 FIXTURES_REQUIRED ship
                      SKIP_RETURN_CODE 77)
 
-add_test(NAME e2e_ship_screen_reader COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_a11y.sh ${_ship}
-                                             ${_example} ${_shots}/e2e-ship-screen-reader)
+add_test(NAME e2e_ship_screen_reader
+         COMMAND ${_own_namespace} ${CMAKE_CURRENT_LIST_DIR}/ship_a11y.sh ${_ship} ${_example}
+                 ${_shots}/e2e-ship-screen-reader)
 set_tests_properties(e2e_ship_screen_reader PROPERTIES LABELS e2e TIMEOUT 180
                      FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
 
@@ -59,7 +61,7 @@ set_tests_properties(e2e_ship_screen_reader PROPERTIES LABELS e2e TIMEOUT 180
 # systems' own.
 foreach(_suite bookworm trixie)
     add_test(NAME e2e_ship_fonts_${_suite}
-             COMMAND ${_xvfb} ${CMAKE_CURRENT_LIST_DIR}/ship_fonts.sh ${_suite} ${_ship} ${_example}
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_fonts.sh ${_suite} ${_ship} ${_example}
                      ${_shots}/e2e-ship-fonts-${_suite})
     set_tests_properties(e2e_ship_fonts_${_suite} PROPERTIES LABELS e2e TIMEOUT 1200
                          FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)

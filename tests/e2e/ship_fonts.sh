@@ -17,6 +17,10 @@ needs_root_and_namespaces
 root="$(minimal_system "$suite" noto fontconfig-config fonts-noto-core fonts-noto-cjk)"
 check_minimal "$root" -not -path "$root/usr/share/fonts/*"
 [[ -f "$root/etc/fonts/fonts.conf" ]] || fail "the $suite system has no font configuration"
+# The system is made (the mirror may be needed); the windows go on a display of their own in
+# namespaces of their own, which have no network.
+[[ -n "${WITH_XVFB_PID:-}" ]] ||
+    exec "$here/../xvfb/own-namespace.sh" "$here/../xvfb/with-xvfb.sh" "$0" "$@"
 
 export TMPDIR=/tmp
 work="$(mktemp -d -t setup-fonts-XXXXXX)"

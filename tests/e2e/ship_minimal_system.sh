@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The shipped file on a system that has nothing of Qt, X or fonts: a minimal Debian of the
 # suite made with debootstrap (minbase), kept between runs. Setup, started there against an
-# Xvfb display of the host, installs the example and its compressed twin driven by key presses
+# Xvfb display of its own, installs the example and its compressed twin driven by key presses
 # (files, shortcut and exit status checked by install_example.sh), mapping nothing of the system
 # but the C library.
 #
@@ -18,6 +18,10 @@ ship_args "$2" "$3" "$6"
 needs_root_and_namespaces
 root="$(minimal_system "$suite")"
 check_minimal "$root"
+# The system is made (the mirror may be needed); the windows go on a display of their own in
+# namespaces of their own, which have no network.
+[[ -n "${WITH_XVFB_PID:-}" ]] ||
+    exec "$here/../xvfb/own-namespace.sh" "$here/../xvfb/with-xvfb.sh" "$0" "$@"
 
 # Everything the inside sees is under /tmp, which the system borrows from the host.
 export TMPDIR=/tmp

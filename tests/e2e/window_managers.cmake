@@ -14,7 +14,7 @@ foreach(manager IN LISTS SETUP_WINDOW_MANAGERS)
             set(_name ${_name}_${scale}x)
         endif()
         add_test(NAME ${_name}
-                 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_managers.sh ${manager}
+                 COMMAND ${_own_namespace} ${CMAKE_CURRENT_SOURCE_DIR}/window_managers.sh ${manager}
                          $<TARGET_FILE:Setup> ${CMAKE_BINARY_DIR}/example
                          ${CMAKE_BINARY_DIR}/screenshots/window-managers ${scale})
         # The shipped file where e2e_ship_make built it (after it, where both run).
