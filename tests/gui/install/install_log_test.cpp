@@ -229,7 +229,9 @@ const LogRun kRuns[] = {
      [](InstallLogTableTest& t) {
          t.WriteSettings(InstallSettings("C:\\Book"));
          t.WriteSource("a.txt", "a");
-         t.WriteSource("big.bin", std::string(1 << 20, 'x'));
+         // In a folder of its own, which the copy makes only once a.txt is written, so that
+         // the writers do not fill the disk while a.txt is still being written.
+         t.WriteSource("Big/big.bin", std::string(1 << 20, 'x'));
          fs::create_directories(t.m_home / "Book");
          if (geteuid() != 0) {
              return std::string("a small tmpfs needs root");
@@ -241,11 +243,12 @@ const LogRun kRuns[] = {
          return std::string();
      },
      EndsFailed,
-     {"copied: a.txt -> C:\\Book\\a.txt, 1 byte",
-      "failed: big.bin -> C:\\Book\\big.bin: cannot be copied: the disk is full"},
+     {"copied: a.txt -> C:\\Book\\a.txt, 1 byte", "folder: Big\\ -> C:\\Book\\Big",
+      "failed: Big\\big.bin -> C:\\Book\\Big\\big.bin: cannot be copied: the disk is full"},
      "outcome: failed (the installation is not complete)",
-     Totals(1, 0, 0, 0, 1, 0, 0, 0, 1),
-     {"Setup: failed: big.bin -> C:\\Book\\big.bin: cannot be copied: the disk is full"}},
+     Totals(1, 0, 0, 0, 1, 0, 0, 1, 1),
+     {"Setup: failed: Big\\big.bin -> C:\\Book\\Big\\big.bin: cannot be copied: the disk is "
+      "full"}},
     {"KeptByTheReader",
      [](InstallLogTableTest& t) {
          t.WriteSettings(InstallSettings("C:\\Book"));
