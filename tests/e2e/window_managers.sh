@@ -132,12 +132,26 @@ known_faults() {
 # Results: one line per check; the summary counts them per kind of check.
 results="$work/results"
 : >"$results"
+known_fault() { known_faults | grep -qxF -e "$1 $2" -e "$1 *"; }  # <kind> <dialog>
 record() {  # <kind> <dialog> <ok|FAIL> [detail]
     local verdict="$3"
-    if known_faults | grep -qxF -e "$1 $2" -e "$1 *"; then
+    if known_fault "$1" "$2"; then
         [[ "$verdict" == FAIL ]] && verdict="KNOWN FAULT" || verdict="ok, no longer a known fault"
     fi
     echo "$1 $2 $verdict${4:+ ($4)}" | tee -a "$results"
+}
+
+# A check's command run as eventually does, but for a second only where the check is a known
+# fault: it is reported either way, and a manager with dozens of them would hold its run for
+# minutes.
+check_eventually() {  # <kind> <dialog> <command...>
+    known_fault "$1" "$2" || { eventually "${@:3}"; return; }
+    local _
+    for _ in $(seq 10); do
+        "${@:3}" && return 0
+        sleep 0.1
+    done
+    "${@:3}"
 }
 
 caption() { config_line "$example/SETUP.TXT" "$1"; }
@@ -262,7 +276,7 @@ frame_fits() {
 check_frame() {
     local what="the working area"
     root_cardinals _NET_WORKAREA | grep -q . || what="no working area; the screen"
-    if eventually frame_fits; then
+    if check_eventually frame backdrop frame_fits; then
         record frame backdrop ok "fills $what: $frame_detail"
     else
         record frame backdrop FAIL "does not fill $what: $frame_detail"
@@ -309,8 +323,8 @@ described() {  # <window>
 # After each disturbance the dialog must have the keyboard again; where it does not, it is given
 # the keyboard by hand, so the run goes on and every later check is still made.
 expect_keyboard() {  # <kind> <dialog name> <window>
-    if eventually has_keyboard "$3"; then
-        if eventually on_top "$3"; then
+    if check_eventually "$1" "$2" has_keyboard "$3"; then
+        if check_eventually "$1" "$2" on_top "$3"; then
             record "$1" "$2" ok
         else
             record "$1" "$2" FAIL "has the keyboard but is not on top"
@@ -520,7 +534,8 @@ install_with_message_box() {
     start_setup "$work/no-source"
     window="$(dialog second-welcome 4)" || { stop_setup; return 0; }
     find_backdrop
-    eventually has_keyboard "$window" || record appears second-welcome FAIL "no keyboard"
+    check_eventually appears second-welcome has_keyboard "$window" ||
+        record appears second-welcome FAIL "no keyboard"
     key Return
     window="$(dialog second-destination 6)" || { stop_setup; return 0; }
     eventually has_keyboard "$window" || record appears second-destination FAIL "no keyboard"
