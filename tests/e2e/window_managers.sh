@@ -111,8 +111,10 @@ known_faults() {
             "picker-closed *" "confirmation-closed *" "install *" ;;
         # Turns down every activation request of the program's (its focus stealing
         # prevention): after a click on the backdrop, its window switch or a minimise of the
-        # backdrop the keyboard stays there or with herbstluftwm.
+        # backdrop the keyboard stays there or with herbstluftwm; at times a dialog that
+        # appears does not get the keyboard either (seen with the shipped file, and under load).
         herbstluftwm)
+            printf 'appears %s\n' "${dialogs[@]}"
             printf 'click %s\n' "${dialogs[@]}"
             printf 'alt-tab %s\n' "${dialogs[@]}"
             printf 'minimise-backdrop %s\n' "${dialogs[@]}"
