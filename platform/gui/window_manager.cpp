@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -175,9 +177,17 @@ std::optional<QRect> FrameOnScreen(const QWidget& widget) {
                      QPoint(1, 1));
 }
 
+constexpr char kWatchName[] = "windowManagerWatch";
+
 class WindowManagerWatch : public QObject {
   public:
-    WindowManagerWatch(QWidget& widget, HWND window) : QObject(&widget), m_hWnd(window) {}
+    WindowManagerWatch(QWidget& widget, HWND window) : QObject(&widget), m_hWnd(window) {
+        setObjectName(kWatchName);
+    }
+
+    // The X server announced a new place or a frame for the window (a configure or a reparent
+    // event), which Qt may take in without a move event of its own.
+    void FrameAnnounced(const QWidget& widget) const { FollowCentredPlace(widget); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -196,6 +206,7 @@ class WindowManagerWatch : public QObject {
             // A window centred before it was framed does not move when it is (the manager
             // keeps it where it is): its first paint comes after the manager framed it.
             FollowFrameMargins(*widget);
+            FollowCentredPlace(*widget);
             FollowLateFraming(*widget, event->type() == QEvent::Paint);
             if (event->type() == QEvent::Paint) {
                 FollowPlacement(*widget);
@@ -266,6 +277,21 @@ class WindowManagerWatch : public QObject {
             impl->Centre(*impl->m_centring);
             RecentreOwned(m_hWnd);
             SettleCentring(m_hWnd, kSettleChecks);
+        }
+    }
+
+    // Once the X server has the frame where it was centred, the manager took that place: a
+    // later move is the reader's, kept, not undone by the checks below.
+    void FollowCentredPlace(const QWidget& widget) const {
+        WindowImpl* impl = WindowImplOf(m_hWnd);
+        if (impl == nullptr || !impl->m_centredFrameAt || !widget.isVisible() ||
+            !FrameSized(widget)) {
+            return;
+        }
+        const std::optional<QRect> frame = FrameOnScreen(widget);
+        // Within a pixel: a scale divides the server's pixels.
+        if (frame && (frame->topLeft() - *impl->m_centredFrameAt).manhattanLength() <= 2) {
+            impl->m_centredFrameAt.reset();
         }
     }
 
@@ -403,10 +429,59 @@ class WindowManagerWatch : public QObject {
     bool m_bShownUnframed = false;     // painted on the screen before any manager framed it
 };
 
+// The X events that announce a window's place or frame, handed to the window's watch once Qt
+// has taken them in.
+class FrameAnnouncements : public QObject, public QAbstractNativeEventFilter {
+  public:
+    static constexpr char kName[] = "frameAnnouncements";
+    explicit FrameAnnouncements(QObject* parent) : QObject(parent) { setObjectName(kName); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message,
+                           qintptr* /*result*/) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t window = XCB_NONE;
+        switch (event->response_type & 0x7f) {  // the manager's own are marked sent
+            case XCB_CONFIGURE_NOTIFY:
+                window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+                break;
+            case XCB_REPARENT_NOTIFY:
+                window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+                break;
+            default:
+                return false;
+        }
+        QTimer::singleShot(0, this, [window] { Announced(window); });
+        return false;
+    }
+
+  private:
+    static void Announced(xcb_window_t window) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->testAttribute(Qt::WA_WState_Created) ||
+                static_cast<xcb_window_t>(top->winId()) != window) {
+                continue;
+            }
+            for (QObject* child : top->children()) {
+                if (child->objectName() == QLatin1String(kWatchName)) {
+                    static_cast<const WindowManagerWatch*>(child)->FrameAnnounced(*top);
+                }
+            }
+        }
+    }
+};
+
 }  // namespace
 
 void WatchWindowManager(QWidget& widget, HWND window) {
     widget.installEventFilter(new WindowManagerWatch(widget, window));
+    if (XConnection() != nullptr &&
+        qApp->findChild<QObject*>(FrameAnnouncements::kName, Qt::FindDirectChildrenOnly) ==
+            nullptr) {
+        qApp->installNativeEventFilter(new FrameAnnouncements(qApp));
+    }
 }
 
 namespace {

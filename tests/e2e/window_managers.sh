@@ -7,7 +7,8 @@
 # destination, picker, cancel confirmation, progress, overwrite question, a message box, the
 # final dialog) that it is centred, in front and has the keyboard when it appears, and still has
 # it after a click on the backdrop, after Alt+Tab, and after a minimise request to the dialog
-# and to the backdrop; every window's ICCCM names are its title. The copy is held inside a file served through FUSE while the progress
+# and to the backdrop; a dialog moved as soon as it appears stays where it was moved; every
+# window's ICCCM names are its title. The copy is held inside a file served through FUSE while the progress
 # dialog and its cancel confirmation are looked at. A screenshot of every dialog goes to the
 # folder given.
 # Every check is run and reported (one line each, and a summary line); any failed one fails.
@@ -316,6 +317,38 @@ check_titles() {  # <dialog name> <window>
     fi
 }
 
+# A dialog moved as soon as it appears, while the program may still be placing it, stays where
+# it was moved. Where the manager lets no program's move through (it places every such window
+# itself), nothing moves, and that is what is expected of those managers alone.
+keeps_own_place() { [[ "$manager" == sway || "$manager" == weston ]]; }
+check_moved_stays() {  # <dialog name> <window>
+    local x y w h before moved="" now _
+    read -r x y w h < <(geometry "$2")
+    before="$(frame_of "$2")"
+    xdotool windowmove "$2" "$((x - 40 * scale))" "$((y - 30 * scale))" 2>/dev/null || true
+    # Seen as soon as it moved: a program that puts it back does so within a moment.
+    for _ in $(seq 10); do
+        now="$(frame_of "$2")"
+        [[ "$now" != "$before" ]] && { moved="$now"; break; }
+        sleep 0.05
+    done
+    if [[ -z "$moved" ]]; then
+        if keeps_own_place; then
+            record moved "$1" "not applicable" "$manager keeps the window where it placed it"
+        else
+            record moved "$1" FAIL "did not move from $before"
+        fi
+        return
+    fi
+    sleep 1
+    now="$(frame_of "$2")"
+    if [[ "$now" == "$moved" ]]; then
+        record moved "$1" ok "$now"
+    else
+        record moved "$1" FAIL "moved to $moved, then went to $now"
+    fi
+}
+
 # A window as a failure names it: its id and its caption.
 described() {  # <window>
     [[ -n "$1" && "$1" != 0 ]] || { echo none; return; }
@@ -536,6 +569,7 @@ install_with_message_box() {
     start_setup "$work/no-source"
     window="$(dialog second-welcome 4)" || { stop_setup; return 0; }
     find_backdrop
+    check_moved_stays second-welcome "$window"
     check_eventually appears second-welcome has_keyboard "$window" ||
         record appears second-welcome FAIL "no keyboard"
     key Return
@@ -581,7 +615,8 @@ known="$(grep -c "KNOWN FAULT" "$results" || true)"
 echo "summary $manager: known faults $known; frame $(summary frame); centred $(summary centred);" \
     "active when shown $(summary appears picker-closed confirmation-closed);" \
     "after click $(summary click); after Alt+Tab $(summary alt-tab);" \
-    "after minimise $(summary minimise minimise-backdrop); title $(summary title);" \
+    "after minimise $(summary minimise minimise-backdrop); moved $(summary moved);" \
+    "title $(summary title);" \
     "keyboard-only install $(summary install)"
 ! grep -q " FAIL" "$results" || fail "$(grep -c ' FAIL' "$results") checks failed under $manager"
 echo "ok: every check passed under $manager; screenshots in $shots"

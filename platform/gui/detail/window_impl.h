@@ -84,7 +84,7 @@ class WindowImpl : public QObject {
     // a frame placed is placed again.
     std::optional<Centring> m_centring;
     QMargins m_appliedMargins;  // the frame margins the frame was placed or centred with
-    std::optional<QPoint> m_centredFrameAt;  // where centring last put the frame's top left
+    std::optional<QPoint> m_centredFrameAt;  // where centring put the frame, until it is seen there
     bool m_bMinimizedByProgram = false;      // ShowWindow may minimise what the user may not
     bool m_bMaximisedToFill = false;     // maximised where the manager would not place the frame
     std::optional<QColor> m_background;  // the window class's background, erased before painting
