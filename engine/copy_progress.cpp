@@ -1,14 +1,35 @@
 #include "engine/copy_progress.h"
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/source_walk.h"
 #include "core/tree_rules.h"
 #include "engine/copy_observer.h"
 
 namespace {
+
+std::int64_t MeasureFolder(const SourceLevel& level, const std::string& target,
+                           const win::FILE_ID* destination,
+                           const std::atomic<win::BOOL>& cancelled);
+
+// The files below the subfolder name of level, whose copy is below target; 0 for one the copy
+// leaves out.
+std::int64_t MeasureSub(const SourceLevel& level, const char* name, const std::string& target,
+                        const win::FILE_ID* destination, const std::atomic<win::BOOL>& cancelled) {
+    const std::string subTarget = TargetPath(target, name);
+    win::DWORD error = win::ERROR_SUCCESS;
+    std::optional<win::SourceFolder> sub = level.Folder().OpenSub(name, error);
+    if (!sub || IsDestination(sub->Status(), destination) || !FitsInAPath(subTarget)) {
+        return 0;
+    }
+    return MeasureFolder(SourceLevel(std::move(*sub)), subTarget, destination, cancelled);
+}
 
 // The files below a folder of the walk whose copy is target, left out what the copy leaves out.
 std::int64_t MeasureFolder(const SourceLevel& level, const std::string& target,
@@ -22,20 +43,16 @@ std::int64_t MeasureFolder(const SourceLevel& level, const std::string& target,
         const WalkStep step = StepFor(entry);
         if (step == WalkStep::File) {
             total += win::FileSizeOf(entry.data);
-            continue;
-        }
-        if (step != WalkStep::Folder) {
-            continue;
-        }
-        const std::string subTarget = TargetPath(target, entry.data.cFileName);
-        win::DWORD error = win::ERROR_SUCCESS;
-        std::optional<win::SourceFolder> sub = level.Folder().OpenSub(entry.data.cFileName, error);
-        if (sub && !IsDestination(sub->Status(), destination) && FitsInAPath(subTarget)) {
-            total += MeasureFolder(SourceLevel(std::move(*sub)), subTarget, destination, cancelled);
+        } else if (step == WalkStep::Folder) {
+            total += MeasureSub(level, entry.data.cFileName, target, destination, cancelled);
         }
     }
     return total;
 }
+
+// The threads that measure the first level's subfolders side by side: the measure reads every
+// file's status before the first file is copied, so its time is all the copy's.
+constexpr unsigned kMeasureThreads = 4;
 
 }  // namespace
 
@@ -46,8 +63,38 @@ std::int64_t MeasureTree(const CopyOptions& options) {
     if (!start) {
         return 0;
     }
-    return MeasureFolder(SourceLevel(std::move(*start)), options.strDest, destination.Get(),
-                         options.bCancelled);
+    const SourceLevel level(std::move(*start));
+    std::int64_t files = 0;
+    std::vector<const char*> folders;
+    for (const win::SourceEntry& entry : level.Entries()) {
+        if (options.bCancelled) {
+            break;
+        }
+        const WalkStep step = StepFor(entry);
+        if (step == WalkStep::File) {
+            files += win::FileSizeOf(entry.data);
+        } else if (step == WalkStep::Folder) {
+            folders.push_back(entry.data.cFileName);
+        }
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::int64_t> total{files};
+    const auto measure = [&] {
+        for (std::size_t i = next++; i < folders.size() && !options.bCancelled; i = next++) {
+            total += MeasureSub(level, folders[i], options.strDest, destination.Get(),
+                                options.bCancelled);
+        }
+    };
+    const std::size_t helpers = std::min<std::size_t>(
+        {kMeasureThreads, std::max(std::thread::hardware_concurrency(), 1u), folders.size()});
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 1; i < helpers; ++i) {
+            threads.emplace_back(measure);
+        }
+        measure();
+    }
+    return total;
 }
 
 CopyProgress::CopyProgress(CopyObserver& observer, std::int64_t total)

@@ -169,7 +169,9 @@ std::unique_ptr<TargetFolder> TargetFolder::OpenSubfolder(const std::string& nam
     if (created) {
         NoteAdded(existing.name);
     }
-    return std::make_unique<TargetFolder>(std::move(fd), Joined(m_strHost, existing.name));
+    auto sub = std::make_unique<TargetFolder>(std::move(fd), Joined(m_strHost, existing.name));
+    sub->m_bMadeHere = created;
+    return sub;
 }
 
 TargetEntry TargetFolder::Find(const std::string& name) {
@@ -178,12 +180,16 @@ TargetEntry TargetFolder::Find(const std::string& name) {
     if (!IsOpen()) {
         return entry;
     }
-    if (fstatat(m_pFolder->Get(), name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) == 0) {
-        entry.exists = true;
-        return entry;
-    }
-    if (errno != ENOENT) {
-        return entry;  // a denied look is no file to ask about
+    // A lookup of a missing name waits for the folder's lock behind the writers' links; in a
+    // folder this run made, the listing answers for every name first.
+    if (!m_bMadeHere) {
+        if (fstatat(m_pFolder->Get(), name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.exists = true;
+            return entry;
+        }
+        if (errno != ENOENT) {
+            return entry;  // a denied look is no file to ask about
+        }
     }
     struct stat folder;
     if (!m_stamp.valid && fstat(m_pFolder->Get(), &folder) == 0) {

@@ -64,6 +64,9 @@ class TargetFolder {
     // that another process adds meanwhile is found only by the lookup as written.
     detail::FolderStamp m_stamp;
     bool m_bSwept = false;
+    // This run made the folder: its names are those its listing held at the first lookup and
+    // those added here since, so a name is not looked up on the disk before the listing answers.
+    bool m_bMadeHere = false;
 };
 
 // What the writer of one file's bytes needs of its target, on any thread: the folder held open,

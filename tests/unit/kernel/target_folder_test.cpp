@@ -147,6 +147,41 @@ TEST_F(TargetFolderTest, ExpansionOfSmallAndLargeFilesAndCopyOfPlainOnes) {
 
 // A subfolder swapped for a link to another place after its opening: the copy, its lookup
 // without regard to case and its sweep of stale temporary files all stay in the folder held.
+// A folder the copy made answers from its listing, read at its first lookup, and the names
+// the copy adds; one that was there looks each name up as written.
+TEST_F(TargetFolderTest, AFolderMadeHereAnswersFromItsListingAndTheNamesAddedToIt) {
+    win::TargetFolder folder("C:\\dst");
+    win::DWORD error = 0;
+    bool created = false;
+    std::string refused;
+    const std::unique_ptr<win::TargetFolder> made =
+        folder.OpenSubfolder("made", error, created, refused);
+    ASSERT_TRUE(made) << error;
+    ASSERT_TRUE(created);
+    WriteFile(Home("dst/made/Early.txt"), "x");  // there before the first lookup
+    const win::TargetEntry early = made->Find("EARLY.TXT");
+    EXPECT_TRUE(early.exists);
+    EXPECT_EQ(early.name, "Early.txt");
+    EXPECT_EQ(early.st.st_size, 1);
+
+    WriteFile(Home("a.txt"), "new");
+    ASSERT_TRUE(win::CopyListedFile("a.txt", *made, made->Find("a.txt"), nullptr, nullptr));
+    const win::TargetEntry added = made->Find("A.TXT");
+    EXPECT_TRUE(added.exists);
+    EXPECT_EQ(added.name, "a.txt");
+    EXPECT_EQ(added.st.st_size, 3);
+    EXPECT_FALSE(made->Find("b.txt").exists);
+
+    const std::unique_ptr<win::TargetFolder> there =
+        folder.OpenSubfolder("MADE", error, created, refused);
+    ASSERT_TRUE(there) << error;
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(there->Find("late.txt").exists);
+    WriteFile(Home("dst/made/late.txt"), "12");
+    EXPECT_EQ(there->Find("late.txt").st.st_size, 2);
+    EXPECT_EQ(there->Find("a.txt").st.st_size, 3);
+}
+
 TEST_F(TargetFolderTest, ASubfolderSwappedForALinkAfterItsOpeningIsNotWrittenThrough) {
     win::TargetFolder folder("C:\\dst");
     win::DWORD error = 0;
