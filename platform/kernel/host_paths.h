@@ -2,6 +2,7 @@
 // Internal: the pieces of the path mapping that the services share.
 #include <sys/stat.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ std::optional<ResolvedPath> ResolveWindowsPath(std::string_view windowsPath);
 
 std::string HostParent(const std::string& hostPath);
 std::string HostBaseName(const std::string& hostPath);
+// The names of a host path between its slashes, empty ones left out.
+std::deque<std::string> HostComponents(const std::string& hostPath);
 
 // The error for a host path that is missing: 2 when its folder exists, 3 otherwise.
 DWORD MissingNameError(const std::string& hostPath);

@@ -1,6 +1,7 @@
 #include "platform/kernel/paths.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <climits>
@@ -309,6 +310,19 @@ std::string HostParent(const std::string& hostPath) {
 std::string HostBaseName(const std::string& hostPath) {
     const std::size_t slash = hostPath.find_last_of('/');
     return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+std::deque<std::string> HostComponents(const std::string& hostPath) {
+    std::deque<std::string> parts;
+    std::size_t start = 0;
+    while (start <= hostPath.size()) {
+        const std::size_t slash = std::min(hostPath.find('/', start), hostPath.size());
+        if (slash > start) {
+            parts.emplace_back(hostPath.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    return parts;
 }
 
 DWORD MissingNameError(const std::string& hostPath) {

@@ -21,6 +21,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file_record.h"
+#include "platform/kernel/host_paths.h"
 
 namespace win {
 namespace {
@@ -32,19 +33,6 @@ std::string RealPathOf(int fd) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = readlink(self.c_str(), buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
-}
-
-std::deque<std::string> Components(const std::string& path) {
-    std::deque<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t slash = std::min(path.find('/', start), path.size());
-        if (slash > start) {
-            parts.emplace_back(path.substr(start, slash - start));
-        }
-        start = slash + 1;
-    }
-    return parts;
 }
 
 std::string LinkText(int folder, const char* name) {
@@ -353,7 +341,7 @@ int OpenBeneathByComponents(const SourceRoot& root, const std::string& relative,
         err = errno;
         return -1;
     }
-    std::deque<std::string> pending = Components(relative);
+    std::deque<std::string> pending = detail::HostComponents(relative);
     if (pending.empty()) {
         pending.emplace_back(".");
     }
@@ -409,7 +397,7 @@ int OpenBeneathByComponents(const SourceRoot& root, const std::string& relative,
             err = ENOENT;
             return -1;
         }
-        std::deque<std::string> parts = Components(text);
+        std::deque<std::string> parts = detail::HostComponents(text);
         if (text[0] == '/') {
             const std::string& base = root.Real();
             const bool within = !base.empty() && (text == base || base == "/" ||
@@ -421,7 +409,7 @@ int OpenBeneathByComponents(const SourceRoot& root, const std::string& relative,
                 return -1;
             }
             way.resize(1);
-            parts = Components(base == "/" ? text : text.substr(base.size()));
+            parts = detail::HostComponents(base == "/" ? text : text.substr(base.size()));
         }
         if (parts.empty()) {
             parts.emplace_back(".");

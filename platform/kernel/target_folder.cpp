@@ -19,19 +19,6 @@ namespace {
 constexpr int kMaxLinks = 40;  // as the kernel allows on one lookup
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-std::deque<std::string> Components(const std::string& path) {
-    std::deque<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t slash = std::min(path.find('/', start), path.size());
-        if (slash > start) {
-            parts.emplace_back(path.substr(start, slash - start));
-        }
-        start = slash + 1;
-    }
-    return parts;
-}
-
 std::string Joined(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
@@ -53,7 +40,7 @@ int OpenFolderTrusted(int at, const std::string& path, bool create, bool* create
         return -1;
     }
     std::string walked = absolute ? "/" : "";
-    std::deque<std::string> pending = Components(path);
+    std::deque<std::string> pending = detail::HostComponents(path);
     int links = 0;
     while (!pending.empty()) {
         const std::string name = std::move(pending.front());
@@ -99,7 +86,7 @@ int OpenFolderTrusted(int at, const std::string& path, bool create, bool* create
             current = FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
             walked = "/";
         }
-        std::deque<std::string> parts = Components(target);
+        std::deque<std::string> parts = detail::HostComponents(target);
         pending.insert(pending.begin(), parts.begin(), parts.end());
     }
     return current.Release();
