@@ -433,28 +433,8 @@ LONG LZCopyListedFile(const char* sourceName, TargetFolder& folder, const Target
 LONG LZCopyOpenFile(int sourceFd, const struct stat& st, TargetFolder& folder,
                     const TargetEntry& target, LPPROGRESS_ROUTINE progress, void* data) {
     try {
-        LzFile source;
-        // The caller's descriptor, read where it stands and left to the caller to close.
-        source.fd = sourceFd;
-        struct Lent {
-            LzFile& file;
-            ~Lent() { file.fd = -1; }
-        } lent{source};
-        if (const INT header = ReadHeader(source, st); header < 0) {
-            return header;
-        }
-        // A folder or a read-only file in the target's place is not replaced.
-        const mode_t existing = target.st.st_mode;
-        if (target.exists &&
-            (S_ISDIR(existing) || (S_ISREG(existing) && (existing & S_IWUSR) == 0))) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return LZERROR_BADOUTHANDLE;
-        }
-        if (!folder.IsOpen()) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
-            return LZERROR_BADOUTHANDLE;
-        }
-        const LONG result = Expand(source, st, SlotFor(folder, target), progress, data);
+        const LONG result =
+            LZCopyOpenFileInto(sourceFd, st, SlotFor(folder, target), progress, data);
         if (result >= 0) {
             folder.NoteAdded(target.name);
         }
@@ -469,6 +449,7 @@ LONG LZCopyOpenFileInto(int sourceFd, const struct stat& st, const TargetSlot& s
                         LPPROGRESS_ROUTINE progress, void* data) {
     try {
         LzFile source;
+        // The caller's descriptor, read where it stands and left to the caller to close.
         source.fd = sourceFd;
         struct Lent {
             LzFile& file;
@@ -477,6 +458,7 @@ LONG LZCopyOpenFileInto(int sourceFd, const struct stat& st, const TargetSlot& s
         if (const INT header = ReadHeader(source, st); header < 0) {
             return header;
         }
+        // A folder or a read-only file in the target's place is not replaced.
         const mode_t existing = slot.entry.st.st_mode;
         if (slot.entry.exists &&
             (S_ISDIR(existing) || (S_ISREG(existing) && (existing & S_IWUSR) == 0))) {

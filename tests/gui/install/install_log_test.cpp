@@ -1,11 +1,6 @@
 // Whole runs and their installation log: the log's lines and totals against the tree, what the
 // reader is shown, and standard error naming each failure and, last, the log.
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <stddef.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,24 +15,11 @@
 #include "platform/kernel/content_hash.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/private_mounts.h"
+#include "tests/support/refused_calls.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// syncfs answers EIO from here on in this process and the threads it starts.
-bool FailSyncfs() {
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_syncfs, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
-                                 filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
 
 using InstallLogRunTest = InstallRunTest;
 
@@ -47,7 +29,7 @@ TEST_F(InstallLogRunTest, ARefusedFinalSyncEndsWithTheFailureMessage) {
     WriteSettings(InstallSettings("C:\\Book"));
     WriteTexts(InstallTexts());
     WriteSource("a.txt", "a");
-    if (!FailSyncfs()) {
+    if (!RefuseSyncfs(EIO)) {
         GTEST_SKIP() << "syncfs cannot be made to fail here (seccomp)";
     }
     testing::internal::CaptureStderr();

@@ -1,9 +1,4 @@
 // The completion on a temporary drive C:: the shortcut step, the final sync and the outcomes.
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <stddef.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -14,6 +9,7 @@
 #include "engine/completion.h"
 #include "engine_fixture.h"
 #include "platform/kernel/shelllink.h"
+#include "tests/support/refused_calls.h"
 
 namespace fs = std::filesystem;
 
@@ -69,20 +65,6 @@ class CompletionTest : public EngineTest {
     int m_nFailedShown = 0;
     int m_nAbandonedShown = 0;
 };
-
-// syncfs answers EIO from here on in this process, as a failing disk does at the final sync.
-bool FailSyncfs() {
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_syncfs, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
-                                 filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
 
 TEST(CompletionOutcomeTest, TheFlagsAndTheSyncInTheirOrderOfPrecedence) {
     const struct {
@@ -191,7 +173,7 @@ TEST_F(CompletionTest, NullMakesNoShortcutBesideAFolderNamedNull) {
 // "finished", with the shortcut made as after any failed copy.
 TEST_F(CompletionTest, ARefusedFinalSyncEndsWithTheFailureMessage) {
     UseSettings("Desktop", "Book Files");
-    if (!FailSyncfs()) {
+    if (!RefuseSyncfs(EIO)) {
         GTEST_SKIP() << "syncfs cannot be made to fail here (seccomp)";
     }
     testing::internal::CaptureStderr();

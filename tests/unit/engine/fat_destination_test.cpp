@@ -16,8 +16,8 @@
 
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
-#include "refused_calls.h"
 #include "tests/support/mscompress.h"
+#include "tests/support/refused_calls.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "engine/copy_progress.h"
 #include "engine/copy_tree.h"
 #include "engine_fixture.h"
-#include "refused_calls.h"
+#include "tests/support/refused_calls.h"
 #include "tests/support/run_unprivileged.h"
 
 namespace fs = std::filesystem;

@@ -9,3 +9,5 @@ bool RefuseModeChanges(int err);
 // Every later open of an unnamed file (O_TMPFILE) fails with EOPNOTSUPP, as on FAT or FUSE,
 // so that a writer falls back to a named temporary file.
 bool RefuseUnnamedFiles();
+// Every later syncfs fails with err, as a failing disk answers the final sync.
+bool RefuseSyncfs(int err);

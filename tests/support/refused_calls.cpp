@@ -1,4 +1,4 @@
-#include "refused_calls.h"
+#include "tests/support/refused_calls.h"
 
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -40,6 +40,16 @@ bool RefuseUnnamedFiles() {
         // O_TMPFILE holds O_DIRECTORY, which every listing of a folder also asks for.
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    return Install(filter, std::size(filter));
+}
+
+bool RefuseSyncfs(int err) {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_syncfs, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & 0xFFFF)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     return Install(filter, std::size(filter));
