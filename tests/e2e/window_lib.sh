@@ -271,7 +271,13 @@ start_window_manager() {  # <manager> <log> <work>
         mutter) mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
         kwin) QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$log" 2>&1 & ;;
         icewm) icewm >"$log" 2>&1 & ;;
-        fluxbox) fluxbox >"$log" 2>&1 & ;;
+        fluxbox)
+            # No wallpaper: without ImageMagick its setter's error box pops up at a random moment
+            # and takes the keyboard.
+            mkdir -p "$HOME/.fluxbox"
+            printf 'background: none\n' >"$HOME/.fluxbox/overlay"
+            fluxbox >"$log" 2>&1 &
+            ;;
         i3)
             # The manager's own defaults; without a bar, so the screen is the backdrop's.
             printf 'font pango:monospace 8\n' >"$3/i3.config"
