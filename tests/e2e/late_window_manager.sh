@@ -29,13 +29,8 @@ setup_log="$work/setup.log"
 manager_pid=""
 cleanup() {
     kill_if_running "$setup_pid"
-    kill_if_running "$manager_pid"
     # A manager writes its settings into the home folder as it ends.
-    for _ in $(seq 50); do
-        [[ -n "$manager_pid" ]] || break
-        kill -0 "$manager_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    end_window_manager
     end_bus_services
     rm -rf "$work"
 }

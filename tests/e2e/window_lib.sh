@@ -262,49 +262,64 @@ start_compositor_once() {  # <manager> <log>
 }
 
 # Starts the window manager on the display, its output in <log>, and waits until it has taken
-# the screen; its process is $manager_pid. <work> holds a configuration it may need.
+# the screen; its process is $manager_pid, in a session of its own so that end_window_manager
+# also ends what it forked. <work> holds a configuration it may need.
 start_window_manager() {  # <manager> <log> <work>
     local manager="$1" log="$2"
     case "$manager" in
-        openbox) openbox --sm-disable >"$log" 2>&1 & ;;
-        xfwm4) xfwm4 --compositor=off --sm-client-disable >"$log" 2>&1 & ;;
-        mutter) mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
-        kwin) QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$log" 2>&1 & ;;
-        icewm) icewm >"$log" 2>&1 & ;;
+        openbox) setsid openbox --sm-disable >"$log" 2>&1 & ;;
+        xfwm4) setsid xfwm4 --compositor=off --sm-client-disable >"$log" 2>&1 & ;;
+        mutter) setsid mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
+        kwin) QT_QPA_PLATFORM=xcb setsid kwin_x11 --replace >"$log" 2>&1 & ;;
+        icewm) setsid icewm >"$log" 2>&1 & ;;
         fluxbox)
             # No wallpaper: without ImageMagick its setter's error box pops up at a random moment
             # and takes the keyboard.
             mkdir -p "$HOME/.fluxbox"
             printf 'background: none\n' >"$HOME/.fluxbox/overlay"
-            fluxbox >"$log" 2>&1 &
+            setsid fluxbox >"$log" 2>&1 &
             ;;
         i3)
             # The manager's own defaults; without a bar, so the screen is the backdrop's.
             printf 'font pango:monospace 8\n' >"$3/i3.config"
-            i3 -c "$3/i3.config" >"$log" 2>&1 &
+            setsid i3 -c "$3/i3.config" >"$log" 2>&1 &
             ;;
-        metacity) metacity --replace --sm-disable >"$log" 2>&1 & ;;
+        metacity) setsid metacity --replace --sm-disable >"$log" 2>&1 & ;;
         herbstluftwm)
             # Its own configuration, with Super for Alt, as that configuration itself advises:
             # it binds Alt+C and Alt+O, which are the dialogs' own keys.
             sed 's/^Mod=Mod1 .*/Mod=Mod4/' /etc/xdg/herbstluftwm/autostart >"$3/herbstluftwm"
             chmod 755 "$3/herbstluftwm"
-            herbstluftwm --autostart "$3/herbstluftwm" >"$log" 2>&1 &
+            setsid herbstluftwm --autostart "$3/herbstluftwm" >"$log" 2>&1 &
             ;;
-        cwm) cwm >"$log" 2>&1 & ;;
-        jwm) jwm >"$log" 2>&1 & ;;
+        cwm) setsid cwm >"$log" 2>&1 & ;;
+        jwm) setsid jwm >"$log" 2>&1 & ;;
         bspwm)
             # Its example configuration, without the key daemon: one desktop, borders and gaps.
             printf '%s\n' '#!/bin/sh' 'bspc monitor -d I' 'bspc config border_width 2' \
                 'bspc config window_gap 12' >"$3/bspwmrc"
             chmod 755 "$3/bspwmrc"
-            bspwm -c "$3/bspwmrc" >"$log" 2>&1 &
+            setsid bspwm -c "$3/bspwmrc" >"$log" 2>&1 &
             ;;
-        twm) twm >"$log" 2>&1 & ;;
-        xmonad) xmonad >"$log" 2>&1 & ;;
+        twm) setsid twm >"$log" 2>&1 & ;;
+        xmonad) setsid xmonad >"$log" 2>&1 & ;;
     esac
     manager_pid=$!
     wait_for_manager "$manager" "$log"
+}
+
+# Ends the manager and whatever it started and left behind (a child that hangs between fork
+# and exec would outlive the display).
+end_window_manager() {
+    [[ -n "$manager_pid" ]] || return 0
+    local session _
+    session="$(ps -o sid= -p "$manager_pid" 2>/dev/null | tr -d ' ')"
+    kill_if_running "$manager_pid"
+    for _ in $(seq 50); do
+        kill -0 "$manager_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ "$session" != "$manager_pid" ]] || pkill -KILL -s "$session" 2>/dev/null || true
 }
 
 # Waits until the manager ($manager_pid) has taken the display (_NET_SUPPORTING_WM_CHECK). A

@@ -70,7 +70,7 @@ cleanup() {
         kill_if_running "$fuse_pid"
         wait "$fuse_pid" 2>/dev/null || true
     fi
-    kill_if_running "$manager_pid"
+    end_window_manager
     end_bus_services
     rm -rf "$work" "$compositor_dir"
 }
