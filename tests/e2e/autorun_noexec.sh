@@ -4,18 +4,12 @@
 # reader can do; Setup is not tried. Mounted again with exec, the same autorun.sh starts it.
 #
 #   autorun_noexec.sh <autorun.sh>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 autorun="$(realpath "$1")"
 [[ "$(id -u)" == 0 ]] || skip "mounting a noexec disc needs root"
-work="$(mktemp -d -t setup-autorun-XXXXXX)"
+make_work autorun
 disc="$work/disc"
-cleanup() {
-    umount "$disc" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+cleanup() { umount "$disc" 2>/dev/null || true; }
 mkdir -p "$disc"
 mount -t tmpfs -o noexec,size=1m setup-disc "$disc" 2>/dev/null || skip "cannot mount a tmpfs here"
 cp "$autorun" "$disc/autorun.sh"

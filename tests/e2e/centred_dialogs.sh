@@ -7,30 +7,22 @@
 # its corner put a dialog's centre on its owner's top-left corner. The run then ends as usual.
 #
 #   centred_dialogs.sh <Setup program> <window manager> <example delivery>
-set -euo pipefail
-
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
-command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
-command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+require_x_tools
+on_own_display -s 1280x1024x24 "$0" "$@"
 
 setup="$(realpath "$1")"
 manager="$(realpath "$2")"
 example="$(realpath "$3")"
 
-work="$(mktemp -d -t setup-e2e-centre-XXXXXX)"
+make_work e2e-centre
 setup_pid=""
 setup_log="$work/setup.log"
 manager_pid=""
 cleanup() {
     kill_if_running "$setup_pid"
     kill_if_running "$manager_pid"
-    rm -rf "$work"
 }
-trap cleanup EXIT
 
 "$manager" >"$work/manager.log" 2>&1 &
 manager_pid=$!
@@ -43,8 +35,8 @@ grep -qx ready "$work/manager.log" || fail "the window manager did not start"
 
 export QT_QPA_PLATFORM=xcb
 cp -r "$example" "$work/delivery"
-mkdir -p "$work/home/Desktop"
-export HOME="$work/home"
+own_home
+mkdir -p "$HOME/Desktop"
 destination="$(config_line "$work/delivery/SETUP.INI" 1)"
 host_destination="$HOME/$(printf '%s' "${destination:3}" | tr '\\' '/')"
 # The file asked about comes after two thousand others, so the progress dialog is framed and

@@ -8,17 +8,9 @@
 # each Tab, the bar's value). The desktop shortcut lands in the XDG desktop folder.
 #
 #   desktop.sh <Setup program> <example delivery> <screenshot folder>
-set -euo pipefail
-
-here="$(cd "$(dirname "$0")" && pwd)"
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec "$here/../xvfb/with-xvfb.sh" "$0" "$@"
-fi
-if [[ -z "${SETUP_DESKTOP_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
-    export SETUP_DESKTOP_BUS=1
-    exec dbus-run-session -- "$0" "$@"
-fi
-source "$here/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
+on_own_display "$0" "$@"
+on_own_bus "$0" "$@"
 command -v openbox >/dev/null || skip "openbox is not installed"
 require_windows_and_fuse
 # The program starts slower here: a window manager, the accessibility bus, scale factors.
@@ -31,7 +23,7 @@ mkdir -p "$shots"
 shots="$(realpath "$shots")"
 python=/usr/bin/python3
 
-work="$(mktemp -d -t setup-desktop-XXXXXX)"
+make_work desktop
 pids=()
 setup_pid=""
 fuse_pid=""
@@ -41,7 +33,6 @@ cleanup() {
         kill_if_running "$pid"
     done
     stop_half_read_fs
-    rm -rf "$work"
 }
 stop_half_read_fs() {
     [[ -n "$fuse_pid" ]] || return 0
@@ -50,7 +41,6 @@ stop_half_read_fs() {
     wait "$fuse_pid" 2>/dev/null || true
     fuse_pid=""
 }
-trap cleanup EXIT
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)

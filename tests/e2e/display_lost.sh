@@ -10,23 +10,18 @@
 # on its XWayland, and the compositor is killed, which takes its X server with it.
 #
 #   display_lost.sh <Setup program> <example delivery> [sway|weston]
-set -euo pipefail
-
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 
 compositor="${3:-}"
 [[ -z "$compositor" ]] || require_compositor "$compositor"
 require_windows_and_fuse
 # A server of our own, which this test may end (weston runs in a window of it).
-if [[ -z "${WITH_XVFB_PID:-}" ]]; then
-    exec "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
-fi
+on_own_server -s 1280x1024x24 "$0" "$@"
 
 setup="$(realpath "$1")"
 example="$(realpath "$2")"
 
-work="$(mktemp -d -t setup-e2e-display-XXXXXX)"
+make_work e2e-display
 setup_pid=""
 setup_log="$work/setup.err"
 fuse_pid=""
@@ -43,9 +38,8 @@ cleanup() {
         wait "$fuse_pid" 2>/dev/null || true
     fi
     kill_if_running "$manager_pid"
-    rm -rf "$work" "$compositor_dir"
+    rm -rf "$compositor_dir"
 }
-trap cleanup EXIT
 
 display_server="$WITH_XVFB_PID"
 if [[ -n "$compositor" ]]; then
@@ -55,8 +49,8 @@ fi
 
 export QT_QPA_PLATFORM=xcb
 cp -r "$example" "$work/delivery"
-mkdir -p "$work/home/Desktop" "$mount_point"
-export HOME="$work/home"
+own_home
+mkdir -p "$HOME/Desktop" "$mount_point"
 
 start_half_read_fs "$mount_point" "$release"
 

@@ -6,30 +6,20 @@
 # equals its source.
 #
 #   display_lost_asking.sh <Setup program> <example delivery>
-set -euo pipefail
-
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
-
-command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
-command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
+source "$(dirname "$0")/e2e_lib.sh"
+require_x_tools
 # A server of our own, which this test may end.
-if [[ -z "${WITH_XVFB_PID:-}" ]]; then
-    exec "$here/../xvfb/with-xvfb.sh" "$0" "$@"
-fi
+on_own_server "$0" "$@"
 
 setup="$(realpath "$1")"
 example="$(realpath "$2")"
-work="$(mktemp -d -t setup-e2e-display-asking-XXXXXX)"
+make_work e2e-display-asking
 setup_pid=""
 setup_log="$work/setup.err"
-cleanup() {
-    kill_if_running "$setup_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
+cleanup() { kill_if_running "$setup_pid"; }
 
-export QT_QPA_PLATFORM=xcb HOME="$work/home"
+own_home
+export QT_QPA_PLATFORM=xcb
 cp -r "$example" "$work/delivery"
 mkdir -p "$HOME/Desktop"
 destination="$(config_line "$work/delivery/SETUP.INI" 1)"

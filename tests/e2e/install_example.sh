@@ -8,14 +8,9 @@
 # The installed files must equal the delivery's source folder, or the plain tree when given (the
 # files of a compressed delivery expand to it). Setup starts in its copy of the delivery, or in
 # $SETUP_START_FOLDER when set (where a file manager or autorun starts it).
-set -euo pipefail
-
-here="$(cd "$(dirname "$0")" && pwd)"
+source "$(dirname "$0")/e2e_lib.sh"
 # Without a display, one of our own.
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec "$here/../xvfb/with-xvfb.sh" "$0" "$@"
-fi
-source "$here/window_lib.sh"
+on_own_display "$0" "$@"
 
 setup="$(realpath "$1")"
 example="$(realpath "$2")"
@@ -24,20 +19,16 @@ plain_tree="${4:+$(realpath "$4")}"
 mkdir -p "$shots"
 shots="$(realpath "$shots")"
 
-work="$(mktemp -d -t setup-e2e-XXXXXX)"
+make_work e2e
 setup_pid=""
 setup_log="$work/setup.log"
-cleanup() {
-    kill_if_running "$setup_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
+cleanup() { kill_if_running "$setup_pid"; }
 
 export QT_QPA_PLATFORM=xcb
 
 cp -r "$example" "$work/delivery"
-mkdir -p "$work/home/Desktop"
-export HOME="$work/home"
+own_home
+mkdir -p "$HOME/Desktop"
 
 source_folder="$(config_line "$work/delivery/SETUP.INI" 0)"
 destination="$(config_line "$work/delivery/SETUP.INI" 1)"

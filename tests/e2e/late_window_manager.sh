@@ -8,22 +8,17 @@
 #   late_window_manager.sh <manager> <welcome|destination> <Setup program> <example delivery>
 #
 # <manager> is one of the matrix's: openbox, xfwm4, mutter, kwin, icewm, fluxbox, i3.
-set -euo pipefail
-
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 manager="$1"
 stage="$2"
 program="$(manager_program "$manager")"
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
-command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
-command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
-command -v xprop >/dev/null || skip "no xprop here (package x11-utils)"
+require_x_tools xprop:x11-utils
 rerun_on_own_display_and_bus "$0" "$@"
 
 setup="$(realpath "$3")"
 example="$(realpath "$4")"
-work="$(mktemp -d -t "setup-e2e-late-$manager-XXXXXX")"
+make_work "e2e-late-$manager"
 setup_pid=""
 setup_log="$work/setup.log"
 manager_pid=""
@@ -32,13 +27,10 @@ cleanup() {
     # A manager writes its settings into the home folder as it ends.
     end_window_manager
     end_bus_services
-    rm -rf "$work"
 }
-trap cleanup EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+own_home
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME/Desktop"
 cp -r "$example" "$work/delivery"
 caption() { config_line "$work/delivery/SETUP.TXT" "$1"; }
 

@@ -7,9 +7,7 @@
 # (a machine whose /tmp holds no lock file), so the machine's displays are not touched.
 #
 #   own_namespace.sh <Setup program> <example delivery>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 wrapper="$here/../xvfb/own-namespace.sh"
 
 if [[ -z "${OWN_NAMESPACE_SQUATTED:-}" ]]; then
@@ -21,9 +19,9 @@ if [[ -z "${OWN_NAMESPACE_SQUATTED:-}" ]]; then
 fi
 # The runs below make namespaces of their own inside this one.
 unset SETUP_OWN_NAMESPACE
-work="$(mktemp -d -t setup-own-namespace-XXXXXX)"
+make_work own-namespace
 squatter_pid=""
-trap 'kill_if_running "$squatter_pid"; rm -rf "$work"' EXIT
+cleanup() { kill_if_running "$squatter_pid"; }
 
 # Displays 0 to 5 taken as an X server that picked its own number takes them: the abstract
 # socket and the socket file, and no lock file.

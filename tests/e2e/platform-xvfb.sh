@@ -5,9 +5,7 @@
 # program's exit status says which.
 #
 #   platform-xvfb.sh <demo program> <screenshot folder>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 
 demo="$(realpath "$1")"
 shots="$2"

@@ -4,19 +4,14 @@
 # appears and no paint fails.
 #
 #   screen_depth.sh <Setup program> <example delivery>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
-command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
-command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
+source "$(dirname "$0")/e2e_lib.sh"
+require_x_tools
 setup="$(realpath "$1")"
 example="$(realpath "$2")"
-work="$(mktemp -d -t setup-screen-depth-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+make_work screen-depth
 cp -r "$example" "$work/delivery"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+own_home
+export QT_QPA_PLATFORM=xcb
 
 # On one Xvfb of the given depth: Setup's status, stderr, and whether the welcome appeared.
 cat >"$work/run.sh" <<'RUN'

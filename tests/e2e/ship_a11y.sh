@@ -5,28 +5,22 @@
 # system's libraries (its X libraries among them) is opened beside the C library.
 #
 #   ship_a11y.sh <ship folder> <example delivery> <screenshot folder>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ship_lib.sh"
+source "$(dirname "$0")/ship_lib.sh"
 ship_args "$@"
 command -v dbus-run-session >/dev/null || skip "dbus-run-session (package dbus-daemon) is not installed"
 [[ -x /usr/libexec/at-spi-bus-launcher ]] || skip "at-spi2-core is not installed"
 "$system_python" -c "import pyatspi" 2>/dev/null || skip "python3-pyatspi is not installed"
-if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
-    exec dbus-run-session -- "$0" "$@"
-fi
-[[ -n "${DISPLAY:-}" ]] || exec "$here/../xvfb/with-xvfb.sh" "$0" "$@"
+on_own_bus "$0" "$@"
+on_own_display "$0" "$@"
 
-work="$(mktemp -d -t setup-a11y-XXXXXX)"
+make_work a11y
 pids=()
 setup_pid=""
 cleanup() {
     for pid in "${pids[@]}" "$setup_pid"; do
         kill_if_running "$pid"
     done
-    rm -rf "$work"
 }
-trap cleanup EXIT
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
 pids+=($!)
 # The program asks the session bus for the accessibility bus once, at its start.

@@ -7,9 +7,7 @@
 # both, which is why the guide asks for Rock Ridge.
 #
 #   ship_disc.sh <ship folder> <example delivery> <screenshot folder>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ship_lib.sh"
+source "$(dirname "$0")/ship_lib.sh"
 ship_args "$@"
 
 if command -v xorriso >/dev/null; then
@@ -25,15 +23,13 @@ command -v fuseiso >/dev/null || skip "fuseiso is not installed"
 command -v fusermount >/dev/null || skip "fusermount (package fuse) is not installed"
 [[ -r /dev/fuse && -w /dev/fuse ]] || skip "/dev/fuse is not usable here"
 
-work="$(mktemp -d -t setup-disc-XXXXXX)"
+make_work disc
 mounted=()
 cleanup() {
     for m in "${mounted[@]}"; do
         fusermount -u "$m" 2>/dev/null || true
     done
-    rm -rf "$work"
 }
-trap cleanup EXIT
 
 mount_image() {
     mkdir -p "$2"

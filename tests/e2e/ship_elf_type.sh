@@ -3,9 +3,7 @@
 # (DYN), which file managers of Debian 11's age take for a shared library and will not run.
 #
 #   ship_elf_type.sh <ship folder>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 setup="$1/Setup"
 [[ -x "$setup" ]] || skip "no shipped file at $setup (e2e_ship_make did not build it)"
 # e_type, two bytes at offset 16 of a little-endian ELF header: 2 EXEC, 3 DYN.

@@ -8,15 +8,12 @@
 #
 #   ship_file.sh <ship folder> <example delivery> <screenshot folder> <path>...
 # The paths (build and source trees of the host) must not occur inside the file.
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ship_lib.sh"
+source "$(dirname "$0")/ship_lib.sh"
 ship_args "$@"
 shift 3
 setup="$ship/Setup"
 
-work="$(mktemp -d -t setup-ship-file-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+make_work ship-file
 
 # ---- the file
 needed="$(readelf --dynamic "$setup" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')"
@@ -87,7 +84,7 @@ while True:
     held.append(s.accept()[0])
 ' "$silent_display" "$work/listening" &
 silent_pid=$!
-trap 'kill "$silent_pid" 2>/dev/null; rm -rf "$work"' EXIT
+cleanup() { kill "$silent_pid" 2>/dev/null; }
 for _ in $(seq 50); do
     [[ -e "$work/listening" ]] && break
     sleep 0.1

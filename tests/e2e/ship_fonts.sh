@@ -6,9 +6,7 @@
 # the file read the system's configuration without a complaint.
 #
 #   ship_fonts.sh <suite> <ship folder> <example delivery> <screenshot folder>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ship_lib.sh"
+source "$(dirname "$0")/ship_lib.sh"
 suite="$1"
 ship_args "$2" "$3" "$4"
 command -v fc-query >/dev/null || skip "fc-query (package fontconfig) is not installed"
@@ -23,8 +21,7 @@ check_minimal "$root" -not -path "$root/usr/share/fonts/*"
     exec "$here/../xvfb/own-namespace.sh" "$here/../xvfb/with-xvfb.sh" "$0" "$@"
 
 export TMPDIR=/tmp
-work="$(mktemp -d -t setup-fonts-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+make_work fonts
 compose_delivery "$example" "$ship" "$work/delivery"
 # The captions stay as they are (the windows are found by them); the title, the welcome, the
 # destination's and the finished dialog's texts change.

@@ -5,13 +5,10 @@
 # library's own libraries and libdbus-1 with what it needs (the screen reader's bridge).
 #
 #   ship_hostile.sh <ship folder> <example delivery> <screenshot folder>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ship_lib.sh"
+source "$(dirname "$0")/ship_lib.sh"
 ship_args "$@"
 
-work="$(mktemp -d -t setup-hostile-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+make_work hostile
 
 # The names a system's own Qt and its X and font libraries have, none of them a library.
 mkdir -p "$work/decoys/lib" "$work/decoys/plugins/platforms" "$work/decoys/plugins/platforminputcontexts"

@@ -1,6 +1,7 @@
 # Helpers of the shipped file's tests (bash, sourced): the delivery a publisher makes with the
-# one file, the minimal Debian systems it is tried in, and the checks of its memory map.
-source "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
+# one file, the minimal Debian systems it is tried in, and the checks of its memory map; the
+# shared opening of e2e_lib.sh comes with it.
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 mirror="${SETUP_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 # The host's own python, which has the at-spi bindings (a python of the user's may not).

@@ -4,8 +4,7 @@
 # a warm cache).
 #
 #   ship_make.sh <source tree> <out-dir>
-set -euo pipefail
-source "$(dirname "$0")/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 source_tree="$1"
 out="$2"
 mirror="${SETUP_DEBIAN_MIRROR:-http://deb.debian.org/debian}"

@@ -7,9 +7,7 @@
 #
 #   ship_minimal_system.sh <suite> <ship folder> <example delivery> <compressed delivery>
 #                          <plain tree of the compressed one> <screenshot folder>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ship_lib.sh"
+source "$(dirname "$0")/ship_lib.sh"
 suite="$1"
 compressed="$(realpath "$4")"
 plain_tree="$(realpath "$5")"
@@ -25,8 +23,7 @@ check_minimal "$root"
 
 # Everything the inside sees is under /tmp, which the system borrows from the host.
 export TMPDIR=/tmp
-work="$(mktemp -d -t setup-minimal-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+make_work minimal
 cp "$here/record_maps.sh" "$work/record_maps.sh"
 cat >"$work/inside.sh" <<INSIDE
 #!/bin/sh

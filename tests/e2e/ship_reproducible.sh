@@ -5,9 +5,7 @@
 # and the files are the same bytes as the first build's; a refresh, which needs the mirror, fails.
 #
 #   ship_reproducible.sh <source tree> <first ship folder> <scratch folder>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ship_lib.sh"
+source "$(dirname "$0")/ship_lib.sh"
 source_tree="$1"
 first="$2"
 work="$3"

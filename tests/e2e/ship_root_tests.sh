@@ -6,9 +6,7 @@
 # ${XDG_CACHE_HOME:-~/.cache}/setup-tests, and the run's own scratch layer, which goes with it.
 #
 #   ship_root_tests.sh <source tree> <jobs>
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/ship_lib.sh"
+source "$(dirname "$0")/ship_lib.sh"
 source_tree="$(realpath "$1")"
 jobs="$2"
 

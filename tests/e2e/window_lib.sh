@@ -1,9 +1,10 @@
-# Shared by the real-window scripts (sourced): failing and skipping, the lines of a configuration
-# file as the program reads them, finding and waiting for a window of the program, whether a
-# window has the keyboard, starting a window manager of the matrix, and stopping what the script
-# started. The caller sets setup_pid to the
-# program's process, and may set setup_log (shown when the program ends while awaited) and
-# window_wait_tenths (how long a window may take to appear, 20 s unless told).
+# Shared by the real-window scripts (sourced; e2e_lib.sh brings it): failing and skipping, the
+# skips for the tools of real windows, the runs again on a display and a bus of the script's own,
+# the lines of a configuration file as the program reads them, finding and waiting for a window
+# of the program, whether a window has the keyboard, starting a window manager of the matrix,
+# and stopping what the script started. The caller sets setup_pid to the program's process, and
+# may set setup_log (shown when the program ends while awaited) and window_wait_tenths (how long
+# a window may take to appear, 20 s unless told).
 
 fail() {
     echo "FAIL: $*" >&2
@@ -89,10 +90,17 @@ eventually() {
     "$@"
 }
 
+# Skips unless Xvfb, xdotool and the tools given ("<program>:<package>") are here.
+require_x_tools() {  # [<program>:<package>...]
+    local entry
+    for entry in Xvfb:xvfb xdotool:xdotool "$@"; do
+        command -v "${entry%%:*}" >/dev/null || skip "no ${entry%%:*} here (package ${entry#*:})"
+    done
+}
+
 # Skips unless the real-window tools and a FUSE folder (fusepy) can be used here.
 require_windows_and_fuse() {
-    command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
-    command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
+    require_x_tools
     [[ -r /dev/fuse && -w /dev/fuse ]] || skip "/dev/fuse is not usable here"
     command -v fusermount >/dev/null || skip "no fusermount here (package fuse3)"
     /usr/bin/python3 -c 'try: from fusepy import FUSE
@@ -392,15 +400,29 @@ end_bus_services() {
     [[ -z "$service" ]] || kill "$service" 2>/dev/null || true
 }
 
+# Runs the script ("$0" "$@", with-xvfb.sh's options first) again on an Xvfb of its own where it
+# has no display.
+on_own_display() {  # [-s <W>x<H>x<depth>] "$0" "$@"
+    [[ -n "${DISPLAY:-}" ]] || exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" "$@"
+}
+
+# The same unless it runs on an X server of its own already, which it may end.
+on_own_server() {  # [-s <W>x<H>x<depth>] "$0" "$@"
+    [[ -n "${WITH_XVFB_PID:-}" ]] || exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" "$@"
+}
+
+# Runs the script again inside a session bus of its own, which the desktops' managers and the
+# accessibility bus talk to, where dbus-run-session is here.
+on_own_bus() {  # "$0" "$@"
+    [[ -z "${SETUP_OWN_BUS:-}" ]] && command -v dbus-run-session >/dev/null || return 0
+    export SETUP_OWN_BUS=1
+    exec dbus-run-session -- "$@"
+}
+
 # Runs the calling script ("$0" "$@") again on an Xvfb of its own at $screen_size (1280x1024
-# unless set; not for sway, which brings its own screen), then inside a session bus of its own,
-# which the desktops' managers talk to; returns only in that last run.
+# unless set; not for sway, which brings its own screen), then inside a session bus of its own;
+# returns only in that last run.
 rerun_on_own_display_and_bus() {
-    if [[ -z "${DISPLAY:-}" && "${manager:-}" != sway ]]; then
-        exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" -s "${screen_size:-1280x1024}x24" "$@"
-    fi
-    if [[ -z "${SETUP_OWN_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
-        export SETUP_OWN_BUS=1
-        exec dbus-run-session -- "$@"
-    fi
+    [[ "${manager:-}" == sway ]] || on_own_display -s "${screen_size:-1280x1024}x24" "$@"
+    on_own_bus "$@"
 }

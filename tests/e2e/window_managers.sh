@@ -20,10 +20,7 @@
 # what readers start, else the development build given; SETUP_PROGRAM_UNDER_TEST names another.
 #
 #   window_managers.sh <manager> <Setup program> <example delivery> <screenshot folder> [<scale>]
-set -euo pipefail
-
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/window_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 manager="$1"
 scale="${5:-1}"
 case "$scale" in
@@ -53,7 +50,7 @@ shots="$4/$manager"
 mkdir -p "$shots"
 shots="$(realpath "$shots")"
 
-work="$(mktemp -d -t "setup-wm-$manager-XXXXXX")"
+make_work "wm-$manager"
 setup_pid=""
 setup_log="$work/setup.log"
 manager_pid=""
@@ -72,13 +69,11 @@ cleanup() {
     fi
     end_window_manager
     end_bus_services
-    rm -rf "$work" "$compositor_dir"
+    rm -rf "$compositor_dir"
 }
-trap cleanup EXIT
 window_wait_tenths=300
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+own_home
+mkdir -p "$HOME/Desktop"
 
 # The screen's density as a desktop publishes it, for the manager and the program alike.
 publish_density() {
