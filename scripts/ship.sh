@@ -2,6 +2,7 @@
 # Builds the shipped Setup, one file that needs nothing of the system but glibc:
 #
 #   scripts/ship.sh [--refresh] [--snapshot <YYYYMMDDTHHMMSSZ>] [--verify-reproducible] <out-dir>
+#   scripts/ship.sh [--snapshot <YYYYMMDDTHHMMSSZ>] --keys
 #
 # writes <out-dir>/Setup, <out-dir>/autorun.sh and <out-dir>/LICENSES.txt. The steps are in
 # scripts/ship/: a Debian 11 (bullseye) build root, CMake, xkbcommon, fontconfig and a static
@@ -10,19 +11,45 @@
 # decides its output, made in a .partial folder and renamed when whole; a warm run needs no
 # network. --refresh looks for newer packages and sources, --snapshot builds from Debian's
 # snapshot archive at that time, --verify-reproducible builds Setup a second time in another
-# folder and fails unless the files are the same. It needs root (debootstrap, chroot and
+# folder and fails unless the files are the same, --keys prints each cached step's key and whether
+# the cache holds it, and fetches, builds and changes nothing. It needs root (debootstrap, chroot and
 # mounts); SETUP_DEBIAN_MIRROR replaces the Debian mirror, SETUP_SHIP_JOBS the build's jobs,
 # SETUP_SOURCE_OFFER the licences' sentence that says where Setup's own source is.
 set -euo pipefail
 project="$(cd "$(dirname "$0")/.." && pwd)"
-usage="usage: scripts/ship.sh [--refresh] [--snapshot <YYYYMMDDTHHMMSSZ>] [--verify-reproducible] <out-dir>"
-refresh=0 verify=0 snapshot="" out=""
+usage="usage: scripts/ship.sh [--refresh] [--snapshot <YYYYMMDDTHHMMSSZ>] [--verify-reproducible] <out-dir>
+       scripts/ship.sh [--snapshot <YYYYMMDDTHHMMSSZ>] --keys"
+help="$usage
+
+  --refresh              look for newer packages and sources at the mirror (the only option that
+                         needs it once the cache is warm)
+  --snapshot <time>      build from Debian's snapshot archive as it was at that time (UTC), such
+                         as 20230610T000000Z; the steps get keys of their own
+  --verify-reproducible  build Setup a second time in a new folder and fail unless the bytes agree
+  --keys                 print each cached step's key, state (warm: in the cache) and entry, one
+                         a line; fetches, builds and changes nothing"
+# Refuses a snapshot time that is not one of the archive's form, or not a time of the calendar
+# that has passed: the mirror would only answer it with an error after the first minutes.
+check_snapshot() {
+    local time="$1" seconds
+    if [[ "$time" =~ ^([0-9]{4})([0-9]{2})([0-9]{2})T([0-9]{2})([0-9]{2})([0-9]{2})Z$ ]]; then
+        local written="${BASH_REMATCH[1]}-${BASH_REMATCH[2]}-${BASH_REMATCH[3]} ${BASH_REMATCH[4]}:${BASH_REMATCH[5]}:${BASH_REMATCH[6]}"
+        seconds="$(date -u -d "$written" +%s 2>/dev/null)" &&
+            [[ "$(date -u -d "@$seconds" '+%Y-%m-%d %H:%M:%S')" == "$written" ]] &&
+            ((seconds <= $(date -u +%s))) && return 0
+    fi
+    echo "ship: --snapshot needs a past time of Debian's snapshot archive as YYYYMMDDTHHMMSSZ (UTC), such as 20230610T000000Z, not '$time'" >&2
+    exit 2
+}
+refresh=0 verify=0 keys_only=0 snapshot="" out=""
 while [[ $# -gt 0 ]]; do
     case "$1" in
+        -h | --help) echo "$help"; exit 0 ;;
         --refresh) refresh=1 ;;
         --verify-reproducible) verify=1 ;;
+        --keys) keys_only=1 ;;
         --snapshot)
-            [[ $# -ge 2 && "$2" =~ ^[0-9]{8}T[0-9]{6}Z$ ]] || { echo "$usage" >&2; exit 2; }
+            check_snapshot "${2:-}"
             snapshot="$2"
             shift
             ;;
@@ -31,7 +58,11 @@ while [[ $# -gt 0 ]]; do
     esac
     shift
 done
-[[ -n "$out" ]] || { echo "$usage" >&2; exit 2; }
+if ((keys_only)); then
+    [[ -z "$out" && $refresh == 0 && $verify == 0 ]] || { echo "$usage" >&2; exit 2; }
+else
+    [[ -n "$out" ]] || { echo "$usage" >&2; exit 2; }
+fi
 source "$project/scripts/ship/lib.sh"
 
 [[ "$(id -u)" -eq 0 ]] || fail "the build root needs root (debootstrap, chroot, mounts); run it with sudo"
@@ -81,6 +112,27 @@ print_times() {
             "$(noted "$what" "$key" cold)" "$(noted "$what" "$key" warm)"
     done
 }
+
+# --keys: "<step> <key> <warm|cold> <entry>" a line. The later steps' keys are made of the root's
+# package lists, so a root that is not made yet ends the list.
+show_keys() {
+    local label name
+    if [[ ! -f "$root/.complete" ]]; then
+        echo "root - cold $(basename "$root")"
+        return
+    fi
+    step_root
+    echo "root $root_key warm $(basename "$root")"
+    for label in cmake xkbcommon fontconfig qtbase; do
+        "step_$label"
+        name="${label}_name"
+        echo "$label $step_key $step_state ${!name}"
+    done
+}
+if ((keys_only)); then
+    show_keys
+    exit 0
+fi
 
 run_step root step_root
 run_step cmake step_cmake

@@ -1,6 +1,6 @@
 # Helpers of scripts/ship.sh and its steps (bash, sourced): entering the build root, the cache's
 # entries and their keys, Debian's source packages. The driver sets cache, root, project, suite,
-# sources_suite, jobs and refresh before it sources this.
+# sources_suite, jobs, refresh and keys_only before it sources this.
 
 fail() {
     echo "ship: $*" >&2
@@ -88,7 +88,7 @@ build_cached() {
 # <label>-<version>-<key>, whose key is the root's, the source's version and .dsc checksum, the
 # build's commands with their options, and the keys of the entries it is built on. Sets
 # <label>_name, <label>_key, <label>_version and <label>_source (the unpacked source's folder
-# under src/) and step_state (cold where it was built now).
+# under src/) and step_state (cold where it was built now, or where --keys finds it missing).
 #   build_library <label> <package> <commands, with $src the unpacked source> <entry it is built on>...
 build_library() {
     local label="$1" package="$2" commands key name source
@@ -112,6 +112,7 @@ build_library() {
         return 0
     fi
     step_state=cold
+    ((!keys_only)) || return 0
     say "building $name"
     fetch_source "$package" "$sources_suite" "$source_version" "$source_hash" "$source" ||
         fail "fetching the $package source $source_version failed"

@@ -1,7 +1,8 @@
 # The build root (sourced by scripts/ship.sh): a Debian of the suite with the compilers and the
 # -dev packages, and the deb-src lines that the sources come from. Its folder is named by what
 # it is made from (the suite, the package list, the snapshot); its key, which every later step
-# is built on, by what it holds: every installed package with its version.
+# is built on, by what it holds: every installed package with its version, and the snapshot, so
+# that a pinned build takes no step made from the moving mirror.
 
 root_packages=(build-essential ninja-build pkg-config meson bison gperf dpkg-dev xz-utils perl
     python3 libxcb1-dev libxcb-xkb-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-keysyms1-dev
@@ -56,6 +57,6 @@ step_root() {
             make_root
         fi
     fi
-    root_key="$(key_of "$suite" "$(cat "$root/.packages")")"
+    root_key="$(key_of "$suite" ${snapshot:+"snapshot $snapshot"} "$(cat "$root/.packages")")"
     step_key="$root_key"
 }

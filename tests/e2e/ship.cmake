@@ -16,6 +16,17 @@ add_test(NAME e2e_ship_make COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_make.sh ${CMA
 set_tests_properties(e2e_ship_make PROPERTIES LABELS e2e TIMEOUT 5400 FIXTURES_SETUP ship
                      SKIP_RETURN_CODE 77 PROCESSORS 8 COST 10000)
 
+# What scripts/ship.sh refuses before it builds anything; needs neither root nor the cache.
+add_test(NAME e2e_ship_arguments COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_arguments.sh
+                                         ${CMAKE_SOURCE_DIR})
+set_tests_properties(e2e_ship_arguments PROPERTIES LABELS e2e TIMEOUT 60)
+
+# The cached steps' keys without the network: the build's own, and others for a snapshot time.
+add_test(NAME e2e_ship_cache_keys COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_cache_keys.sh
+                                          ${CMAKE_SOURCE_DIR} ${_ship})
+set_tests_properties(e2e_ship_cache_keys PROPERTIES LABELS e2e TIMEOUT 300 FIXTURES_REQUIRED ship
+                     SKIP_RETURN_CODE 77)
+
 # Built again from the warm cache without the network, in a new folder: the same bytes.
 add_test(NAME e2e_ship_reproducible_offline
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_reproducible.sh ${CMAKE_SOURCE_DIR} ${_ship}

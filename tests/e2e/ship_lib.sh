@@ -118,3 +118,56 @@ check_maps() {
     [[ -z "$foreign" ]] || fail "Setup loaded libraries of the system: $(echo $foreign)"
     echo "mapped: $(grep -cE '\.so[.0-9]*$' "$maps") shared objects, all the C library's or libdbus-1's"
 }
+
+# Runs the calling script ("$0" "$@") again in a network name space of its own, where there can
+# be one: nothing but its loopback, brought up for the stand-in mirror below.
+on_own_network() {
+    if [[ -n "${SETUP_OWN_NETWORK:-}" ]]; then
+        ip link set lo up || fail "the loopback of the network name space did not come up"
+        return 0
+    fi
+    unshare --net true 2>/dev/null && command -v ip >/dev/null || return 0
+    export SETUP_OWN_NETWORK=1
+    exec unshare --net "$@"
+}
+
+# A mirror that cannot be reached and keeps count: a proxy on the loopback that answers every
+# request with 502 and writes its first line to <log>. Sets mirror_pid (the caller's cleanup
+# ends it) and offline, the command that runs what follows it with the proxies pointed there.
+start_stand_in_mirror() {  # <log>
+    local log="$1" _
+    : >"$log"
+    "$system_python" - "$log" "$log.port" <<'PY' &
+import os, socket, sys
+log, port_file = sys.argv[1:]
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(16)
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.getsockname()[1]))
+os.rename(port_file + ".tmp", port_file)
+while True:
+    client, _ = server.accept()
+    client.settimeout(5)
+    try:
+        request = client.recv(4096)
+    except OSError:
+        request = b""
+    with open(log, "ab") as f:
+        f.write((request.split(b"\r\n")[0] or b"(a connection, no request)") + b"\n")
+    try:
+        client.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+    except OSError:
+        pass
+    client.close()
+PY
+    mirror_pid=$!
+    for _ in $(seq 50); do
+        [[ -s "$log.port" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$log.port" ]] || fail "the stand-in mirror did not start"
+    local proxy="http://127.0.0.1:$(cat "$log.port")"
+    offline=(env -u no_proxy -u NO_PROXY "http_proxy=$proxy" "https_proxy=$proxy"
+        "HTTP_PROXY=$proxy" "HTTPS_PROXY=$proxy")
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The shipped file built a second time from the warm cache without the network (in a network
-# name space of its own where there can be one, and with the proxies at a closed port of this
-# machine): every cached step is taken as it is, Setup is built in a new folder, without -Werror,
-# and the files are the same bytes as the first build's; a refresh, which needs the mirror, fails.
+# name space of its own where there can be one, and with the proxies at a stand-in mirror that
+# answers nothing): every cached step is taken as it is, the mirror is not asked, Setup is built
+# in a new folder, without -Werror, and the files are the same bytes as the first build's; a
+# refresh, which needs the mirror, asks it and fails, builds nothing, and leaves every step's key
+# and entry as they were.
 #
 #   ship_reproducible.sh <source tree> <first ship folder> <scratch folder>
 source "$(dirname "$0")/ship_lib.sh"
@@ -15,16 +17,18 @@ needs_root_and_namespaces "building the shipped file"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/setup-ship"
 [[ -f "$cache/build-tree" ]] || fail "the first build left no build-tree in $cache"
 first_tree="$(cat "$cache/build-tree")"
-(exec 3<>/dev/tcp/127.0.0.1/9) 2>/dev/null && skip "something listens at 127.0.0.1:9, the closed port"
+on_own_network "$0" "$@"
 rm -rf "$work"
 mkdir -p "$work"
 
-closed=http://127.0.0.1:9
-offline=(env -u no_proxy -u NO_PROXY "http_proxy=$closed" "https_proxy=$closed"
-    "HTTP_PROXY=$closed" "HTTPS_PROXY=$closed")
-unshare --net true 2>/dev/null && offline=(unshare --net "${offline[@]}")
+mirror_pid=""
+trap 'kill_if_running "$mirror_pid"' EXIT
+start_stand_in_mirror "$work/requests"
+"${offline[@]}" "$source_tree/scripts/ship.sh" --keys >"$work/keys" 2>&1 ||
+    fail "--keys failed: $(cat "$work/keys")"
 "${offline[@]}" "$source_tree/scripts/ship.sh" "$work/ship" >"$work/ship.log" 2>&1 ||
     { tail -n 30 "$work/ship.log"; fail "the warm build did not work without the network"; }
+[[ ! -s "$work/requests" ]] || fail "the warm build asked the mirror: $(head -n 3 "$work/requests")"
 sed -n '/^ship: step /,$p' "$work/ship.log"
 
 for step in root cmake xkbcommon fontconfig qtbase; do
@@ -42,6 +46,12 @@ grep -q -e '-Werror' "$cache/$second_tree/compile_commands.json" &&
     fail "--refresh passed without the network"
 grep -q 'the package lists could not be updated' "$work/refresh.log" ||
     fail "--refresh without the network failed otherwise: $(tail -n 5 "$work/refresh.log")"
+[[ -s "$work/requests" ]] || fail "--refresh failed without asking the mirror"
+grep -E '^ship: (building|Setup built)' "$work/refresh.log" && fail "the failed refresh built"
+"${offline[@]}" "$source_tree/scripts/ship.sh" --keys >"$work/keys-after" 2>&1 ||
+    fail "--keys after the failed refresh failed: $(cat "$work/keys-after")"
+diff "$work/keys" "$work/keys-after" ||
+    fail "after the failed refresh the cache's keys or states differ from before"
 
 (cd "$first" && sha256sum Setup autorun.sh LICENSES.txt) >"$work/first.sha256"
 (cd "$work/ship" && sha256sum Setup autorun.sh LICENSES.txt) >"$work/second.sha256"
