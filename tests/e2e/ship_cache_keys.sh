@@ -15,10 +15,10 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/setup-ship"
 on_own_network "$0" "$@"
 make_work ship-keys
 mirror_pid=""
-lent=""
+made=""
 cleanup() {
     kill_if_running "$mirror_pid"
-    [[ -z "$lent" ]] || rmdir "$lent"
+    [[ -z "$made" ]] || rmdir "$made"
 }
 start_stand_in_mirror "$work/requests"
 steps="root cmake xkbcommon fontconfig qtbase"
@@ -45,12 +45,12 @@ time=20230610T000000Z
 read -r step key state pinned_root <"$work/pinned" || fail "--keys --snapshot printed nothing"
 [[ "$step" == root && -n "$pinned_root" ]] || fail "--keys --snapshot: $(cat "$work/pinned")"
 [[ "$pinned_root" != "$root_entry" ]] || fail "the snapshot time leaves the root's folder $root_entry"
-if [[ ! -e "$cache/$pinned_root" ]]; then
+if [[ ! -f "$cache/$pinned_root/.complete" ]]; then
     [[ "$(cat "$work/pinned")" == "root - cold $pinned_root" ]] ||
         fail "a pinned root that is not made yet, listed as: $(cat "$work/pinned")"
     # The warm root under the pinned root's name, in a mount name space that goes with the run.
     lent="$cache/$pinned_root"
-    mkdir "$lent"
+    [[ -e "$lent" ]] || { mkdir "$lent" && made="$lent"; }
     unshare --mount --propagation private /bin/bash -c 'mount --bind "$1" "$2" && exec "${@:3}"' \
         lend "$cache/$root_entry" "$lent" "${offline[@]}" "$ship_sh" --keys --snapshot "$time" \
         >"$work/pinned" 2>"$work/pinned.err" ||
