@@ -13,3 +13,10 @@ set_tests_properties(e2e_autorun_noexec PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RE
 add_test(NAME e2e_screen_depth COMMAND ${CMAKE_CURRENT_LIST_DIR}/screen_depth.sh $<TARGET_FILE:Setup>
                                        ${CMAKE_BINARY_DIR}/example)
 set_tests_properties(e2e_screen_depth PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# The shipped file opened from pcmanfm in a bullseye system made once (the mirror only then).
+add_test(NAME e2e_ship_file_manager
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_file_manager.sh ${CMAKE_BINARY_DIR}/ship
+                 $<TARGET_FILE:Setup>)
+set_tests_properties(e2e_ship_file_manager PROPERTIES LABELS e2e TIMEOUT 1200
+                     FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
