@@ -7,7 +7,9 @@
 #
 #   late_window_manager.sh <manager> <welcome|destination> <Setup program> <example delivery>
 #
-# <manager> is one of the matrix's: openbox, xfwm4, mutter, kwin, icewm, fluxbox, i3.
+# <manager> is one of the matrix's that can take a display with windows on it: openbox, xfwm4,
+# mutter, metacity, kwin, icewm, fluxbox, i3, herbstluftwm, cwm, jwm, bspwm, twm, xmonad; where
+# the manager itself keeps the test from applying, the case is skipped with its reason.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,6 +17,14 @@ source "$here/window_lib.sh"
 manager="$1"
 stage="$2"
 program="$(manager_program "$manager")"
+case "$manager" in
+    # Tried: its "adopt orphans" takes only windows that a manager before it put on a desktop
+    # (_NET_WM_DESKTOP, what its own restart leaves); a bare display's windows stay unmanaged.
+    bspwm) skip "bspwm never takes windows that were shown before it started on a bare display" ;;
+    # Of the windows it finds it focuses the backdrop, and its focus stealing prevention turns
+    # down the program's request to activate the dialog in front.
+    herbstluftwm) skip "herbstluftwm focuses the backdrop it finds and refuses the dialog's activation request" ;;
+esac
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
 command -v Xvfb >/dev/null || skip "no Xvfb here (package xvfb)"
 command -v xdotool >/dev/null || skip "no xdotool here (package xdotool)"
