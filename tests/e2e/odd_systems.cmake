@@ -1,6 +1,7 @@
 # What a reader's system may hold against the program: the shipped file's ELF type, which file
 # managers decide by; a disc mounted without the right to run programs; a screen Setup cannot
-# paint on. Those that start an X server or mount a disc do so in namespaces of their own.
+# paint on; a system without /proc. Those that start an X server or mount a disc do so in
+# namespaces of their own.
 add_test(NAME e2e_ship_elf_type COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_elf_type.sh
                                         ${CMAKE_BINARY_DIR}/ship)
 set_tests_properties(e2e_ship_elf_type PROPERTIES LABELS e2e TIMEOUT 60 FIXTURES_REQUIRED ship
@@ -22,3 +23,9 @@ add_test(NAME e2e_ship_file_manager
                  $<TARGET_FILE:Setup>)
 set_tests_properties(e2e_ship_file_manager PROPERTIES LABELS e2e TIMEOUT 1200
                      FIXTURES_REQUIRED ship SKIP_RETURN_CODE 77)
+
+# The shipped file where no /proc is mounted, started by a relative path from another folder.
+add_test(NAME e2e_ship_no_proc COMMAND ${CMAKE_CURRENT_LIST_DIR}/ship_no_proc.sh
+                                       ${CMAKE_BINARY_DIR}/ship ${CMAKE_BINARY_DIR}/example)
+set_tests_properties(e2e_ship_no_proc PROPERTIES LABELS e2e TIMEOUT 1200 FIXTURES_REQUIRED ship
+                     SKIP_RETURN_CODE 77)
