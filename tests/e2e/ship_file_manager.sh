@@ -52,12 +52,12 @@ window_of() {  # <title> <WM_CLASS instance>
     done
     return 0
 }
-# Waits up to 20 s for the first of the titles to appear in the class; sets found_title and
-# found_window.
-wait_for_one_of() {  # <WM_CLASS instance> <title>...
-    local class="$1" title id
-    shift
-    for _ in $(seq 200); do
+# Waits for the first of the titles to appear in the class, for up to <tenths> of a second; sets
+# found_title and found_window, or fails where none appeared.
+look_for_one_of() {  # <tenths> <WM_CLASS instance> <title>...
+    local tenths="$1" class="$2" title id
+    shift 2
+    for _ in $(seq "$tenths"); do
         kill -0 "$manager_pid" 2>/dev/null || fail "pcmanfm ended: $(tail -n 5 "$work/pcmanfm.log")"
         for title in "$@"; do
             id="$(window_of "$title" "$class")"
@@ -65,7 +65,10 @@ wait_for_one_of() {  # <WM_CLASS instance> <title>...
         done
         sleep 0.1
     done
-    fail "no window of $class titled $(printf "'%s' " "$@")appeared"
+    return 1
+}
+wait_for_one_of() {  # <WM_CLASS instance> <title>...
+    look_for_one_of 200 "$@" || fail "no window of $1 titled $(printf "'%s' " "${@:2}")appeared"
 }
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
 
@@ -79,10 +82,15 @@ open_in_file_manager() {  # <name> <program>
     (cd "$folder" && exec "$here/chroot_setup.sh") >"$work/pcmanfm.log" 2>&1 &
     manager_pid=$!
     wait_for_one_of pcmanfm disc
-    # The folder's one item takes the cursor, and Return opens it.
-    focus "$found_window"
-    xdotool key Down Return
-    wait_for_one_of pcmanfm "Execute File" "Choose Application"
+    # The folder's one item takes the cursor, and Return opens it. The folder is listed after
+    # its window is shown: a key pressed before that finds no item, and is pressed again.
+    local window="$found_window"
+    for _ in $(seq 5); do
+        focus "$window"
+        xdotool key Down Return
+        look_for_one_of 40 pcmanfm "Execute File" "Choose Application" && return 0
+    done
+    fail "pcmanfm answered Return on the file with no window"
 }
 # Its dialogs run a loop of their own, in which it does not end on SIGTERM.
 end_file_manager() {
