@@ -1,6 +1,6 @@
 # A window manager started while Setup's windows are already shown: the dialog in front takes the
 # keyboard once framed, at the welcome and at the destination dialog.
-foreach(manager openbox xfwm4 mutter kwin icewm fluxbox i3)
+foreach(manager openbox xfwm4 mutter kwin icewm fluxbox i3 metacity herbstluftwm cwm jwm bspwm twm xmonad)
     foreach(stage welcome destination)
         add_test(NAME e2e_late_wm_${manager}_${stage}
                  COMMAND ${_own_namespace} ${CMAKE_CURRENT_SOURCE_DIR}/late_window_manager.sh

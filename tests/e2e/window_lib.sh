@@ -130,11 +130,11 @@ has_keyboard() {  # <window>
     focus_in "$1"
 }
 
-# "x y" of a window's centre on the screen.
+# "x y" of a window's centre on the screen. From xwininfo: xdotool counts the offset of a
+# framed window inside its frame twice (a title bar's height too low under jwm).
 window_centre() {  # <window>
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x + int(w / 2), y + int(h / 2)}'
 }
 
 # Serves the folder of half_read_fs.py (two small files and "half", which is read only up to its

@@ -23,3 +23,17 @@ foreach(manager IN LISTS SETUP_WINDOW_MANAGERS)
                              ENVIRONMENT SETUP_SHIPPED_FILE=${CMAKE_BINARY_DIR}/ship/Setup)
     endforeach()
 endforeach()
+
+# Twice the size asked of Qt itself (QT_SCALE_FACTOR=2 in Setup's environment, no Xft.dpi) on
+# 2560x1600, under a few managers of the matrix's kinds: a stacking one, a compositing one, a
+# tiling one and one with a panel.
+foreach(manager openbox mutter i3 icewm)
+    set(_name e2e_wm_${manager}_2x_qt)
+    add_test(NAME ${_name}
+             COMMAND ${_own_namespace} ${CMAKE_CURRENT_SOURCE_DIR}/window_managers.sh ${manager}
+                     $<TARGET_FILE:Setup> ${CMAKE_BINARY_DIR}/example
+                     ${CMAKE_BINARY_DIR}/screenshots/window-managers 2q)
+    set_tests_properties(${_name} PROPERTIES LABELS "e2e;matrix" TIMEOUT 600 SKIP_RETURN_CODE 77
+                         DEPENDS e2e_ship_make
+                         ENVIRONMENT SETUP_SHIPPED_FILE=${CMAKE_BINARY_DIR}/ship/Setup)
+endforeach()

@@ -14,19 +14,24 @@
 # Every check is run and reported (one line each, and a summary line); any failed one fails.
 #
 # At scale 2 the screen is 2560x1600 with Xft.dpi 192 in the X resources, as a desktop sets for
-# a screen of twice the density (Qt then paints at twice the size).
+# a screen of twice the density (Qt then paints at twice the size); at scale 2q the same screen
+# without Xft.dpi, and QT_SCALE_FACTOR=2 in Setup's environment, the other way a reader asks Qt
+# for twice the size.
 #
 # The program under test is the shipped file (SETUP_SHIPPED_FILE, where it was built), which is
 # what readers start, else the development build given; SETUP_PROGRAM_UNDER_TEST names another.
 #
 #   window_managers.sh <manager> <Setup program> <example delivery> <screenshot folder> [<scale>]
+# <scale> is 1, 2 or 2q.
 source "$(dirname "$0")/e2e_lib.sh"
 manager="$1"
 scale="${5:-1}"
+scaled_by=dpi  # how twice the size is asked for: the screen's density, or Qt's own factor
 case "$scale" in
     1) screen_size=1280x1024 ;;
     2) screen_size=2560x1600 ;;
-    *) fail "unknown scale $scale (1 or 2)" ;;
+    2q) screen_size=2560x1600 scale=2 scaled_by=qt ;;
+    *) fail "unknown scale $scale (1, 2 or 2q)" ;;
 esac
 
 program="$(manager_program "$manager")"
@@ -47,6 +52,7 @@ echo "the program under test: $setup"
 example="$(realpath "$3")"
 shots="$4/$manager"
 [[ "$scale" == 1 ]] || shots+="-${scale}x"
+[[ "$scaled_by" == dpi ]] || shots+="-qt"
 mkdir -p "$shots"
 shots="$(realpath "$shots")"
 
@@ -77,8 +83,11 @@ mkdir -p "$HOME/Desktop"
 
 # The screen's density as a desktop publishes it, for the manager and the program alike.
 publish_density() {
-    [[ "$scale" == 1 ]] || echo "Xft.dpi: $((96 * scale))" | xrdb -merge
+    [[ "$scale" == 1 || "$scaled_by" != dpi ]] || echo "Xft.dpi: $((96 * scale))" | xrdb -merge
 }
+# Qt's factor for Setup alone: a manager built with Qt (kwin) must not take it.
+setup_environment=()
+[[ "$scaled_by" != qt ]] || setup_environment=("QT_SCALE_FACTOR=$scale")
 start_manager() {
     if is_compositor "$manager"; then
         start_compositor "$manager" "$work/manager.log"
@@ -450,7 +459,7 @@ start_setup() {  # <delivery>
     fi
     (
         cd "$1"
-        "$program" >"$setup_log" 2>&1 &
+        env "${setup_environment[@]}" "$program" >"$setup_log" 2>&1 &
         echo $! >"$work/setup.pid"
         status=0
         wait $! || status=$?
@@ -502,6 +511,7 @@ stop_setup() {  # the copy let go first: a process waiting on the held file take
 install_by_keys() {
     start_setup "$work/delivery"
     window="$(dialog welcome 4)" || return 0
+    welcome_size="$(geometry "$window" | awk '{print $3, $4}')"
     find_backdrop
     check_frame
     check_titles backdrop "$backdrop"
@@ -551,6 +561,7 @@ install_by_keys() {
 }
 install_ok=1
 install_ended=""
+welcome_size=""
 install_by_keys
 if [[ -z "$install_ended" ]]; then
     stop_setup
@@ -601,6 +612,25 @@ install_with_message_box() {
 }
 install_with_message_box
 
+# Qt's factor reaches Setup's windows: the welcome is twice the size it has without it.
+check_scaled() {
+    local w h W H
+    cp -r "$example" "$work/unscaled"
+    setup_environment=()
+    start_setup "$work/unscaled"
+    window="$(dialog unscaled-welcome 4)" || { stop_setup; return 0; }
+    read -r W H < <(geometry "$window" | awk '{print $3, $4}')
+    stop_setup
+    read -r w h <<<"$welcome_size"
+    # Its text laid out again at the larger size may round a few pixels either way.
+    if ((10 * w >= 19 * W && 10 * w <= 21 * W && 10 * h >= 19 * H && 10 * h <= 21 * H)); then
+        record scaled welcome ok "${w}x$h, ${W}x$H without the factor"
+    else
+        record scaled welcome FAIL "${w}x$h with QT_SCALE_FACTOR=$scale, ${W}x$H without it"
+    fi
+}
+[[ "$scaled_by" != qt || -z "$welcome_size" ]] || check_scaled
+
 summary() {  # <kind...>: ok or the number of failures of these kinds
     local failed
     failed="$(grep -cE "^($(tr ' ' '|' <<<"$*")) .* FAIL" "$results" || true)"
@@ -611,7 +641,7 @@ echo "summary $manager: known faults $known; frame $(summary frame); centred $(s
     "active when shown $(summary appears picker-closed confirmation-closed);" \
     "after click $(summary click); after Alt+Tab $(summary alt-tab);" \
     "after minimise $(summary minimise minimise-backdrop); moved $(summary moved);" \
-    "title $(summary title);" \
+    "title $(summary title);$([[ "$scaled_by" != qt ]] || echo " scaled $(summary scaled);")" \
     "keyboard-only install $(summary install)"
 ! grep -q " FAIL" "$results" || fail "$(grep -c ' FAIL' "$results") checks failed under $manager"
 echo "ok: every check passed under $manager; screenshots in $shots"
