@@ -53,6 +53,7 @@ struct Progress {
     }
 };
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+constexpr std::size_t kSmallPiece = std::size_t{64} << 10;
 
 BOOL Fail(DWORD code) {
     SetLastError(code);
@@ -112,11 +113,21 @@ BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done, Progress
 // holds then is the content check's to find.
 BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress,
                   std::optional<std::int64_t> size = std::nullopt) {
-    const auto buffer = std::make_unique<char[]>(kBufferSize);
+    // A small file of a known size is read on the stack: a heap block of the whole buffer's
+    // size would be an mmap of its own for every small file.
+    char small[kSmallPiece];
+    std::unique_ptr<char[]> large;
+    std::size_t capacity = kSmallPiece;
+    char* buffer = small;
+    if (!size || *size >= std::int64_t(kSmallPiece)) {
+        large = std::make_unique<char[]>(kBufferSize);
+        capacity = kBufferSize;
+        buffer = large.get();
+    }
     for (std::int64_t done = 0;;) {
         const std::size_t asked =
-            size ? std::size_t(std::min<std::int64_t>(kBufferSize, *size - done + 1)) : kBufferSize;
-        const ssize_t n = read(source, buffer.get(), asked);
+            size ? std::size_t(std::min<std::int64_t>(capacity, *size - done + 1)) : capacity;
+        const ssize_t n = read(source, buffer, asked);
         if (n == 0) {
             return TRUE;
         }
@@ -126,7 +137,7 @@ BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress,
             }
             return Fail(ReadError(errno));
         }
-        if (!target.Write(buffer.get(), static_cast<std::size_t>(n)) || !progress.Add(n)) {
+        if (!target.Write(buffer, static_cast<std::size_t>(n)) || !progress.Add(n)) {
             return FALSE;
         }
         done += n;
@@ -140,7 +151,7 @@ BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress,
 // at a time, while the writer writes each piece and reads the next: SHA-256 takes longer than
 // the copy, so the two side by side cost the hash alone, not both one after the other.
 constexpr std::int64_t kOverlappedHashFrom = std::int64_t{4} << 20;
-constexpr std::size_t kHashedPiece = std::size_t{1} << 20;
+constexpr std::size_t kHashedPiece = std::size_t{256} << 10;
 constexpr std::size_t kHashedPieces = 4;
 
 // The pieces of one file, read in turn into a ring of buffers and hashed in order on a thread of
