@@ -14,6 +14,8 @@ sync -f), from its start to its exit, seen from here.
 
 --scale multiplies every file count and size (0.05 for a smoke run). --only picks figures:
 small, tiny, interface, calls, big, copyfile, memory, szdd, szdd-growth, growth, slow-source.
+--base names another build whose whole program runs beside this one's in the same rounds of the
+tree figures (sealed too, with --manifest): a before and after measured side by side.
 """
 import argparse
 import os
@@ -255,6 +257,8 @@ def main():
     ap.add_argument("--timeout", type=int, default=900)
     ap.add_argument("--work", default=None, help="scratch folder (a disk, not tmpfs)")
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--base", default=None,
+                    help="another build, whose whole program runs in the same rounds")
     ap.add_argument("--manifest", action="store_true",
                     help="also the whole program on each delivery sealed (SETUP.SUM checked), "
                          "in the same rounds")
@@ -265,6 +269,7 @@ def main():
     mib = lambda size: max(1, int(size * args.scale)) << 20
 
     run = Runner(os.path.abspath(args.build), args.rounds, args.timeout)
+    base = Runner(os.path.abspath(args.base), args.rounds, args.timeout) if args.base else None
     work = tempfile.mkdtemp(prefix="setup-goals-", dir=args.work)
     rows = []  # (figure, ours, peer, ratio text, goal, met)
 
@@ -284,13 +289,16 @@ def main():
         kept = os.path.join(d.root, "SETUP.SUM")
         os.replace(os.path.join(delivery, "SETUP.SUM"), kept)
 
-        def sealed():
+        def sealed(runner):
             os.replace(kept, os.path.join(delivery, "SETUP.SUM"))
             try:
-                return run.ours(d)[0]
+                return runner.ours(d)[0]
             finally:
                 os.replace(os.path.join(delivery, "SETUP.SUM"), kept)
-        return dict(runs, sealed=sealed)
+        runs = dict(runs, sealed=lambda: sealed(run))
+        if "base" in runs:
+            runs["base-sealed"] = lambda: sealed(base)
+        return runs
 
     def memory_row(what, kib):
         row(f"peak resident memory, {what}", f"{kib / 1024:.1f}", "-", "-", "<= 64 MiB",
@@ -315,6 +323,10 @@ def main():
                 "limitN": lambda: run.limit(d, LIMIT_THREADS)}
         if engine:
             runs["engine"] = lambda: run.ours(d, "engine")[0]
+        if base:
+            runs["base"] = lambda: base.ours(d)[0]
+            if engine:
+                runs["base-engine"] = lambda: base.ours(d, "engine")[0]
         t = run.interleaved(with_sealed(runs, d) if sealed else runs)
         limit_n = f"the {LIMIT_THREADS}-thread limit"
         ratio_row(t, "whole", peer, f"{figure}, whole program / {peer_text}", peer_goal)
@@ -326,6 +338,16 @@ def main():
         ratio_row(t, "limitN", "limit1", f"{figure}, {limit_n} / the one-thread limit", None)
         if "sealed" in t:
             ratio_row(t, "sealed", "whole", f"{figure}, whole program sealed / unsealed", 1.05)
+        if base:
+            ratio_row(t, "whole", "base", f"{figure}, whole program / the base build's", None)
+            ratio_row(t, "base", peer, f"{figure}, the base build / {peer_text}", peer_goal)
+            ratio_row(t, "base", "limitN", f"{figure}, the base build / {limit_n}", limit_goal)
+            if engine:
+                ratio_row(t, "engine", "base-engine",
+                          f"{figure}, engine alone / the base build's", None)
+            if "base-sealed" in t:
+                ratio_row(t, "base-sealed", "base",
+                          f"{figure}, the base build sealed / unsealed", 1.05)
         memory_row(figure, peak[0])
 
     def small_tree(name, count, per_folder, size=4096):

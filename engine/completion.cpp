@@ -41,6 +41,9 @@ void CompleteInstallation(const ShowOutcome& show, bool workerRan, InstallLog* l
     const bool abandoned = !workerRan || InstallationAbandoned() != win::FALSE;
     const bool cancelled = g_bCancelled != win::FALSE;
     bool synced = true;
+    if (log != nullptr) {
+        log->Flush();  // the copy's last lines, before the final sync's wait
+    }
     if (!abandoned) {
         if (!cancelled) {
             // No shortcut to a folder without the files, nor after a cancel.

@@ -56,14 +56,12 @@ constexpr unsigned kMeasureThreads = 4;
 
 }  // namespace
 
-std::int64_t MeasureTree(const CopyOptions& options) {
-    const DestinationId destination(options.strDest);
-    win::DWORD error = win::ERROR_SUCCESS;
-    std::optional<win::SourceFolder> start = OpenWalkStart(options.pDelivery, ".", error);
-    if (!start) {
-        return 0;
-    }
-    const SourceLevel level(std::move(*start));
+namespace {
+
+// The measure of the tree below start, whose copy goes into destination.
+std::int64_t MeasureFrom(win::SourceFolder start, const DestinationId& destination,
+                         const CopyOptions& options) {
+    const SourceLevel level(std::move(start));
     std::int64_t files = 0;
     std::vector<const char*> folders;
     for (const win::SourceEntry& entry : level.Entries()) {
@@ -97,9 +95,61 @@ std::int64_t MeasureTree(const CopyOptions& options) {
     return total;
 }
 
+}  // namespace
+
+std::int64_t MeasureTree(const CopyOptions& options) {
+    const DestinationId destination(options.strDest);
+    win::DWORD error = win::ERROR_SUCCESS;
+    std::optional<win::SourceFolder> start = OpenWalkStart(options.pDelivery, ".", error);
+    return start ? MeasureFrom(std::move(*start), destination, options) : 0;
+}
+
+MeasuredTotal::MeasuredTotal(const CopyOptions& options) {
+    auto destination = std::make_shared<const DestinationId>(options.strDest);
+    win::DWORD error = win::ERROR_SUCCESS;
+    std::optional<win::SourceFolder> start = OpenWalkStart(options.pDelivery, ".", error);
+    if (!start) {
+        m_nTotal.store(0, std::memory_order_release);
+        return;
+    }
+    m_thread = std::thread([this, &options, destination, start = std::move(*start)]() mutable {
+        const std::int64_t total = MeasureFrom(std::move(start), *destination, options);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_nTotal.store(total, std::memory_order_release);
+        }
+        m_done.notify_all();
+    });
+}
+
+MeasuredTotal::~MeasuredTotal() {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+std::int64_t MeasuredTotal::Wait() {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return Peek() >= 0; });
+    return Peek();
+}
+
 CopyProgress::CopyProgress(CopyObserver& observer, std::int64_t total)
     : m_observer(observer), m_nTotal(total) {
     m_observer.ShowPosition(0);
+}
+
+CopyProgress::CopyProgress(CopyObserver& observer, MeasuredTotal& total)
+    : m_observer(observer), m_pMeasuring(&total) {
+    m_observer.ShowPosition(0);
+}
+
+void CopyProgress::AwaitTotal() {
+    if (m_pMeasuring != nullptr) {
+        m_nTotal = m_pMeasuring->Wait();
+        m_pMeasuring = nullptr;
+        Show(m_nAsked);
+    }
 }
 
 void CopyProgress::Written(std::int64_t bytes) {
@@ -117,6 +167,15 @@ void CopyProgress::Finish() {
 }
 
 void CopyProgress::Show(std::int64_t done) {
+    m_nAsked = done;
+    if (m_pMeasuring != nullptr) {
+        const std::int64_t total = m_pMeasuring->Peek();
+        if (total < 0) {
+            return;  // the bar waits for its total
+        }
+        m_nTotal = total;
+        m_pMeasuring = nullptr;
+    }
     int position = 0;
     if (m_nTotal > 0) {
         const std::int64_t doneHere = done < m_nTotal ? done : m_nTotal;

@@ -416,6 +416,9 @@ class TreeCopy {
             if (!Drain()) {
                 return FileEnd::Stopped;
             }
+            if (m_pProgress != nullptr) {
+                m_pProgress->AwaitTotal();
+            }
             const DialogResult answer = AskBeforeReplacing(folder, existing, in.Get(), name);
             if (answer != DialogResult::Ok) {
                 // Only a given OK replaces a file; a question that could not be shown is no
@@ -678,8 +681,9 @@ CopyOutcome CopyTree(const CopyOptions& options, CopyObserver& observer, CopyPro
 
 CopyOutcome CopyWithProgress(const CopyOptions& options, CopyObserver& observer) {
     // A cancel stops the measure too. It gives the bar's total only: the copy lists each folder
-    // itself when it enters it.
-    CopyProgress progress(observer, MeasureTree(options));
+    // itself when it enters it, and begins while the measure runs beside it.
+    MeasuredTotal total(options);
+    CopyProgress progress(observer, total);
     const CopyOutcome outcome = CopyTree(options, observer, &progress);
     if (!outcome.bStopped) {
         progress.Finish();

@@ -12,6 +12,10 @@ namespace {
 constexpr const char* kLogFolderName = "Setup";
 constexpr std::size_t kBookLength = 40;
 constexpr const char* kNotInstalled = "was not installed: ";
+// Gathered lines go out in blocks of about this size (some 400 lines), or once the oldest has
+// waited kGatherWait: a write a line cost a small file's copy about 2 microseconds.
+constexpr std::size_t kGatherBlock = std::size_t{32} << 10;
+constexpr std::chrono::milliseconds kGatherWait{50};
 
 // One line of the log or of stderr: a name's control characters escaped, as on a terminal.
 std::string OneLine(const std::string& text) {
@@ -198,6 +202,27 @@ void Count(LogTotals& totals, const EntryReport& report) {
     totals.nBytes += report.bytes;
 }
 
+InstallLog::~InstallLog() {
+    Flush();
+}
+
+void InstallLog::Gather() {
+    m_bGather = true;
+}
+
+void InstallLog::Flush() {
+    if (!m_strGathered.empty()) {
+        WriteNow(m_strGathered);
+        m_strGathered.clear();
+    }
+}
+
+void InstallLog::FlushIfDue() {
+    if (!m_strGathered.empty() && std::chrono::steady_clock::now() - m_oldest >= kGatherWait) {
+        Flush();
+    }
+}
+
 void InstallLog::Begin(const DeliveryFacts& facts, std::time_t started) {
     m_bBegun = true;
     m_strDest = facts.strDest;
@@ -207,26 +232,32 @@ void InstallLog::Begin(const DeliveryFacts& facts, std::time_t started) {
                      OneLine(LogFolder()).c_str(), win::ErrorReason(win::GetLastError()).c_str());
         return;
     }
+    // The heading in one write.
+    std::string heading;
     for (const std::string& line : FormatLogHeading(facts, started)) {
-        Write(line);
+        heading += line;
+        heading += '\n';
     }
+    WriteNow(heading);
 }
 
 void InstallLog::Entry(const EntryReport& report) {
     Count(m_totals, report);
     const std::string line = FormatLogEntry(report);
+    Write(line);
     // What SETUP.SUM refuses or misses, the manifest's check has named on stderr already.
     if (report.outcome == EntryOutcome::Failed &&
         report.detail.find("SETUP.SUM") == std::string::npos) {
+        Flush();
         std::fprintf(stderr, "Setup: %s\n", line.c_str());
     }
-    Write(line);
 }
 
 void InstallLog::SyncFailed(win::DWORD error) {
-    ReportSyncFailure(m_strDest, error);
     Write("failed: the final write to disk of " + OneLine(m_strDest) + ": " +
           win::ErrorReason(error));
+    Flush();
+    ReportSyncFailure(m_strDest, error);
 }
 
 void InstallLog::End(InstallOutcome outcome) {
@@ -235,6 +266,7 @@ void InstallLog::End(InstallOutcome outcome) {
     }
     Write(FormatLogOutcome(outcome));
     Write(FormatLogTotals(m_totals));
+    Flush();
     if (m_file.IsOpen()) {
         std::fprintf(stderr, "Setup: the installation log is %s\n", OneLine(m_file.Path()).c_str());
     }
@@ -244,7 +276,29 @@ void InstallLog::Write(const std::string& line) {
     if (!m_file.IsOpen() || m_bWriteFailed) {
         return;
     }
-    if (!m_file.WriteLine(line)) {
+    if (!m_bGather) {
+        m_strGathered = line;
+        m_strGathered += '\n';
+        Flush();
+        return;
+    }
+    if (m_strGathered.empty()) {
+        m_oldest = std::chrono::steady_clock::now();
+    }
+    m_strGathered += line;
+    m_strGathered += '\n';
+    if (m_strGathered.size() >= kGatherBlock) {
+        Flush();
+    } else {
+        FlushIfDue();
+    }
+}
+
+void InstallLog::WriteNow(std::string_view lines) {
+    if (!m_file.IsOpen() || m_bWriteFailed) {
+        return;
+    }
+    if (!m_file.WriteLines(lines)) {
         // A full disk refuses the log too: said once, and the copy goes on.
         m_bWriteFailed = true;
         std::fprintf(stderr, "Setup: the installation log '%s' could not be written on: %s\n",

@@ -1,7 +1,9 @@
 #pragma once
 // The installation log: what the run installs from where to where, one line for each entry in
 // copy order as the copy is done with it, then the outcome and the totals. One file a run in the
-// reader's state folder; each line is written at once, so a killed run leaves what was done.
+// reader's state folder; each line is written at once, or once gathered with others in a block,
+// so a killed run leaves what was done up to its last block.
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -53,6 +55,21 @@ void Count(LogTotals& totals, const EntryReport& report);
 
 class InstallLog {
   public:
+    InstallLog() = default;
+    // What is gathered is written.
+    ~InstallLog();
+    InstallLog(const InstallLog&) = delete;
+    InstallLog& operator=(const InstallLog&) = delete;
+
+    // From now on the lines are gathered and written a block at a time: once a block's worth
+    // waits, once the oldest has waited a moment (seen at the next line or FlushIfDue), with a
+    // failed entry's line before standard error says it, and at Flush and End.
+    void Gather();
+    // Writes what is gathered: before the run waits for the reader or the disk.
+    void Flush();
+    // Writes what is gathered once the oldest line has waited its moment: for a copy that
+    // goes on between two lines (a large file).
+    void FlushIfDue();
     // Opens the run's file and writes the heading; a log that cannot be made is said once on
     // standard error and the run goes on without it.
     void Begin(const DeliveryFacts& facts, std::time_t started);
@@ -69,8 +86,12 @@ class InstallLog {
 
   private:
     void Write(const std::string& line);
+    void WriteNow(std::string_view lines);
 
     win::LogFile m_file;
+    bool m_bGather = false;
+    std::string m_strGathered;                       // whole lines, each with its line end
+    std::chrono::steady_clock::time_point m_oldest;  // when the first of them was gathered
     LogTotals m_totals;
     std::string m_strDest;
     bool m_bBegun = false;

@@ -60,9 +60,10 @@ struct WriterPool::Slot {
     std::uint64_t ticket = 0;
     WriteJob job;
     WriteResult result;
-    std::int64_t counted = 0;  // bytes added to m_nInFlight
-    std::int64_t shown = 0;    // bytes when the worker was last woken for the bar
-    bool bStopped = false;     // given up within the copy or at its turn
+    std::int64_t counted = 0;                 // bytes added to m_nInFlight
+    std::int64_t shown = 0;                   // bytes when the worker was last woken for the bar
+    bool bStopped = false;                    // given up within the copy or at its turn
+    std::unique_ptr<win::AtomicFile> pWhole;  // whole, on its writer until its turn ends
     // Under m_mutex: the naming of the file in its turn.
     std::unique_ptr<win::AtomicFile> pFile;  // whole, handed over to be named
     bool bReady = false;                     // it was handed over
@@ -93,13 +94,13 @@ WriterPool::~WriterPool() {
     }
 }
 
+// Only the caller's thread changes the list of files out (the writers change what is in them),
+// so it reads the list's size without the lock.
 bool WriterPool::Full() const {
-    const std::lock_guard lock(m_mutex);
     return m_slots.size() >= m_nWindow;
 }
 
 bool WriterPool::Empty() const {
-    const std::lock_guard lock(m_mutex);
     return m_slots.empty();
 }
 
@@ -124,6 +125,13 @@ void WriterPool::Submit(WriteJob job) {
 
 std::optional<WriteResult> WriterPool::TakeOldest(std::chrono::milliseconds wait,
                                                   std::size_t batch) {
+    // A look without a wait at a file not done takes no lock: the caller looks after every file
+    // it hands out. What it reads here only it changes, but for the files done.
+    if (wait.count() == 0 && m_nProgressShown == m_nProgressSeen &&
+        m_nProgressPosted.load(std::memory_order_acquire) == m_nProgressSeen &&
+        m_nDoneSeen.load(std::memory_order_acquire) == m_nTaken) {
+        return std::nullopt;
+    }
     std::unique_lock lock(m_mutex);
     // The caller has shown what the last return woke it for.
     if (m_nProgressShown != m_nProgressSeen) {
@@ -171,23 +179,34 @@ bool WriterPool::Stopping() const {
 }
 
 void WriterPool::Write() {
+    Slot* done = nullptr;  // the file this writer has just copied, to end its turn
     for (;;) {
         Slot* slot = nullptr;
-        // The worker hands files out a few microseconds apart: a short look before sleeping
-        // spares it a wake-up of this thread for each.
-        for (int look = 0;
-             look < kLooksBeforeSleep && m_nSubmitted.load(std::memory_order_acquire) ==
-                                             m_nClaimed.load(std::memory_order_relaxed);
-             ++look) {
-            CpuRelax();
-        }
         {
+            // One lock a file: the end of the last file's turn and the claim of the next.
             std::unique_lock lock(m_mutex);
+            if (done != nullptr) {
+                EndTurn(*done, lock);
+                done = nullptr;
+            }
             if (!m_bClosing && m_nStarted == m_nTaken + m_slots.size()) {
-                ++m_nIdle;
-                m_work.wait(
-                    lock, [this] { return m_bClosing || m_nStarted < m_nTaken + m_slots.size(); });
-                --m_nIdle;
+                lock.unlock();
+                // The worker hands files out a few microseconds apart: a short look before
+                // sleeping spares it a wake-up of this thread for each.
+                for (int look = 0;
+                     look < kLooksBeforeSleep && m_nSubmitted.load(std::memory_order_acquire) ==
+                                                     m_nClaimed.load(std::memory_order_relaxed);
+                     ++look) {
+                    CpuRelax();
+                }
+                lock.lock();
+                if (!m_bClosing && m_nStarted == m_nTaken + m_slots.size()) {
+                    ++m_nIdle;
+                    m_work.wait(lock, [this] {
+                        return m_bClosing || m_nStarted < m_nTaken + m_slots.size();
+                    });
+                    --m_nIdle;
+                }
             }
             if (m_nStarted == m_nTaken + m_slots.size()) {
                 return;  // closing, and nothing left to start
@@ -197,7 +216,7 @@ void WriterPool::Write() {
             m_nClaimed.store(m_nStarted, std::memory_order_relaxed);
         }
         Run(*slot);
-        EndTurn(*slot);
+        done = slot;
     }
 }
 
@@ -248,26 +267,19 @@ void WriterPool::Run(Slot& slot) {
                                     : WriteStatus::Failed;
 }
 
+// Kept by the writer until its turn ends: one lock then both hands it over and claims the next.
 void WriterPool::TurnOf(void* context, std::unique_ptr<win::AtomicFile> file) {
-    auto& slot = *static_cast<Slot*>(context);
-    slot.pPool->HandOver(slot, std::move(file));
+    static_cast<Slot*>(context)->pWhole = std::move(file);
 }
 
-void WriterPool::HandOver(Slot& slot, std::unique_ptr<win::AtomicFile> file) {
-    std::unique_lock lock(m_mutex);
-    slot.pFile = std::move(file);
-    slot.bReady = true;
-    NamePass(lock);
-}
-
-void WriterPool::EndTurn(Slot& slot) {
-    std::unique_lock lock(m_mutex);
+// Under m_mutex: the file's copy has returned, whole (and then to be named in its turn) or not.
+void WriterPool::EndTurn(Slot& slot, std::unique_lock<std::mutex>& lock) {
     slot.bEnded = true;
-    if (!slot.bReady) {
-        NamePass(lock);  // never to be named: the pass goes over it
-    } else if (slot.bPassed) {
-        Finish(slot);
+    if (slot.pWhole) {
+        slot.pFile = std::move(slot.pWhole);
+        slot.bReady = true;
     }
+    NamePass(lock);  // names it in its turn, or goes over one never to be named
 }
 
 // Under m_mutex, once the file's copy has returned and its turn has passed: its result.
@@ -285,6 +297,7 @@ void WriterPool::Finish(Slot& slot) {
     while (m_nDoneUpTo < m_nTaken + m_slots.size() && m_slots[m_nDoneUpTo - m_nTaken]->bDone) {
         ++m_nDoneUpTo;
     }
+    m_nDoneSeen.store(m_nDoneUpTo, std::memory_order_release);
     if (m_bWorkerWaits && m_nDoneUpTo > m_nAwaited) {
         m_taken.notify_one();
     }
@@ -346,6 +359,7 @@ win::DWORD WriterPool::Progress(std::int64_t total, std::int64_t done, void* dat
         slot.shown = done;
         std::unique_lock lock(pool.m_mutex);
         const std::uint64_t step = ++pool.m_nProgress;
+        pool.m_nProgressPosted.store(step, std::memory_order_release);
         if (pool.m_bWorkerWaits) {
             pool.m_taken.notify_one();
         }

@@ -71,7 +71,8 @@ class WriterPool {
     WriterPool(const WriterPool&) = delete;
     WriterPool& operator=(const WriterPool&) = delete;
 
-    // True when a Submit must wait for a TakeOldest first.
+    // True when a Submit must wait for a TakeOldest first. This and the calls below are made on
+    // one thread, the caller's.
     bool Full() const;
     // Nothing handed out is waiting to be taken.
     bool Empty() const;
@@ -89,8 +90,7 @@ class WriterPool {
     struct Slot;
     void Write();
     void Run(Slot& slot);
-    void HandOver(Slot& slot, std::unique_ptr<win::AtomicFile> file);
-    void EndTurn(Slot& slot);
+    void EndTurn(Slot& slot, std::unique_lock<std::mutex>& lock);
     void Finish(Slot& slot);
     void NamePass(std::unique_lock<std::mutex>& lock);
     bool Stopping() const;
@@ -111,17 +111,19 @@ class WriterPool {
     std::uint64_t m_nStarted = 0;               // tickets a writer has begun
     std::uint64_t m_nNamed = 0;                 // tickets whose turn to be named has passed
     bool m_bClosing = false;
-    bool m_bNaming = false;         // a thread is naming the files whose turn has come
-    int m_nIdle = 0;                // writers asleep, waiting for a file
-    std::uint64_t m_nDoneUpTo = 0;  // the first ticket not done: all before it are
-    std::uint64_t m_nAwaited = 0;   // the ticket the worker waits to be done
+    bool m_bNaming = false;                     // a thread is naming the files whose turn has come
+    int m_nIdle = 0;                            // writers asleep, waiting for a file
+    std::uint64_t m_nDoneUpTo = 0;              // the first ticket not done: all before it are
+    std::atomic<std::uint64_t> m_nDoneSeen{0};  // the same, for a look without the lock
+    std::uint64_t m_nAwaited = 0;               // the ticket the worker waits to be done
     bool m_bWorkerWaits = false;
-    std::atomic<std::uint64_t> m_nSubmitted{0};  // tickets handed out, seen without the lock
-    std::atomic<std::uint64_t> m_nClaimed{0};    // tickets a writer has begun
-    std::uint64_t m_nProgress = 0;               // steps of large files' progress
-    std::uint64_t m_nProgressSeen = 0;           // those a TakeOldest has returned after
-    std::uint64_t m_nProgressShown = 0;          // those the worker has shown since
-    bool m_bStopAtSet = false;                   // the naming has reached the point of a stop
-    std::uint64_t m_nStopAt = 0;                 // the file at hand then, named if it was whole
+    std::atomic<std::uint64_t> m_nSubmitted{0};       // tickets handed out, seen without the lock
+    std::atomic<std::uint64_t> m_nClaimed{0};         // tickets a writer has begun
+    std::uint64_t m_nProgress = 0;                    // steps of large files' progress
+    std::atomic<std::uint64_t> m_nProgressPosted{0};  // the same, for a look without the lock
+    std::uint64_t m_nProgressSeen = 0;                // those a TakeOldest has returned after
+    std::uint64_t m_nProgressShown = 0;               // those the worker has shown since
+    bool m_bStopAtSet = false;                        // the naming has reached the point of a stop
+    std::uint64_t m_nStopAt = 0;  // the file at hand then, named if it was whole
     std::vector<std::thread> m_writers;
 };

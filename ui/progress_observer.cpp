@@ -20,6 +20,8 @@ DialogResult ResultOf(win::INT_PTR result) {
 ProgressDlgObserver::ProgressDlgObserver(win::HWND dialog)
     : m_hDlg(dialog), m_hBar(win::GetDlgItem(dialog, IDC_PROGRESS_BAR)) {
     win::SendMessage(m_hBar, win::PBM_SETRANGE32, 0, kProgressRange);
+    // A line a file written at once cost a small file's copy a few percent.
+    m_log.Gather();
 }
 
 win::HWND ProgressDlgObserver::Window() const {
@@ -32,10 +34,13 @@ void ProgressDlgObserver::ShowFile(const std::string& fileName, const std::strin
 }
 
 void ProgressDlgObserver::ShowPosition(int position) {
+    m_log.FlushIfDue();
     win::PostMessage(m_hBar, win::PBM_SETPOS, static_cast<win::WPARAM>(position), 0);
 }
 
 OverwriteAnswer ProgressDlgObserver::AskOverwrite(const OverwriteQuestion& question) {
+    // A run killed at the question keeps the lines of what was done.
+    m_log.Flush();
     OverwriteAnswer answer;
     // Once the progress dialog is gone (the backdrop is being closed), nobody waits for the
     // answer any more: the existing file is kept and no box appears over the backdrop.
@@ -58,6 +63,7 @@ void ProgressDlgObserver::CopyBegins(const DeliveryFacts& facts) {
 // box is never shown once that dialog is gone (the backdrop is being closed, and nobody would
 // answer) and goes with it when it is destroyed meanwhile.
 void ProgressDlgObserver::ShowStopMessage(const std::string& text) {
+    m_log.Flush();
     win::MessageBox(m_hDlg, text.c_str(), "", win::MB_OK | win::MB_ICONEXCLAMATION);
 }
 

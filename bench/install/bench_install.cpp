@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -107,15 +108,19 @@ TEST(BenchInstall, EngineAlone) {
     const Clock::time_point start = Clock::now();
     // As the worker does: the delivery's manifest, when it has one, read in the start directory.
     const std::optional<ManifestParse> manifest = ReadDeliveryManifest();
+    // As the worker does: the destination made and held open, the copy writing through it.
+    const std::unique_ptr<win::TargetFolder> destination =
+        OpenDestinationPath(s_options.destination);
+    ASSERT_TRUE(destination);
     const CopyOptions options{.strSource = "Code",
                               .strDest = s_options.destination,
                               .bCompressed = s_options.compressed,
                               .evCancel = evCancel,
                               .bCancelled = bCancelled,
                               .pManifest = manifest ? &*manifest : nullptr,
+                              .pDestination = destination.get(),
                               .nWriters = s_options.writers};
     NoScreen observer;
-    CreateDestinationPath(options.strDest);
     ASSERT_TRUE(win::SetCurrentDirectory(options.strSource.c_str()));
     // As the worker does, with no window to show the progress in.
     CopyOutcome outcome;

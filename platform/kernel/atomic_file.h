@@ -73,6 +73,11 @@ class AtomicFile {
         m_nWritten += static_cast<off_t>(size);
         m_pHasher.reset();
     }
+    // Under a content check, the hasher of the bytes Write is given (null without a check), for
+    // a caller that hashes them itself, on a thread of its own while it writes them: Write then
+    // hashes nothing, and the hasher given back before Commit is what Commit compares.
+    std::unique_ptr<ContentHasher> TakeHasher() { return std::move(m_pHasher); }
+    void GiveHasher(std::unique_ptr<ContentHasher> hasher) { m_pHasher = std::move(hasher); }
     // Sets the last-write time (when given) and the mode, closes, renames over the target. A
     // file system that holds no modes (FAT) refuses the mode change; that is no failure.
     BOOL Commit(const struct timespec* lastWrite, mode_t mode);

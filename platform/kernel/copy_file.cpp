@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/content_check.h"
@@ -48,6 +53,7 @@ struct Progress {
     }
 };
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+constexpr std::size_t kSmallPiece = std::size_t{64} << 10;
 
 BOOL Fail(DWORD code) {
     SetLastError(code);
@@ -107,11 +113,21 @@ BOOL KernelCopy(int source, AtomicFile& target, off_t size, bool& done, Progress
 // holds then is the content check's to find.
 BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress,
                   std::optional<std::int64_t> size = std::nullopt) {
-    const auto buffer = std::make_unique<char[]>(kBufferSize);
+    // A small file of a known size is read on the stack: a heap block of the whole buffer's
+    // size would be an mmap of its own for every small file.
+    char small[kSmallPiece];
+    std::unique_ptr<char[]> large;
+    std::size_t capacity = kSmallPiece;
+    char* buffer = small;
+    if (!size || *size >= std::int64_t(kSmallPiece)) {
+        large = std::make_unique<char[]>(kBufferSize);
+        capacity = kBufferSize;
+        buffer = large.get();
+    }
     for (std::int64_t done = 0;;) {
         const std::size_t asked =
-            size ? std::size_t(std::min<std::int64_t>(kBufferSize, *size - done + 1)) : kBufferSize;
-        const ssize_t n = read(source, buffer.get(), asked);
+            size ? std::size_t(std::min<std::int64_t>(capacity, *size - done + 1)) : capacity;
+        const ssize_t n = read(source, buffer, asked);
         if (n == 0) {
             return TRUE;
         }
@@ -121,7 +137,7 @@ BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress,
             }
             return Fail(ReadError(errno));
         }
-        if (!target.Write(buffer.get(), static_cast<std::size_t>(n)) || !progress.Add(n)) {
+        if (!target.Write(buffer, static_cast<std::size_t>(n)) || !progress.Add(n)) {
             return FALSE;
         }
         done += n;
@@ -129,6 +145,124 @@ BOOL BufferedCopy(int source, AtomicFile& target, Progress& progress,
             return TRUE;
         }
     }
+}
+
+// Under a content check a file of at least this size is hashed on a thread of its own, a piece
+// at a time, while the writer writes each piece and reads the next: SHA-256 takes longer than
+// the copy, so the two side by side cost the hash alone, not both one after the other.
+constexpr std::int64_t kOverlappedHashFrom = std::int64_t{4} << 20;
+constexpr std::size_t kHashedPiece = std::size_t{256} << 10;
+constexpr std::size_t kHashedPieces = 4;
+
+// The pieces of one file, read in turn into a ring of buffers and hashed in order on a thread of
+// its own; a buffer is read into again once its piece is hashed.
+class OverlappedHash {
+  public:
+    explicit OverlappedHash(std::unique_ptr<ContentHasher> hasher)
+        : m_pHasher(std::move(hasher)),
+          m_buffers(std::make_unique<char[]>(kHashedPiece * kHashedPieces)),
+          m_thread([this] { Run(); }) {}
+    ~OverlappedHash() { Stop(); }
+    OverlappedHash(const OverlappedHash&) = delete;
+    OverlappedHash& operator=(const OverlappedHash&) = delete;
+
+    // The buffer of the next piece, once it is free.
+    char* Next() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_nHanded - m_nHashed < kHashedPieces; });
+        return Buffer(m_nHanded);
+    }
+    // The next piece holds size bytes read: it is hashed in its turn.
+    void Hand(std::size_t size) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_sizes[m_nHanded % kHashedPieces] = size;
+            ++m_nHanded;
+        }
+        m_changed.notify_all();
+    }
+    // The hasher, once every piece handed is in it.
+    std::unique_ptr<ContentHasher> Finish() {
+        Stop();
+        return std::move(m_pHasher);
+    }
+
+  private:
+    char* Buffer(std::uint64_t piece) const {
+        return m_buffers.get() + (piece % kHashedPieces) * kHashedPiece;
+    }
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_nHashed < m_nHanded || m_bEnd; });
+            if (m_nHashed == m_nHanded) {
+                return;
+            }
+            const std::uint64_t piece = m_nHashed;
+            const std::size_t size = m_sizes[piece % kHashedPieces];
+            lock.unlock();
+            m_pHasher->Add(std::string_view(Buffer(piece), size));
+            lock.lock();
+            ++m_nHashed;
+            m_changed.notify_all();
+        }
+    }
+    void Stop() {
+        if (!m_thread.joinable()) {
+            return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bEnd = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    std::unique_ptr<ContentHasher> m_pHasher;
+    const std::unique_ptr<char[]> m_buffers;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::uint64_t m_nHanded = 0;  // pieces read
+    std::uint64_t m_nHashed = 0;  // pieces in the hasher
+    std::array<std::size_t, kHashedPieces> m_sizes{};
+    bool m_bEnd = false;
+    std::thread m_thread;  // last: it starts once the rest is made
+};
+
+// BufferedCopy of a file of size bytes under a content check, its hash on a thread beside the
+// copy; each read asks one byte more than is left, as there.
+BOOL OverlappedCopy(int source, AtomicFile& target, Progress& progress, std::int64_t size) {
+    std::unique_ptr<ContentHasher> hasher = target.TakeHasher();
+    if (!hasher) {
+        return BufferedCopy(source, target, progress, size);
+    }
+    OverlappedHash hash(std::move(hasher));
+    for (std::int64_t done = 0;;) {
+        char* buffer = hash.Next();
+        const std::size_t asked =
+            std::size_t(std::min<std::int64_t>(kHashedPiece, size - done + 1));
+        const ssize_t n = read(source, buffer, asked);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Fail(ReadError(errno));
+        }
+        hash.Hand(static_cast<std::size_t>(n));
+        if (!target.Write(buffer, static_cast<std::size_t>(n)) || !progress.Add(n)) {
+            return FALSE;
+        }
+        done += n;
+        if (std::size_t(n) < asked) {
+            break;
+        }
+    }
+    target.GiveHasher(hash.Finish());
+    return TRUE;
 }
 
 // A folder or a read-only file in the target's place is never replaced.
@@ -160,8 +294,13 @@ BOOL FillAndCommit(int in, const struct stat& st, AtomicFile& out, mode_t mode,
     if (st.st_size > 0 && !checked && !KernelCopy(in, out, st.st_size, done, progress)) {
         return FALSE;
     }
-    if (!done && !BufferedCopy(in, out, progress,
-                               checked ? std::optional<std::int64_t>(st.st_size) : std::nullopt)) {
+    if (checked && st.st_size >= kOverlappedHashFrom) {
+        if (!OverlappedCopy(in, out, progress, st.st_size)) {
+            return FALSE;
+        }
+    } else if (!done &&
+               !BufferedCopy(in, out, progress,
+                             checked ? std::optional<std::int64_t>(st.st_size) : std::nullopt)) {
         return FALSE;
     }
     written = progress.done;

@@ -65,9 +65,13 @@ LogFile LogFile::CreateIn(const std::string& folder, const std::string& stem,
 bool LogFile::WriteLine(std::string_view line) const {
     std::string whole(line);
     whole += '\n';
+    return WriteLines(whole);
+}
+
+bool LogFile::WriteLines(std::string_view lines) const {
     std::size_t done = 0;
-    while (done < whole.size()) {
-        const ssize_t n = write(m_fd.Get(), whole.data() + done, whole.size() - done);
+    while (done < lines.size()) {
+        const ssize_t n = write(m_fd.Get(), lines.data() + done, lines.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }

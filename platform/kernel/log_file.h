@@ -1,7 +1,7 @@
 #pragma once
 // A run's log on the reader's disk: the state folder it goes to, and a file that only grows,
-// each line handed to the kernel whole as it is written, so that a killed run leaves every line
-// written before.
+// each line (or block of whole lines) handed to the kernel whole as it is written, so that a
+// killed run leaves every line written before.
 #include <string>
 #include <string_view>
 
@@ -26,6 +26,9 @@ class LogFile {
     const std::string& Path() const { return m_strPath; }
     // The line and its line end in one write; false, with the last error, when it was refused.
     bool WriteLine(std::string_view line) const;
+    // Whole lines, each with its line end, in one write (as many as it takes to hand them all
+    // over); false, with the last error, when it was refused.
+    bool WriteLines(std::string_view lines) const;
 
   private:
     FileDescriptor m_fd;

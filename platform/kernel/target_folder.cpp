@@ -124,13 +124,16 @@ std::unique_ptr<TargetFolder> TargetFolder::OpenDestination(const std::string& w
         return nullptr;
     }
     int err = 0;
+    bool created = false;
     auto fd = std::make_shared<FileDescriptor>(
-        detail::OpenFolderTrusted(AT_FDCWD, resolved->host, true, nullptr, err, &refusedLink));
+        detail::OpenFolderTrusted(AT_FDCWD, resolved->host, true, &created, err, &refusedLink));
     if (!fd->IsOpen()) {
         error = ErrorFromErrno(err);
         return nullptr;
     }
-    return std::make_unique<TargetFolder>(std::move(fd), resolved->host);
+    auto folder = std::make_unique<TargetFolder>(std::move(fd), resolved->host);
+    folder->m_bMadeHere = created;  // as a subfolder this run made
+    return folder;
 }
 
 std::unique_ptr<TargetFolder> TargetFolder::OpenSubfolder(const std::string& name, DWORD& error,

@@ -33,8 +33,9 @@ class TargetFolder {
     TargetFolder(std::shared_ptr<const FileDescriptor> folder, std::string host);
 
     // The folder that a Windows path names, each folder of the path created where it is missing
-    // and opened relative to the one above it. Null with the platform's error; refusedLink gets
-    // the host path of another user's link that stopped it.
+    // and opened relative to the one above it (made here when this call created it). Null with
+    // the platform's error; refusedLink gets the host path of another user's link that stopped
+    // it.
     static std::unique_ptr<TargetFolder> OpenDestination(const std::string& windowsPath,
                                                          DWORD& error, std::string& refusedLink);
     // The folder name in this one (found as Find finds it), created when missing (created then

@@ -1,5 +1,5 @@
-// The installation log: each entry's line, the totals, the file's place and name, and that every
-// line is on disk as soon as it is written.
+// The installation log: each entry's line, the totals, the file's place and name, that every
+// line is on disk as soon as it is written, and that gathered lines lose none of that.
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -235,6 +235,58 @@ TEST_F(InstallLogFileTest, TheReadersStateHomeAndOneFileARun) {
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[lines.size() - 2], "outcome: finished");
     }
+}
+
+// Gathered in blocks, the log ends as the same file as one written a line at a time; before its
+// end the file holds whole lines only, a failed entry's line is there before standard error
+// says it, a Flush writes everything, and a log dropped without its end keeps what it gathered.
+TEST_F(InstallLogFileTest, GatheredLinesLoseNothingAndEndAsTheSameFile) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    constexpr int kEntries = 2000;  // more than two blocks' worth
+    std::vector<std::string> texts;
+    for (const bool gather : {false, true}) {
+        const fs::path state = Home() / (gather ? "gathered" : "at-once");
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        fs::path path;
+        const auto text = [&] { return ReadWholeFile(path); };
+        {
+            InstallLog log;
+            if (gather) {
+                log.Gather();
+            }
+            log.Begin(Facts(), 1798931096);
+            const std::vector<fs::path> logs = LogsIn(state / "Setup");
+            ASSERT_EQ(logs.size(), 1u);
+            path = logs[0];
+            EXPECT_EQ(Lines(text()).back(), "destination: C:\\Book") << "the heading at once";
+            for (int i = 0; i < kEntries; ++i) {
+                log.Entry(Report(EntryOutcome::Copied, "f" + std::to_string(i), i));
+            }
+            const std::string partial = text();
+            ASSERT_FALSE(partial.empty());
+            EXPECT_EQ(partial.back(), '\n') << "a line cut short";
+            EXPECT_GT(Lines(partial).size(), 14u + kEntries / 2) << "no block went out";
+
+            testing::internal::CaptureStderr();
+            log.Entry(Report(EntryOutcome::Failed, "bad", 0, win::ERROR_DISK_FULL));
+            const std::string afterFailure = text();
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(Lines(afterFailure).back(), "failed: bad -> C:\\Book\\bad: the disk is full");
+            EXPECT_EQ(Lines(err).back(), "Setup: failed: bad -> C:\\Book\\bad: the disk is full");
+
+            log.Entry(Report(EntryOutcome::Copied, "flushed", 1));
+            log.Flush();
+            EXPECT_EQ(Lines(text()).back(), "copied: flushed -> C:\\Book\\flushed, 1 byte");
+            log.Entry(Report(EntryOutcome::Copied, "dropped", 2));
+        }
+        EXPECT_EQ(Lines(text()).back(), "copied: dropped -> C:\\Book\\dropped, 2 bytes")
+            << (gather ? "gathered" : "at once");
+        texts.push_back(text());
+    }
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(Lines(texts[0]).size(), 14u + kEntries + 3);
+    EXPECT_EQ(texts[0], texts[1]);
 }
 
 // A state folder that cannot hold the log: said once, and the run goes on without a log.

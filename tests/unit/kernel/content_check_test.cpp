@@ -73,38 +73,53 @@ class ContentCheck : public TempTree {
     }
 };
 
+// The sizes of the cases: one piece of the read-back; more than one; a large file, hashed beside
+// its copy, at the border where that begins, a piece's multiple, and pieces and a few bytes.
+constexpr std::size_t kSizes[] = {5000, (1 << 20) + 7, 4 << 20, 8 << 20, (9 << 20) + 4093};
+
 TEST_F(ContentCheck, CommitsAFileThatHoldsTheExpectedBytes) {
-    // Larger than one piece of the read-back.
-    const std::string content = RandomBytes((1 << 20) + 7, 3);
-    WriteFile(Home("src/old.txt"), content);
-    const win::ContentCheck check(Of(content));
-    ASSERT_TRUE(win::CopyFile("C:\\src\\old.txt", "C:\\dst\\old.txt", win::FALSE));
-    EXPECT_EQ(ReadFile(Home("dst/old.txt")), content);
+    for (const std::size_t size : kSizes) {
+        const std::string content = RandomBytes(size, 3);
+        WriteFile(Home("src/old.txt"), content);
+        const win::ContentCheck check(Of(content));
+        ASSERT_TRUE(win::CopyFile("C:\\src\\old.txt", "C:\\dst\\old.txt", win::FALSE)) << size;
+        EXPECT_EQ(ReadFile(Home("dst/old.txt")), content) << size;
+    }
 }
 
 TEST_F(ContentCheck, RefusesAFileThatDiffersAndKeepsTheTarget) {
-    const std::string content = RandomBytes(5000, 4);
-    std::string flipped = content;
-    flipped[2500] ^= 0x10;
-    struct Case {
-        const char* what;
-        win::ExpectedContent expected;
-    };
-    const std::vector<Case> cases = {
-        {"one byte differs", Of(flipped)},
-        {"longer than written", {content.size() + 1, win::HashOf(content)}},
-        {"shorter than written", Of(content.substr(0, 4000))},
-    };
-    WriteFile(Home("src/old.txt"), content);
-    for (const Case& c : cases) {
-        const win::ContentCheck check(c.expected);
-        win::SetLastError(0);
-        EXPECT_FALSE(win::CopyFile("C:\\src\\old.txt", "C:\\dst\\old.txt", win::FALSE)) << c.what;
-        EXPECT_EQ(win::GetLastError(), win::ERROR_CRC) << c.what;
-        EXPECT_EQ(ReadFile(Home("dst/old.txt")), "the existing target") << c.what;
-        EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"old.txt"}) << c.what;
+    for (const std::size_t size : kSizes) {
+        const std::string content = RandomBytes(size, 4);
+        struct Case {
+            const char* what;
+            win::ExpectedContent expected;
+        };
+        std::vector<Case> cases = {
+            {"longer than written", {content.size() + 1, win::HashOf(content)}},
+            {"shorter than written", Of(content.substr(0, size - 1000))},
+        };
+        for (const std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+            std::string flipped = content;
+            flipped[at] ^= 0x10;
+            cases.push_back({at == 0          ? "the first byte differs"
+                             : at == size - 1 ? "the last byte differs"
+                                              : "a byte in the middle differs",
+                             Of(flipped)});
+        }
+        WriteFile(Home("src/old.txt"), content);
+        for (const Case& c : cases) {
+            const win::ContentCheck check(c.expected);
+            win::SetLastError(0);
+            EXPECT_FALSE(win::CopyFile("C:\\src\\old.txt", "C:\\dst\\old.txt", win::FALSE))
+                << c.what << ", " << size;
+            EXPECT_EQ(win::GetLastError(), win::ERROR_CRC) << c.what << ", " << size;
+            EXPECT_EQ(ReadFile(Home("dst/old.txt")), "the existing target") << c.what;
+            EXPECT_EQ(Names(Home("dst")), std::vector<std::string>{"old.txt"}) << c.what;
+        }
     }
     // The check ends with its scope.
+    const std::string content = RandomBytes(5000, 4);
+    WriteFile(Home("src/old.txt"), content);
     EXPECT_TRUE(win::CopyFile("C:\\src\\old.txt", "C:\\dst\\old.txt", win::FALSE));
     EXPECT_EQ(ReadFile(Home("dst/old.txt")), content);
 }

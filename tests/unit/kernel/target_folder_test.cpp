@@ -182,6 +182,30 @@ TEST_F(TargetFolderTest, AFolderMadeHereAnswersFromItsListingAndTheNamesAddedToI
     EXPECT_EQ(there->Find("a.txt").st.st_size, 3);
 }
 
+// The destination as a subfolder: made by its opening, it answers from its listing and the names
+// the copy adds; opened where it was there, it looks each name up as written.
+TEST_F(TargetFolderTest, ADestinationMadeByItsOpeningAnswersAsAFolderMadeHere) {
+    win::DWORD error = 0;
+    std::string refused;
+    const std::unique_ptr<win::TargetFolder> made =
+        win::TargetFolder::OpenDestination("C:\\fresh\\Book", error, refused);
+    ASSERT_TRUE(made) << error;
+    WriteFile(Home("fresh/Book/Early.txt"), "x");  // there before the first lookup
+    EXPECT_EQ(made->Find("EARLY.TXT").name, "Early.txt");
+    WriteFile(Home("a.txt"), "new");
+    ASSERT_TRUE(win::CopyListedFile("a.txt", *made, made->Find("a.txt"), nullptr, nullptr));
+    EXPECT_EQ(made->Find("A.TXT").st.st_size, 3);
+    WriteFile(Home("fresh/Book/late.txt"), "12");
+    EXPECT_FALSE(made->Find("late.txt").exists) << "a made folder's listing answers";
+
+    const std::unique_ptr<win::TargetFolder> there =
+        win::TargetFolder::OpenDestination("C:\\fresh\\Book", error, refused);
+    ASSERT_TRUE(there) << error;
+    EXPECT_EQ(there->Find("late.txt").st.st_size, 2);
+    WriteFile(Home("fresh/Book/later.txt"), "123");
+    EXPECT_EQ(there->Find("later.txt").st.st_size, 3);
+}
+
 TEST_F(TargetFolderTest, ASubfolderSwappedForALinkAfterItsOpeningIsNotWrittenThrough) {
     win::TargetFolder folder("C:\\dst");
     win::DWORD error = 0;
