@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_place.h"
 #include "platform/gui/detail/window_registry.h"
 
 namespace win::detail {
@@ -183,11 +185,20 @@ class WindowManagerWatch : public QObject {
   public:
     WindowManagerWatch(QWidget& widget, HWND window) : QObject(&widget), m_hWnd(window) {
         setObjectName(kWatchName);
+        m_fallback.setInterval(kFallbackMs);
+        connect(&m_fallback, &QTimer::timeout, this, [this] { FallbackLook(); });
     }
 
-    // The X server announced a new place or a frame for the window (a configure or a reparent
-    // event), which Qt may take in without a move event of its own.
-    void FrameAnnounced(const QWidget& widget) const { FollowCentredPlace(widget); }
+    static WindowManagerWatch* Of(const QWidget* widget) {
+        QObject* watch = widget != nullptr
+                             ? widget->findChild<QObject*>(kWatchName, Qt::FindDirectChildrenOnly)
+                             : nullptr;
+        return static_cast<WindowManagerWatch*>(watch);
+    }
+
+    // The X server announced a new place, a frame, its extents or the focus for the window,
+    // which Qt may take in without a move event of its own.
+    void Announced(QWidget& widget) { FollowPlace(widget, Look::Announced); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -205,11 +216,11 @@ class WindowManagerWatch : public QObject {
                    event->type() == QEvent::Paint) {
             // A window centred before it was framed does not move when it is (the manager
             // keeps it where it is): its first paint comes after the manager framed it.
-            FollowFrameMargins(*widget);
-            FollowCentredPlace(*widget);
+            FollowPlace(*widget, Look::Announced);
             FollowLateFraming(*widget, event->type() == QEvent::Paint);
-            if (event->type() == QEvent::Paint) {
-                FollowPlacement(*widget);
+            if (event->type() == QEvent::Paint && !m_bPainted) {
+                m_bPainted = true;
+                StartFallback();
             }
         }
         return false;
@@ -258,128 +269,69 @@ class WindowManagerWatch : public QObject {
         }
     }
 
-    // A manager reports the frame only after the window is mapped: a frame placed or centred
-    // before is placed or centred again with the margins known.
-    void FollowFrameMargins(const QWidget& widget) {
+    // The window's place moved on by its frame as it is now, and what the place asks done.
+    void FollowPlace(QWidget& widget, Look look) {
         WindowImpl* impl = WindowImplOf(m_hWnd);
-        if (impl == nullptr || widget.windowHandle() == nullptr || !widget.isVisible() ||
-            KnownFrameMargins(widget) == impl->m_appliedMargins) {
+        if (impl == nullptr || widget.windowHandle() == nullptr || !widget.isVisible()) {
             return;
         }
-        if (impl->m_pendingFrame) {
-            if (impl->m_bMaximisedToFill && widget.isMaximized()) {
-                return;  // the manager's own fit, not to be undone by the placement
-            }
-            impl->ApplyPendingFrame();
-        } else if (impl->m_centring && impl->m_appliedMargins.isNull() && FrameSized(widget)) {
-            // Once, when the frame first becomes known; never by a frame not sized yet, whose
-            // margins change with every move.
-            impl->Centre(*impl->m_centring);
-            RecentreOwned(m_hWnd);
-            SettleCentring(m_hWnd, kSettleChecks);
+        FrameSeen seen;
+        seen.margins = KnownFrameMargins(widget);
+        seen.sized = FrameSized(widget);
+        const bool asked = std::holds_alternative<FrameAsked>(impl->m_place.State());
+        // The server asked only where the answer counts: a frame asked is judged last, and
+        // then not while the manager keeps it maximised.
+        if ((impl->m_place.Centred() != nullptr && seen.sized) ||
+            (asked && look == Look::LastFallback && !widget.isMaximized())) {
+            seen.onScreen = FrameOnScreen(widget);
         }
-    }
-
-    // Once the X server has the frame where it was centred, the manager took that place: a
-    // later move is the reader's, kept, not undone by the checks below.
-    void FollowCentredPlace(const QWidget& widget) const {
-        WindowImpl* impl = WindowImplOf(m_hWnd);
-        if (impl == nullptr || !impl->m_centredFrameAt || !widget.isVisible() ||
-            !FrameSized(widget)) {
-            return;
-        }
-        const std::optional<QRect> frame = FrameOnScreen(widget);
-        // Within a pixel: a scale divides the server's pixels.
-        if (frame && (frame->topLeft() - *impl->m_centredFrameAt).manhattanLength() <= 2) {
-            impl->m_centredFrameAt.reset();
-        }
-    }
-
-    // Qt measures a frame without published extents from the window tree, which a manager
-    // still building the frame changes under it (i3): the margins a window was centred with
-    // may be gone a moment later, with no event to tell. And a manager that adopts windows
-    // already shown may keep one where it was (mutter). Measured again a little later: centred
-    // again where the margins changed, moved again where the frame is not where it was put.
-    static constexpr int kSettleChecks = 3;
-    static constexpr int kSettleMs = 250;
-    static void SettleCentring(HWND window, int checksLeft) {
-        WindowImpl* impl = WindowImplOf(window);
-        QWidget* widget = impl != nullptr ? impl->TopWidget() : nullptr;
-        if (widget == nullptr) {
-            return;
-        }
-        QTimer::singleShot(kSettleMs, widget, [window, checksLeft] {
-            WindowImpl* settled = WindowImplOf(window);
-            QWidget* top = settled != nullptr ? settled->TopWidget() : nullptr;
-            if (top == nullptr || !top->isVisible() || !settled->m_centring || !FrameSized(*top)) {
-                return;
-            }
-            if (KnownFrameMargins(*top) != settled->m_appliedMargins) {
-                settled->Centre(*settled->m_centring);
-                RecentreOwned(window);
-            } else if (settled->m_centredFrameAt &&
-                       FrameRectOf(*top).topLeft() != *settled->m_centredFrameAt) {
-                settled->MoveFrameTo(*settled->m_centredFrameAt, settled->m_appliedMargins);
-            }
-            if (checksLeft > 1) {
-                SettleCentring(window, checksLeft - 1);
-            }
-        });
-    }
-
-    // A manager may keep a frame from where it was placed: xfwm4 keeps the top border of a frame
-    // as wide as the screen on the screen (its client 5 px low, the bottom off the screen), and
-    // weston places every window itself and publishes no working area. Looked at a little
-    // after the window is first painted: a frame asked to fill the screen where no working
-    // area is published is asked to be maximised, the manager's own way to fill it (weston);
-    // any other frame the manager kept partly off the working area is cut to it from where the
-    // manager put it (xfwm4).
-    void FollowPlacement(const QWidget& widget) {
-        WindowImpl* impl = WindowImplOf(m_hWnd);
-        if (m_bPlacementWatched || impl == nullptr || !impl->m_pendingFrame ||
-            !widget.isVisible()) {
-            return;
-        }
-        m_bPlacementWatched = true;
-        SettlePlacement(m_hWnd, kSettleChecks);
-    }
-
-    static void SettlePlacement(HWND window, int checksLeft) {
-        WindowImpl* impl = WindowImplOf(window);
-        QWidget* widget = impl != nullptr ? impl->TopWidget() : nullptr;
-        if (widget == nullptr) {
-            return;
-        }
-        QTimer::singleShot(kSettleMs, widget, [window, checksLeft] {
-            WindowImpl* placed = WindowImplOf(window);
-            QWidget* top = placed != nullptr ? placed->TopWidget() : nullptr;
-            if (top == nullptr || !top->isVisible() || top->isMaximized() ||
-                !placed->m_pendingFrame) {
-                return;
-            }
-            const QRect asked = *placed->m_pendingFrame;
-            const std::optional<QRect> framed = FrameOnScreen(*top);
-            if (framed && *framed == asked) {
-                return;
-            }
-            if (checksLeft > 1) {
-                SettlePlacement(window, checksLeft - 1);
-                return;
-            }
-            if (!framed) {
-                return;
-            }
-            const QRect frame = *framed;
-            const QRect area = WorkArea();
+        seen.area = WorkArea();
+        if (asked && look == Look::LastFallback) {
             xcb_connection_t* connection = XConnection();
-            if (asked == area && connection != nullptr && !WorkAreaPublished(connection)) {
-                placed->m_bMaximisedToFill = true;
-                top->setWindowState(top->windowState() | Qt::WindowMaximized);
-            } else if (!area.contains(frame)) {
-                placed->m_pendingFrame = frame.intersected(area);
-                placed->ApplyPendingFrame();
-            }
-        });
+            seen.areaPublished = connection == nullptr || WorkAreaPublished(connection);
+        }
+        switch (impl->m_place.Follow(seen, look)) {
+            case PlaceAction::None:
+                break;
+            case PlaceAction::PlaceFrame:
+                impl->ApplyAskedFrame();
+                break;
+            case PlaceAction::Centre:
+                impl->Centre(impl->m_place.Centred()->how);
+                RecentreOwned(m_hWnd);
+                if (look == Look::Announced) {
+                    StartFallback();
+                }
+                break;
+            case PlaceAction::MoveBack:
+                impl->MoveFrameTo(impl->m_place.Centred()->at, impl->m_place.Centred()->margins);
+                break;
+            case PlaceAction::Maximise:
+                widget.setWindowState(widget.windowState() | Qt::WindowMaximized);
+                break;
+        }
+    }
+
+    // Some changes come with no event to tell: Qt measures a frame without published extents
+    // from the window tree, which a manager still building the frame changes under it (i3); a
+    // manager that adopts windows already shown may keep one where it was (mutter); one that
+    // places every window itself sends no configure event (weston). The one fallback looks a
+    // few times, a little apart, after the window is first painted, centred anew or adopted.
+    static constexpr int kFallbackLooks = 3;
+    static constexpr int kFallbackMs = 250;
+    void StartFallback() {
+        m_nLooksLeft = kFallbackLooks;
+        m_fallback.start();
+    }
+    void FallbackLook() {
+        m_nLooksLeft = std::max(m_nLooksLeft - 1, 0);
+        if (m_nLooksLeft == 0) {
+            m_fallback.stop();
+        }
+        auto* widget = qobject_cast<QWidget*>(parent());
+        if (widget != nullptr) {
+            FollowPlace(*widget, m_nLooksLeft == 0 ? Look::LastFallback : Look::Fallback);
+        }
     }
 
     // A pop-up centred over its owner before the owner moved to take its frame into account
@@ -388,22 +340,26 @@ class WindowManagerWatch : public QObject {
         for (HWND owned : OwnedWindows(owner)) {
             WindowImpl* impl = WindowImplOf(owned);
             const auto record = FindWindowRecord(owned);
-            if (impl == nullptr || !record || !IsTopLevel(record->kind) || !impl->IsVisible() ||
-                !impl->m_centring || impl->m_centring->inWorkArea ||
-                (impl->m_centring->over != nullptr && impl->m_centring->over != owner)) {
+            const CentredAt* centred = impl != nullptr ? impl->m_place.Centred() : nullptr;
+            if (!record || !IsTopLevel(record->kind) || !impl->IsVisible() || centred == nullptr ||
+                centred->how.inWorkArea ||
+                (centred->how.over != nullptr && centred->how.over != owner)) {
                 continue;
             }
-            impl->Centre(*impl->m_centring);
+            impl->Centre(centred->how);
             RecentreOwned(owned);
         }
     }
 
-    static void SettleTree(HWND owner) {
-        SettleCentring(owner, kSettleChecks);
+    static void FallbackForTree(HWND owner) {
+        WindowImpl* impl = WindowImplOf(owner);
+        if (WindowManagerWatch* watch = Of(impl != nullptr ? impl->TopWidget() : nullptr)) {
+            watch->StartFallback();
+        }
         for (HWND owned : OwnedWindows(owner)) {
             const auto record = FindWindowRecord(owned);
             if (record && IsTopLevel(record->kind)) {
-                SettleTree(owned);
+                FallbackForTree(owned);
             }
         }
     }
@@ -420,13 +376,15 @@ class WindowManagerWatch : public QObject {
             m_bShownUnframed = false;
             ActivateFrontmost(TopOwner(m_hWnd));
             // The manager took every window shown, but only some of them hear of it.
-            SettleTree(TopOwner(m_hWnd));
+            FallbackForTree(TopOwner(m_hWnd));
         }
     }
 
     HWND m_hWnd;
-    bool m_bPlacementWatched = false;  // the placement is looked at again once, when first painted
-    bool m_bShownUnframed = false;     // painted on the screen before any manager framed it
+    QTimer m_fallback;
+    int m_nLooksLeft = 0;
+    bool m_bPainted = false;        // the fallback first looks once the window is painted
+    bool m_bShownUnframed = false;  // painted on the screen before any manager framed it
 };
 
 // The X events that announce a window's place or frame, handed to the window's watch once Qt
@@ -450,6 +408,17 @@ class FrameAnnouncements : public QObject, public QAbstractNativeEventFilter {
             case XCB_REPARENT_NOTIFY:
                 window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
                 break;
+            case XCB_FOCUS_IN:
+                window = reinterpret_cast<const xcb_focus_in_event_t*>(event)->event;
+                break;
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (property->atom != FrameExtentsAtom()) {
+                    return false;
+                }
+                window = property->window;
+                break;
+            }
             default:
                 return false;
         }
@@ -458,19 +427,26 @@ class FrameAnnouncements : public QObject, public QAbstractNativeEventFilter {
     }
 
   private:
+    xcb_atom_t FrameExtentsAtom() {
+        if (m_frameExtents == XCB_NONE && XConnection() != nullptr) {
+            m_frameExtents = Atom(XConnection(), "_NET_FRAME_EXTENTS");
+        }
+        return m_frameExtents;
+    }
+
     static void Announced(xcb_window_t window) {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->testAttribute(Qt::WA_WState_Created) ||
                 static_cast<xcb_window_t>(top->winId()) != window) {
                 continue;
             }
-            for (QObject* child : top->children()) {
-                if (child->objectName() == QLatin1String(kWatchName)) {
-                    static_cast<const WindowManagerWatch*>(child)->FrameAnnounced(*top);
-                }
+            if (WindowManagerWatch* watch = WindowManagerWatch::Of(top)) {
+                watch->Announced(*top);
             }
         }
     }
+
+    xcb_atom_t m_frameExtents = XCB_NONE;
 };
 
 }  // namespace
