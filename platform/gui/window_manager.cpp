@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -104,9 +105,14 @@ QPoint Logical(const QWidget& widget, QPoint device) {
     return QPointF(device.x() / ratio, device.y() / ratio).toPoint();
 }
 
-// Asks the manager to activate the window (_NET_ACTIVE_WINDOW, from an application). Qt defers
-// its own request for a window that is not mapped, and a manager that hid the window on a
-// minimise may ignore its map request (cwm) but show it again on this one.
+xcb_timestamp_t LastUserTime();
+
+// Asks the manager to activate the window (_NET_ACTIVE_WINDOW) on the reader's behalf: every
+// activation the program asks hands on the one the reader's last key press or click chose, so
+// it carries that input's time and says it comes from the reader's own action (a manager that
+// turns down an application's request, herbstluftwm, grants this one). Qt defers its own request
+// for a window that is not mapped, and a manager that hid the window on a minimise may ignore
+// its map request (cwm) but show it again on this one.
 void RequestActivation(const QWidget& widget) {
     xcb_connection_t* connection = XConnection();
     if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created)) {
@@ -117,8 +123,12 @@ void RequestActivation(const QWidget& widget) {
     event.format = 32;
     event.window = static_cast<xcb_window_t>(widget.winId());
     event.type = Atom(connection, "_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 1;  // an application's request
-    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[0] = 2;  // the reader's own action
+    event.data.data32[1] = LastUserTime();
+    const QWidget* active = QApplication::activeWindow();
+    event.data.data32[2] = active != nullptr && active->testAttribute(Qt::WA_WState_Created)
+                               ? static_cast<uint32_t>(active->winId())
+                               : 0;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -126,18 +136,24 @@ void RequestActivation(const QWidget& widget) {
     xcb_flush(connection);
 }
 
-// The child of the root that holds the window: the manager's frame around it, or the window
-// itself where the manager does not reparent (or none manages it).
-xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t window) {
-    for (int depth = 0; depth < 16; ++depth) {
+// The window and its ancestors up to the child of the root that holds it: the manager's frame
+// around it, or the window itself where the manager does not reparent (or none manages it).
+std::vector<xcb_window_t> WindowAndAncestors(xcb_connection_t* connection, xcb_window_t window) {
+    std::vector<xcb_window_t> windows{window};
+    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
         auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
         const XReply treeHeld(tree, &std::free);
         if (tree == nullptr || tree->parent == tree->root || tree->parent == XCB_NONE) {
             break;
         }
         window = tree->parent;
+        windows.push_back(window);
     }
-    return window;
+    return windows;
+}
+
+xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t window) {
+    return WindowAndAncestors(connection, window).back();
 }
 
 // The frame of a window the manager framed, where the X server has it: a manager that places
@@ -295,6 +311,7 @@ class WindowManagerWatch : public QObject {
                 break;
             case PlaceAction::PlaceFrame:
                 impl->ApplyAskedFrame();
+                RecentreOwned(m_hWnd);
                 break;
             case PlaceAction::Centre:
                 impl->Centre(impl->m_place.Centred()->how);
@@ -402,6 +419,12 @@ class FrameAnnouncements : public QObject, public QAbstractNativeEventFilter {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         xcb_window_t window = XCB_NONE;
         switch (event->response_type & 0x7f) {  // the manager's own are marked sent
+            case XCB_KEY_PRESS:
+                m_lastUserTime = reinterpret_cast<const xcb_key_press_event_t*>(event)->time;
+                return false;
+            case XCB_BUTTON_PRESS:
+                m_lastUserTime = reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
+                return false;
             case XCB_CONFIGURE_NOTIFY:
                 window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
                 break;
@@ -447,7 +470,16 @@ class FrameAnnouncements : public QObject, public QAbstractNativeEventFilter {
     }
 
     xcb_atom_t m_frameExtents = XCB_NONE;
+
+  public:
+    xcb_timestamp_t m_lastUserTime = XCB_CURRENT_TIME;  // of the reader's last key press or click
 };
+
+xcb_timestamp_t LastUserTime() {
+    const auto* announcements = static_cast<const FrameAnnouncements*>(
+        qApp->findChild<QObject*>(FrameAnnouncements::kName, Qt::FindDirectChildrenOnly));
+    return announcements != nullptr ? announcements->m_lastUserTime : XCB_CURRENT_TIME;
+}
 
 }  // namespace
 
@@ -476,21 +508,16 @@ QWidget* InputFocusHolder(xcb_connection_t* connection) {
     auto* focusReply =
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
     const XReply focusHeld(focusReply, &std::free);
-    xcb_window_t window = focusReply != nullptr ? focusReply->focus : XCB_NONE;
+    if (focusReply == nullptr || focusReply->focus == XCB_NONE) {
+        return nullptr;
+    }
     const QWidgetList topLevels = QApplication::topLevelWidgets();
-    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
+    for (const xcb_window_t window : WindowAndAncestors(connection, focusReply->focus)) {
         for (QWidget* topLevel : topLevels) {
             if (topLevel->testAttribute(Qt::WA_WState_Created) && topLevel->winId() == window) {
                 return topLevel;
             }
         }
-        auto* treeReply =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        const XReply treeHeld(treeReply, &std::free);
-        if (treeReply == nullptr || treeReply->parent == treeReply->root) {
-            break;
-        }
-        window = treeReply->parent;
     }
     return nullptr;
 }
@@ -573,6 +600,9 @@ void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
                 widget->raise();  // the offscreen platform has no stacking, and says so
             }
             widget->activateWindow();
+            if (!first) {
+                RequestActivation(*widget);  // turned down as the application's own
+            }
             if (triesLeft > 1) {
                 ActivateFrontmostTry(window, triesLeft - 1, kActivationRetryMs);
             }

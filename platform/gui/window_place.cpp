@@ -35,9 +35,9 @@ PlaceAction FollowAsked(PlaceState& state, const FrameAsked& asked, const FrameS
 // Centred again once the frame's margins are known, or known anew (a manager still building the
 // frame changes them under Qt's measure, i3). Once the X server has the frame where it was
 // centred, the manager took that place, and a later move is the reader's; before, a frame the
-// manager kept elsewhere is put back by the fallback, unless it moved on from there (a drag).
-PlaceAction FollowCentred(PlaceState& state, CentredAt& centred, const FrameSeen& seen,
-                          Look look) {
+// manager kept elsewhere is put back by the fallback, and one that moves on from the point the
+// fallback found it at was moved by the reader (a drag).
+PlaceAction FollowCentred(PlaceState& state, CentredAt& centred, const FrameSeen& seen, Look look) {
     if (!seen.sized) {
         return PlaceAction::None;  // its margins change with every move
     }
@@ -56,8 +56,11 @@ PlaceAction FollowCentred(PlaceState& state, CentredAt& centred, const FrameSeen
         state = MovedByReader{};
         return PlaceAction::None;
     }
+    if (look == Look::Announced) {
+        return PlaceAction::None;
+    }
     centred.keptAt = now;
-    return look == Look::Announced ? PlaceAction::None : PlaceAction::MoveBack;
+    return PlaceAction::MoveBack;
 }
 
 }  // namespace

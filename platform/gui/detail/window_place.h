@@ -26,8 +26,8 @@ struct FrameAsked {
     QMargins margins;
 };
 // Centred as told, the frame put at `at` with the margins then known; `seen` once the X server
-// had the frame there, that is once the manager took the place; `keptAt` where the manager first
-// had the frame instead, so a frame found at a third point was moved by the reader.
+// had the frame there, that is once the manager took the place; `keptAt` where the fallback found
+// the manager kept the frame instead, so a frame found at a third point was moved by the reader.
 struct CentredAt {
     Centring how;
     QPoint at;
@@ -68,7 +68,9 @@ enum class PlaceAction {
 
 class WindowPlace {
   public:
-    void AskFrame(const QRect& frame, const QMargins& margins) { m_state = FrameAsked{frame, margins}; }
+    void AskFrame(const QRect& frame, const QMargins& margins) {
+        m_state = FrameAsked{frame, margins};
+    }
     void CentreAt(const Centring& how, const QPoint& at, const QMargins& margins) {
         m_state = CentredAt{how, at, margins, false, std::nullopt};
     }
