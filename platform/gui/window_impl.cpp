@@ -224,9 +224,12 @@ void WindowImpl::MoveFrameTo(const QPoint& topLeft, const QMargins& margins) {
         return;
     }
     // By the client's place, the known margins added: the widget's move adds the frame it last
-    // measured, which for a window framed since may still be none (a title bar too high).
-    m_pWidget->setGeometry(
-        QRect(topLeft + QPoint(margins.left(), margins.top()), m_pWidget->size()));
+    // measured, which for a window framed since may still be none (a title bar too high). Qt
+    // places a window by the outer corner of its own X border, which its margins already
+    // count: a border the manager drew on the client itself is taken off once.
+    const int border = detail::OwnBorderWidth(*m_pWidget);
+    m_pWidget->setGeometry(QRect(topLeft + QPoint(margins.left() - border, margins.top() - border),
+                                 m_pWidget->size()));
 }
 
 QRect WindowImpl::FrameRect() const {

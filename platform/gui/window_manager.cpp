@@ -267,18 +267,19 @@ class WindowManagerWatch : public QObject {
         }
         // Without a minimise box only the program minimises; some window managers offer it
         // anyway (openbox keeps it whatever the hints say).
-        // A manager that hid the window may ignore its map request (cwm keeps it hidden): an
-        // activation request brings it back there.
+        // A manager that hid the window may ignore its map request (cwm keeps it hidden, and a
+        // hidden backdrop bares the root, whose clicks open cwm's menu): an activation request
+        // brings it back there.
         if ((impl->m_dwStyle & WS_MINIMIZEBOX) == 0 && !impl->m_bMinimizedByProgram) {
             QTimer::singleShot(0, &widget, [widget = QPointer<QWidget>(&widget), window = m_hWnd] {
                 if (!widget) {
                     return;
                 }
                 Unminimise(*widget);
-                // An owner is not activated itself: the activation goes to its pop-up.
-                if (LastActivePopup(window) == window) {
-                    RequestActivation(*widget);
-                } else {
+                // Asked for the window itself first, so a hidden owner shows again; an owner
+                // then hands the activation on to its pop-up.
+                RequestActivation(*widget);
+                if (LastActivePopup(window) != window) {
                     ActivateFrontmost(window);
                 }
             });
@@ -610,6 +611,19 @@ void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
 }
 
 }  // namespace
+
+int OwnBorderWidth(const QWidget& widget) {
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created) ||
+        widget.windowHandle() == nullptr) {
+        return 0;
+    }
+    const auto window = static_cast<xcb_window_t>(widget.winId());
+    auto* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    const XReply geometryHeld(geometry, &std::free);
+    return geometry != nullptr ? Logical(widget, QPoint(geometry->border_width, 0)).x() : 0;
+}
 
 void ActivateFrontmost(HWND window) {
     // Later: the activation that is under way would otherwise end where it began.
