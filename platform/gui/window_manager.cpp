@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -312,7 +313,6 @@ class WindowManagerWatch : public QObject {
                 break;
             case PlaceAction::PlaceFrame:
                 impl->ApplyAskedFrame();
-                RecentreOwned(m_hWnd);
                 break;
             case PlaceAction::Centre:
                 impl->Centre(impl->m_place.Centred()->how);
@@ -622,7 +622,14 @@ int OwnBorderWidth(const QWidget& widget) {
     auto* geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     const XReply geometryHeld(geometry, &std::free);
-    return geometry != nullptr ? Logical(widget, QPoint(geometry->border_width, 0)).x() : 0;
+    if (geometry == nullptr) {
+        return 0;
+    }
+    // A border of part of Qt's pixel (1 px at scale 2) is rounded into Qt's margins unlike its
+    // moves: taken off, it moved the frames by a pixel each time they were measured (xmonad).
+    const qreal ratio = widget.windowHandle()->devicePixelRatio();
+    const qreal border = geometry->border_width / ratio;
+    return std::abs(border - std::round(border)) < 0.01 ? static_cast<int>(std::round(border)) : 0;
 }
 
 void ActivateFrontmost(HWND window) {
