@@ -213,8 +213,9 @@ class WindowManagerWatch : public QObject {
         return static_cast<WindowManagerWatch*>(watch);
     }
 
-    // The X server announced a new place, a frame, its extents or the focus for the window,
-    // which Qt may take in without a move event of its own.
+    // The X server announced a new place, a frame or its extents for the window, which Qt may
+    // take in without a move event of its own. Not the focus: a placement it set off right after
+    // a click made xmonad give the keyboard back to the clicked window.
     void Announced(QWidget& widget) { FollowPlace(widget, Look::Announced); }
 
   protected:
@@ -431,9 +432,6 @@ class FrameAnnouncements : public QObject, public QAbstractNativeEventFilter {
                 break;
             case XCB_REPARENT_NOTIFY:
                 window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
-                break;
-            case XCB_FOCUS_IN:
-                window = reinterpret_cast<const xcb_focus_in_event_t*>(event)->event;
                 break;
             case XCB_PROPERTY_NOTIFY: {
                 const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);

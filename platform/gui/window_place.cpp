@@ -3,9 +3,12 @@
 namespace win::detail {
 namespace {
 
-// Within a pixel each way: a scale divides the server's pixels.
+// Within two pixels each way: a scale divides the server's pixels, and a border of half a pixel
+// of Qt's (1 px at scale 2) is rounded into the margins one way and into the place the other.
+// A frame put back over such a difference moved again and again, and each move made xmonad give
+// the keyboard back to the window it had focused on a click.
 bool SamePoint(const QPoint& one, const QPoint& other) {
-    return (one - other).manhattanLength() <= 2;
+    return (one - other).manhattanLength() <= 4;
 }
 
 // A manager reports the frame only after the window is mapped: a frame asked before is placed

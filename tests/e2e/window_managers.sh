@@ -108,14 +108,11 @@ known_faults() {
         # a dialog does not appear).
         cwm) printf '%s\n' "frame backdrop" "appears *" "click *" "minimise *" \
             "picker-closed *" "confirmation-closed *" "install *" ;;
-        # Turns down every activation request an application makes as its own (its focus
-        # stealing prevention): after its window switch or a minimise of the backdrop the
-        # keyboard stays with herbstluftwm; at times a dialog that appears does not get the
-        # keyboard either (seen with the shipped file, and under load).
+        # After its window switch the keyboard stays with herbstluftwm's own window, and no
+        # window of the program hears of it; a dialog closed leaves the backdrop stacked over
+        # the dialog under it; at times the second welcome does not get the keyboard.
         herbstluftwm)
-            printf 'appears %s\n' "${dialogs[@]}"
             printf 'alt-tab %s\n' "${dialogs[@]}"
-            printf 'minimise-backdrop %s\n' "${dialogs[@]}"
             printf '%s\n' "picker-closed destination" "confirmation-closed destination" \
                 "confirmation-closed progress" "appears second-welcome"
             ;;
