@@ -204,8 +204,9 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
     placement->ptMinPosition = {-1, -1};
     placement->ptMaxPosition = {-1, -1};
     // Workspace coordinates: relative to the screen's working area.
-    const QRect frame =
-        m_pImpl->m_pendingFrame.value_or(m_pImpl->FrameRect()).translated(-WorkArea().topLeft());
+    const QRect frame = m_pImpl->m_place.AskedFrame()
+                            .value_or(m_pImpl->FrameRect())
+                            .translated(-WorkArea().topLeft());
     placement->rcNormalPosition = {frame.left(), frame.top(), frame.left() + frame.width(),
                                    frame.top() + frame.height()};
     return TRUE;

@@ -163,27 +163,26 @@ QWidget* WindowImpl::TopWidget() const {
 }
 
 void WindowImpl::SetFrameRect(const QRect& frame) {
-    m_centring.reset();
-    m_centredFrameAt.reset();
-    m_pendingFrame = frame;
-    ApplyPendingFrame();
+    m_place.AskFrame(frame, {});
+    ApplyAskedFrame();
 }
 
-void WindowImpl::ApplyPendingFrame() {
-    if (!m_pWidget || !m_pendingFrame) {
+void WindowImpl::ApplyAskedFrame() {
+    const std::optional<QRect> frame = m_place.AskedFrame();
+    if (!m_pWidget || !frame || !std::holds_alternative<detail::FrameAsked>(m_place.State())) {
         return;
     }
     const QMargins margins =
         m_pWidget->isWindow() ? detail::KnownFrameMargins(*m_pWidget) : QMargins();
-    m_appliedMargins = margins;
-    const QSize client(m_pendingFrame->width() - margins.left() - margins.right(),
-                       m_pendingFrame->height() - margins.top() - margins.bottom());
+    m_place.AskFrame(*frame, margins);
+    const QSize client(frame->width() - margins.left() - margins.right(),
+                       frame->height() - margins.top() - margins.bottom());
     if ((m_dwStyle & WS_THICKFRAME) == 0 && m_pWidget->isWindow()) {
         m_pWidget->setFixedSize(client.expandedTo(QSize(0, 0)));
     } else {
         m_pWidget->resize(client);
     }
-    MoveFrameTo(m_pendingFrame->topLeft(), margins);
+    MoveFrameTo(frame->topLeft(), margins);
 }
 
 void WindowImpl::Centre(const Centring& centring) {
@@ -207,16 +206,15 @@ void WindowImpl::Centre(const Centring& centring) {
         const bool useOwner =
             owner != nullptr && owner->IsVisible() && !owner->TopWidget()->isMinimized();
         area = useOwner ? detail::FrameRectOf(*owner->TopWidget()) : bounds;
-        m_centring = centring;
-        m_appliedMargins = margins;
     }
     int left = (area.left() + area.right() + 1) / 2 - frame.width() / 2;
     int top = (area.top() + area.bottom() + 1) / 2 - frame.height() / 2;
     // Kept on the screen, as the platform does.
     left = std::max(bounds.left(), std::min(left, bounds.right() + 1 - frame.width()));
     top = std::max(bounds.top(), std::min(top, bounds.bottom() + 1 - frame.height()));
-    m_pendingFrame.reset();
-    m_centredFrameAt = widget->isWindow() ? std::optional<QPoint>(QPoint(left, top)) : std::nullopt;
+    if (widget->isWindow()) {
+        m_place.CentreAt(centring, QPoint(left, top), margins);
+    }
     MoveFrameTo(QPoint(left, top), margins);
 }
 
@@ -226,9 +224,12 @@ void WindowImpl::MoveFrameTo(const QPoint& topLeft, const QMargins& margins) {
         return;
     }
     // By the client's place, the known margins added: the widget's move adds the frame it last
-    // measured, which for a window framed since may still be none (a title bar too high).
-    m_pWidget->setGeometry(
-        QRect(topLeft + QPoint(margins.left(), margins.top()), m_pWidget->size()));
+    // measured, which for a window framed since may still be none (a title bar too high). Qt
+    // places a window by the outer corner of its own X border, which its margins already
+    // count: a border the manager drew on the client itself is taken off once.
+    const int border = detail::OwnBorderWidth(*m_pWidget);
+    m_pWidget->setGeometry(QRect(topLeft + QPoint(margins.left() - border, margins.top() - border),
+                                 m_pWidget->size()));
 }
 
 QRect WindowImpl::FrameRect() const {
@@ -342,7 +343,7 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
 void HostWidget::showEvent(QShowEvent* event) {
     if (m_pImpl->m_pWnd != nullptr) {
         MarkActive(m_pImpl->m_hWnd);
-        m_pImpl->ApplyPendingFrame();
+        m_pImpl->ApplyAskedFrame();
     }
     QWidget::showEvent(event);
 }

@@ -3,10 +3,13 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <variant>
+#include <vector>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "platform/gui/detail/window_impl.h"
+#include "platform/gui/detail/window_place.h"
 #include "platform/gui/detail/window_registry.h"
 
 namespace win::detail {
@@ -102,9 +106,14 @@ QPoint Logical(const QWidget& widget, QPoint device) {
     return QPointF(device.x() / ratio, device.y() / ratio).toPoint();
 }
 
-// Asks the manager to activate the window (_NET_ACTIVE_WINDOW, from an application). Qt defers
-// its own request for a window that is not mapped, and a manager that hid the window on a
-// minimise may ignore its map request (cwm) but show it again on this one.
+xcb_timestamp_t LastUserTime();
+
+// Asks the manager to activate the window (_NET_ACTIVE_WINDOW) on the reader's behalf: every
+// activation the program asks hands on the one the reader's last key press or click chose, so
+// it carries that input's time and says it comes from the reader's own action (a manager that
+// turns down an application's request, herbstluftwm, grants this one). Qt defers its own request
+// for a window that is not mapped, and a manager that hid the window on a minimise may ignore
+// its map request (cwm) but show it again on this one.
 void RequestActivation(const QWidget& widget) {
     xcb_connection_t* connection = XConnection();
     if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created)) {
@@ -115,8 +124,12 @@ void RequestActivation(const QWidget& widget) {
     event.format = 32;
     event.window = static_cast<xcb_window_t>(widget.winId());
     event.type = Atom(connection, "_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 1;  // an application's request
-    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[0] = 2;  // the reader's own action
+    event.data.data32[1] = LastUserTime();
+    const QWidget* active = QApplication::activeWindow();
+    event.data.data32[2] = active != nullptr && active->testAttribute(Qt::WA_WState_Created)
+                               ? static_cast<uint32_t>(active->winId())
+                               : 0;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -124,18 +137,24 @@ void RequestActivation(const QWidget& widget) {
     xcb_flush(connection);
 }
 
-// The child of the root that holds the window: the manager's frame around it, or the window
-// itself where the manager does not reparent (or none manages it).
-xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t window) {
-    for (int depth = 0; depth < 16; ++depth) {
+// The window and its ancestors up to the child of the root that holds it: the manager's frame
+// around it, or the window itself where the manager does not reparent (or none manages it).
+std::vector<xcb_window_t> WindowAndAncestors(xcb_connection_t* connection, xcb_window_t window) {
+    std::vector<xcb_window_t> windows{window};
+    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
         auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
         const XReply treeHeld(tree, &std::free);
         if (tree == nullptr || tree->parent == tree->root || tree->parent == XCB_NONE) {
             break;
         }
         window = tree->parent;
+        windows.push_back(window);
     }
-    return window;
+    return windows;
+}
+
+xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t window) {
+    return WindowAndAncestors(connection, window).back();
 }
 
 // The frame of a window the manager framed, where the X server has it: a manager that places
@@ -183,11 +202,21 @@ class WindowManagerWatch : public QObject {
   public:
     WindowManagerWatch(QWidget& widget, HWND window) : QObject(&widget), m_hWnd(window) {
         setObjectName(kWatchName);
+        m_fallback.setInterval(kFallbackMs);
+        connect(&m_fallback, &QTimer::timeout, this, [this] { FallbackLook(); });
     }
 
-    // The X server announced a new place or a frame for the window (a configure or a reparent
-    // event), which Qt may take in without a move event of its own.
-    void FrameAnnounced(const QWidget& widget) const { FollowCentredPlace(widget); }
+    static WindowManagerWatch* Of(const QWidget* widget) {
+        QObject* watch = widget != nullptr
+                             ? widget->findChild<QObject*>(kWatchName, Qt::FindDirectChildrenOnly)
+                             : nullptr;
+        return static_cast<WindowManagerWatch*>(watch);
+    }
+
+    // The X server announced a new place, a frame or its extents for the window, which Qt may
+    // take in without a move event of its own. Not the focus: a placement it set off right after
+    // a click made xmonad give the keyboard back to the clicked window.
+    void Announced(QWidget& widget) { FollowPlace(widget, Look::Announced); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -205,11 +234,11 @@ class WindowManagerWatch : public QObject {
                    event->type() == QEvent::Paint) {
             // A window centred before it was framed does not move when it is (the manager
             // keeps it where it is): its first paint comes after the manager framed it.
-            FollowFrameMargins(*widget);
-            FollowCentredPlace(*widget);
+            FollowPlace(*widget, Look::Announced);
             FollowLateFraming(*widget, event->type() == QEvent::Paint);
-            if (event->type() == QEvent::Paint) {
-                FollowPlacement(*widget);
+            if (event->type() == QEvent::Paint && !m_bPainted) {
+                m_bPainted = true;
+                StartFallback();
             }
         }
         return false;
@@ -240,146 +269,88 @@ class WindowManagerWatch : public QObject {
         }
         // Without a minimise box only the program minimises; some window managers offer it
         // anyway (openbox keeps it whatever the hints say).
-        // A manager that hid the window may ignore its map request (cwm keeps it hidden): an
-        // activation request brings it back there.
+        // A manager that hid the window may ignore its map request (cwm keeps it hidden, and a
+        // hidden backdrop bares the root, whose clicks open cwm's menu): an activation request
+        // brings it back there.
         if ((impl->m_dwStyle & WS_MINIMIZEBOX) == 0 && !impl->m_bMinimizedByProgram) {
             QTimer::singleShot(0, &widget, [widget = QPointer<QWidget>(&widget), window = m_hWnd] {
                 if (!widget) {
                     return;
                 }
                 Unminimise(*widget);
-                // An owner is not activated itself: the activation goes to its pop-up.
-                if (LastActivePopup(window) == window) {
-                    RequestActivation(*widget);
-                } else {
+                // Asked for the window itself first, so a hidden owner shows again; an owner
+                // then hands the activation on to its pop-up.
+                RequestActivation(*widget);
+                if (LastActivePopup(window) != window) {
                     ActivateFrontmost(window);
                 }
             });
         }
     }
 
-    // A manager reports the frame only after the window is mapped: a frame placed or centred
-    // before is placed or centred again with the margins known.
-    void FollowFrameMargins(const QWidget& widget) {
+    // The window's place moved on by its frame as it is now, and what the place asks done.
+    void FollowPlace(QWidget& widget, Look look) {
         WindowImpl* impl = WindowImplOf(m_hWnd);
-        if (impl == nullptr || widget.windowHandle() == nullptr || !widget.isVisible() ||
-            KnownFrameMargins(widget) == impl->m_appliedMargins) {
+        if (impl == nullptr || widget.windowHandle() == nullptr || !widget.isVisible()) {
             return;
         }
-        if (impl->m_pendingFrame) {
-            if (impl->m_bMaximisedToFill && widget.isMaximized()) {
-                return;  // the manager's own fit, not to be undone by the placement
-            }
-            impl->ApplyPendingFrame();
-        } else if (impl->m_centring && impl->m_appliedMargins.isNull() && FrameSized(widget)) {
-            // Once, when the frame first becomes known; never by a frame not sized yet, whose
-            // margins change with every move.
-            impl->Centre(*impl->m_centring);
-            RecentreOwned(m_hWnd);
-            SettleCentring(m_hWnd, kSettleChecks);
+        FrameSeen seen;
+        seen.margins = KnownFrameMargins(widget);
+        seen.sized = FrameSized(widget);
+        const bool asked = std::holds_alternative<FrameAsked>(impl->m_place.State());
+        // The server asked only where the answer counts: a frame asked is judged last, and
+        // then not while the manager keeps it maximised.
+        if ((impl->m_place.Centred() != nullptr && seen.sized) ||
+            (asked && look == Look::LastFallback && !widget.isMaximized())) {
+            seen.onScreen = FrameOnScreen(widget);
         }
-    }
-
-    // Once the X server has the frame where it was centred, the manager took that place: a
-    // later move is the reader's, kept, not undone by the checks below.
-    void FollowCentredPlace(const QWidget& widget) const {
-        WindowImpl* impl = WindowImplOf(m_hWnd);
-        if (impl == nullptr || !impl->m_centredFrameAt || !widget.isVisible() ||
-            !FrameSized(widget)) {
-            return;
-        }
-        const std::optional<QRect> frame = FrameOnScreen(widget);
-        // Within a pixel: a scale divides the server's pixels.
-        if (frame && (frame->topLeft() - *impl->m_centredFrameAt).manhattanLength() <= 2) {
-            impl->m_centredFrameAt.reset();
-        }
-    }
-
-    // Qt measures a frame without published extents from the window tree, which a manager
-    // still building the frame changes under it (i3): the margins a window was centred with
-    // may be gone a moment later, with no event to tell. And a manager that adopts windows
-    // already shown may keep one where it was (mutter). Measured again a little later: centred
-    // again where the margins changed, moved again where the frame is not where it was put.
-    static constexpr int kSettleChecks = 3;
-    static constexpr int kSettleMs = 250;
-    static void SettleCentring(HWND window, int checksLeft) {
-        WindowImpl* impl = WindowImplOf(window);
-        QWidget* widget = impl != nullptr ? impl->TopWidget() : nullptr;
-        if (widget == nullptr) {
-            return;
-        }
-        QTimer::singleShot(kSettleMs, widget, [window, checksLeft] {
-            WindowImpl* settled = WindowImplOf(window);
-            QWidget* top = settled != nullptr ? settled->TopWidget() : nullptr;
-            if (top == nullptr || !top->isVisible() || !settled->m_centring || !FrameSized(*top)) {
-                return;
-            }
-            if (KnownFrameMargins(*top) != settled->m_appliedMargins) {
-                settled->Centre(*settled->m_centring);
-                RecentreOwned(window);
-            } else if (settled->m_centredFrameAt &&
-                       FrameRectOf(*top).topLeft() != *settled->m_centredFrameAt) {
-                settled->MoveFrameTo(*settled->m_centredFrameAt, settled->m_appliedMargins);
-            }
-            if (checksLeft > 1) {
-                SettleCentring(window, checksLeft - 1);
-            }
-        });
-    }
-
-    // A manager may keep a frame from where it was placed: xfwm4 keeps the top border of a frame
-    // as wide as the screen on the screen (its client 5 px low, the bottom off the screen), and
-    // weston places every window itself and publishes no working area. Looked at a little
-    // after the window is first painted: a frame asked to fill the screen where no working
-    // area is published is asked to be maximised, the manager's own way to fill it (weston);
-    // any other frame the manager kept partly off the working area is cut to it from where the
-    // manager put it (xfwm4).
-    void FollowPlacement(const QWidget& widget) {
-        WindowImpl* impl = WindowImplOf(m_hWnd);
-        if (m_bPlacementWatched || impl == nullptr || !impl->m_pendingFrame ||
-            !widget.isVisible()) {
-            return;
-        }
-        m_bPlacementWatched = true;
-        SettlePlacement(m_hWnd, kSettleChecks);
-    }
-
-    static void SettlePlacement(HWND window, int checksLeft) {
-        WindowImpl* impl = WindowImplOf(window);
-        QWidget* widget = impl != nullptr ? impl->TopWidget() : nullptr;
-        if (widget == nullptr) {
-            return;
-        }
-        QTimer::singleShot(kSettleMs, widget, [window, checksLeft] {
-            WindowImpl* placed = WindowImplOf(window);
-            QWidget* top = placed != nullptr ? placed->TopWidget() : nullptr;
-            if (top == nullptr || !top->isVisible() || top->isMaximized() ||
-                !placed->m_pendingFrame) {
-                return;
-            }
-            const QRect asked = *placed->m_pendingFrame;
-            const std::optional<QRect> framed = FrameOnScreen(*top);
-            if (framed && *framed == asked) {
-                return;
-            }
-            if (checksLeft > 1) {
-                SettlePlacement(window, checksLeft - 1);
-                return;
-            }
-            if (!framed) {
-                return;
-            }
-            const QRect frame = *framed;
-            const QRect area = WorkArea();
+        seen.area = WorkArea();
+        if (asked && look == Look::LastFallback) {
             xcb_connection_t* connection = XConnection();
-            if (asked == area && connection != nullptr && !WorkAreaPublished(connection)) {
-                placed->m_bMaximisedToFill = true;
-                top->setWindowState(top->windowState() | Qt::WindowMaximized);
-            } else if (!area.contains(frame)) {
-                placed->m_pendingFrame = frame.intersected(area);
-                placed->ApplyPendingFrame();
-            }
-        });
+            seen.areaPublished = connection == nullptr || WorkAreaPublished(connection);
+        }
+        switch (impl->m_place.Follow(seen, look)) {
+            case PlaceAction::None:
+                break;
+            case PlaceAction::PlaceFrame:
+                impl->ApplyAskedFrame();
+                break;
+            case PlaceAction::Centre:
+                impl->Centre(impl->m_place.Centred()->how);
+                RecentreOwned(m_hWnd);
+                if (look == Look::Announced) {
+                    StartFallback();
+                }
+                break;
+            case PlaceAction::MoveBack:
+                impl->MoveFrameTo(impl->m_place.Centred()->at, impl->m_place.Centred()->margins);
+                break;
+            case PlaceAction::Maximise:
+                widget.setWindowState(widget.windowState() | Qt::WindowMaximized);
+                break;
+        }
+    }
+
+    // Some changes come with no event to tell: Qt measures a frame without published extents
+    // from the window tree, which a manager still building the frame changes under it (i3); a
+    // manager that adopts windows already shown may keep one where it was (mutter); one that
+    // places every window itself sends no configure event (weston). The one fallback looks a
+    // few times, a little apart, after the window is first painted, centred anew or adopted.
+    static constexpr int kFallbackLooks = 3;
+    static constexpr int kFallbackMs = 250;
+    void StartFallback() {
+        m_nLooksLeft = kFallbackLooks;
+        m_fallback.start();
+    }
+    void FallbackLook() {
+        m_nLooksLeft = std::max(m_nLooksLeft - 1, 0);
+        if (m_nLooksLeft == 0) {
+            m_fallback.stop();
+        }
+        auto* widget = qobject_cast<QWidget*>(parent());
+        if (widget != nullptr) {
+            FollowPlace(*widget, m_nLooksLeft == 0 ? Look::LastFallback : Look::Fallback);
+        }
     }
 
     // A pop-up centred over its owner before the owner moved to take its frame into account
@@ -388,22 +359,26 @@ class WindowManagerWatch : public QObject {
         for (HWND owned : OwnedWindows(owner)) {
             WindowImpl* impl = WindowImplOf(owned);
             const auto record = FindWindowRecord(owned);
-            if (impl == nullptr || !record || !IsTopLevel(record->kind) || !impl->IsVisible() ||
-                !impl->m_centring || impl->m_centring->inWorkArea ||
-                (impl->m_centring->over != nullptr && impl->m_centring->over != owner)) {
+            const CentredAt* centred = impl != nullptr ? impl->m_place.Centred() : nullptr;
+            if (!record || !IsTopLevel(record->kind) || !impl->IsVisible() || centred == nullptr ||
+                centred->how.inWorkArea ||
+                (centred->how.over != nullptr && centred->how.over != owner)) {
                 continue;
             }
-            impl->Centre(*impl->m_centring);
+            impl->Centre(centred->how);
             RecentreOwned(owned);
         }
     }
 
-    static void SettleTree(HWND owner) {
-        SettleCentring(owner, kSettleChecks);
+    static void FallbackForTree(HWND owner) {
+        WindowImpl* impl = WindowImplOf(owner);
+        if (WindowManagerWatch* watch = Of(impl != nullptr ? impl->TopWidget() : nullptr)) {
+            watch->StartFallback();
+        }
         for (HWND owned : OwnedWindows(owner)) {
             const auto record = FindWindowRecord(owned);
             if (record && IsTopLevel(record->kind)) {
-                SettleTree(owned);
+                FallbackForTree(owned);
             }
         }
     }
@@ -420,13 +395,15 @@ class WindowManagerWatch : public QObject {
             m_bShownUnframed = false;
             ActivateFrontmost(TopOwner(m_hWnd));
             // The manager took every window shown, but only some of them hear of it.
-            SettleTree(TopOwner(m_hWnd));
+            FallbackForTree(TopOwner(m_hWnd));
         }
     }
 
     HWND m_hWnd;
-    bool m_bPlacementWatched = false;  // the placement is looked at again once, when first painted
-    bool m_bShownUnframed = false;     // painted on the screen before any manager framed it
+    QTimer m_fallback;
+    int m_nLooksLeft = 0;
+    bool m_bPainted = false;        // the fallback first looks once the window is painted
+    bool m_bShownUnframed = false;  // painted on the screen before any manager framed it
 };
 
 // The X events that announce a window's place or frame, handed to the window's watch once Qt
@@ -444,12 +421,26 @@ class FrameAnnouncements : public QObject, public QAbstractNativeEventFilter {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         xcb_window_t window = XCB_NONE;
         switch (event->response_type & 0x7f) {  // the manager's own are marked sent
+            case XCB_KEY_PRESS:
+                m_lastUserTime = reinterpret_cast<const xcb_key_press_event_t*>(event)->time;
+                return false;
+            case XCB_BUTTON_PRESS:
+                m_lastUserTime = reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
+                return false;
             case XCB_CONFIGURE_NOTIFY:
                 window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
                 break;
             case XCB_REPARENT_NOTIFY:
                 window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
                 break;
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (property->atom != FrameExtentsAtom()) {
+                    return false;
+                }
+                window = property->window;
+                break;
+            }
             default:
                 return false;
         }
@@ -458,20 +449,36 @@ class FrameAnnouncements : public QObject, public QAbstractNativeEventFilter {
     }
 
   private:
+    xcb_atom_t FrameExtentsAtom() {
+        if (m_frameExtents == XCB_NONE && XConnection() != nullptr) {
+            m_frameExtents = Atom(XConnection(), "_NET_FRAME_EXTENTS");
+        }
+        return m_frameExtents;
+    }
+
     static void Announced(xcb_window_t window) {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->testAttribute(Qt::WA_WState_Created) ||
                 static_cast<xcb_window_t>(top->winId()) != window) {
                 continue;
             }
-            for (QObject* child : top->children()) {
-                if (child->objectName() == QLatin1String(kWatchName)) {
-                    static_cast<const WindowManagerWatch*>(child)->FrameAnnounced(*top);
-                }
+            if (WindowManagerWatch* watch = WindowManagerWatch::Of(top)) {
+                watch->Announced(*top);
             }
         }
     }
+
+    xcb_atom_t m_frameExtents = XCB_NONE;
+
+  public:
+    xcb_timestamp_t m_lastUserTime = XCB_CURRENT_TIME;  // of the reader's last key press or click
 };
+
+xcb_timestamp_t LastUserTime() {
+    const auto* announcements = static_cast<const FrameAnnouncements*>(
+        qApp->findChild<QObject*>(FrameAnnouncements::kName, Qt::FindDirectChildrenOnly));
+    return announcements != nullptr ? announcements->m_lastUserTime : XCB_CURRENT_TIME;
+}
 
 }  // namespace
 
@@ -500,21 +507,16 @@ QWidget* InputFocusHolder(xcb_connection_t* connection) {
     auto* focusReply =
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
     const XReply focusHeld(focusReply, &std::free);
-    xcb_window_t window = focusReply != nullptr ? focusReply->focus : XCB_NONE;
+    if (focusReply == nullptr || focusReply->focus == XCB_NONE) {
+        return nullptr;
+    }
     const QWidgetList topLevels = QApplication::topLevelWidgets();
-    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
+    for (const xcb_window_t window : WindowAndAncestors(connection, focusReply->focus)) {
         for (QWidget* topLevel : topLevels) {
             if (topLevel->testAttribute(Qt::WA_WState_Created) && topLevel->winId() == window) {
                 return topLevel;
             }
         }
-        auto* treeReply =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        const XReply treeHeld(treeReply, &std::free);
-        if (treeReply == nullptr || treeReply->parent == treeReply->root) {
-            break;
-        }
-        window = treeReply->parent;
     }
     return nullptr;
 }
@@ -597,6 +599,9 @@ void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
                 widget->raise();  // the offscreen platform has no stacking, and says so
             }
             widget->activateWindow();
+            if (!first) {
+                RequestActivation(*widget);  // turned down as the application's own
+            }
             if (triesLeft > 1) {
                 ActivateFrontmostTry(window, triesLeft - 1, kActivationRetryMs);
             }
@@ -604,6 +609,26 @@ void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
 }
 
 }  // namespace
+
+int OwnBorderWidth(const QWidget& widget) {
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created) ||
+        widget.windowHandle() == nullptr) {
+        return 0;
+    }
+    const auto window = static_cast<xcb_window_t>(widget.winId());
+    auto* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    const XReply geometryHeld(geometry, &std::free);
+    if (geometry == nullptr) {
+        return 0;
+    }
+    // A border of part of Qt's pixel (1 px at scale 2) is rounded into Qt's margins unlike its
+    // moves: taken off, it moved the frames by a pixel each time they were measured (xmonad).
+    const qreal ratio = widget.windowHandle()->devicePixelRatio();
+    const qreal border = geometry->border_width / ratio;
+    return std::abs(border - std::round(border)) < 0.01 ? static_cast<int>(std::round(border)) : 0;
+}
 
 void ActivateFrontmost(HWND window) {
     // Later: the activation that is under way would otherwise end where it began.

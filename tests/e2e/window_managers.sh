@@ -106,33 +106,24 @@ dialogs=(welcome destination picker cancel-confirmation progress cancel-while-co
     overwrite-question message-box finished)
 known_faults() {
     case "$manager" in
-        # Tiles the backdrop 2 px in from the top left corner, its border past the other edges.
-        bspwm) echo "frame backdrop" ;;
         # Its border on the client, 1 px past the right and bottom edges; a minimised dialog
         # stays hidden; after a click on the backdrop or a minimise the focus is at times
         # cwm's own, and then the keys that open the next dialog go there (the run ends where
         # a dialog does not appear).
         cwm) printf '%s\n' "frame backdrop" "appears *" "click *" "minimise *" \
             "picker-closed *" "confirmation-closed *" "install *" ;;
-        # Turns down every activation request of the program's (its focus stealing
-        # prevention): after a click on the backdrop, its window switch or a minimise of the
-        # backdrop the keyboard stays there or with herbstluftwm; at times a dialog that
-        # appears does not get the keyboard either (seen with the shipped file, and under load).
+        # After its window switch the keyboard stays with herbstluftwm's own window, and no
+        # window of the program hears of it; a dialog closed leaves the backdrop stacked over
+        # the dialog under it; at times the second welcome does not get the keyboard.
         herbstluftwm)
-            printf 'appears %s\n' "${dialogs[@]}"
-            printf 'click %s\n' "${dialogs[@]}"
             printf 'alt-tab %s\n' "${dialogs[@]}"
-            printf 'minimise-backdrop %s\n' "${dialogs[@]}"
             printf '%s\n' "picker-closed destination" "confirmation-closed destination" \
                 "confirmation-closed progress" "appears second-welcome"
             ;;
     esac
     [[ "$scale" == 2 ]] || return 0
     case "$manager" in
-        # Its title bar above the screen and its frame into the tray; the welcome and the box
-        # off centre.
-        jwm) printf '%s\n' "frame backdrop" "centred welcome" "centred message-box" ;;
-        # Tiles the backdrop 2 px in from the top left corner.
+        # Floats the backdrop (its size is fixed) 2 px in from the top left corner.
         xmonad) echo "frame backdrop" ;;
     esac
 }

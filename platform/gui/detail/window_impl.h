@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/detail/window_place.h"
 #include "platform/gui/detail/window_registry.h"
 #include "platform/gui/window.h"
 
@@ -22,12 +23,7 @@ struct ModalState;
 
 class WindowImpl : public QObject {
   public:
-    // Over the alternate owner (null: the window's own owner), or in the working area
-    // (DS_CENTER).
-    struct Centring {
-        HWND over = nullptr;
-        bool inWorkArea = false;
-    };
+    using Centring = detail::Centring;
 
     WindowImpl(detail::WindowKind kind, QWidget* widget, bool ownsWidget);
     ~WindowImpl() override;
@@ -56,7 +52,8 @@ class WindowImpl : public QObject {
     // Places the window's frame (position of the frame, size of the frame).
     void SetFrameRect(const QRect& frame);
     QRect FrameRect() const;
-    void ApplyPendingFrame();
+    // The frame asked for placed again, measured with the margins known now.
+    void ApplyAskedFrame();
     // CenterWindow: the frame centred as told, kept on the screen; a control in its parent.
     void Centre(const Centring& centring);
     // Puts the frame's top left corner there, the frame measured with those margins (a
@@ -78,15 +75,10 @@ class WindowImpl : public QObject {
     detail::ModalState* m_pModal = nullptr;
     bool m_bModalDialog = false;        // a dialog run by DoModal
     std::optional<INT_PTR> m_earlyEnd;  // EndDialog before its modal loop started
-    // The frame last placed, applied again once the frame's margins are known.
-    std::optional<QRect> m_pendingFrame;
-    // How the window was centred; it is centred again when its frame margins become known, as
-    // a frame placed is placed again.
-    std::optional<Centring> m_centring;
-    QMargins m_appliedMargins;  // the frame margins the frame was placed or centred with
-    std::optional<QPoint> m_centredFrameAt;  // where centring put the frame, until it is seen there
-    bool m_bMinimizedByProgram = false;      // ShowWindow may minimise what the user may not
-    bool m_bMaximisedToFill = false;     // maximised where the manager would not place the frame
+    // Where the top-level window is, moved on by the window manager's watch
+    // (window_manager.cpp) from what the X server announces.
+    detail::WindowPlace m_place;
+    bool m_bMinimizedByProgram = false;  // ShowWindow may minimise what the user may not
     std::optional<QColor> m_background;  // the window class's background, erased before painting
     // Replaces the widget's own text setting (the file dialog's OK button).
     std::function<void(const std::string&)> m_textSetter;

@@ -16,6 +16,11 @@ namespace win::detail {
 // frame margins.
 void WatchWindowManager(QWidget& widget, HWND window);
 
+// The X border the window manager drew on the top-level window itself (a manager that does
+// not reparent draws its border so), in Qt's pixels; 0 where there is none, no X server, or the
+// border is not a whole number of Qt's pixels.
+int OwnBorderWidth(const QWidget& widget);
+
 // Gives the activation to the window's frontmost shown pop-up, or to the window itself when it
 // owns none: restored if minimised, raised and activated, once the current event is done.
 void ActivateFrontmost(HWND window);
