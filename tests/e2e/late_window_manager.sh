@@ -18,11 +18,6 @@ case "$manager" in
     # Tried: its "adopt orphans" takes only windows that a manager before it put on a desktop
     # (_NET_WM_DESKTOP, what its own restart leaves); a bare display's windows stay unmanaged.
     bspwm) skip "bspwm never takes windows that were shown before it started on a bare display" ;;
-    # Of the windows it finds it focuses the backdrop, and its focus stealing prevention (on by
-    # default; tried off, the case passes) turns down the program's request to activate the
-    # dialog in front: the matrix's known fault of herbstluftwm after a click on the backdrop,
-    # until Setup hands the focus on from its backdrop itself.
-    herbstluftwm) skip "herbstluftwm focuses the backdrop it finds and refuses the dialog's activation request (a known fault of the matrix)" ;;
 esac
 command -v "$program" >/dev/null || skip "$program is not installed (scripts/install-deps.sh)"
 require_x_tools xprop:x11-utils
