@@ -16,10 +16,8 @@ needs_root_and_namespaces "making and entering the bullseye system with pcmanfm"
 require_x_tools xprop:x11-utils
 root="$(minimal_system bullseye pcmanfm pcmanfm)"
 [[ -x "$root/usr/bin/pcmanfm" ]] || fail "the system $root has no pcmanfm"
-# The system is made (the mirror may be needed); the windows go on a display of their own in
-# namespaces of their own, which have no network.
-[[ -n "${WITH_XVFB_PID:-}" ]] ||
-    exec "$here/../xvfb/own-namespace.sh" "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
+# The system is made (the mirror may be needed); now the windows' own server and namespaces.
+on_own_server_and_namespaces -s 1280x1024x24 "$0" "$@"
 
 # Everything the inside sees is under /tmp, which the system borrows from the host.
 export TMPDIR=/tmp

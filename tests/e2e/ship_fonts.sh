@@ -15,10 +15,8 @@ needs_root_and_namespaces
 root="$(minimal_system "$suite" noto fontconfig-config fonts-noto-core fonts-noto-cjk)"
 check_minimal "$root" -not -path "$root/usr/share/fonts/*"
 [[ -f "$root/etc/fonts/fonts.conf" ]] || fail "the $suite system has no font configuration"
-# The system is made (the mirror may be needed); the windows go on a display of their own in
-# namespaces of their own, which have no network.
-[[ -n "${WITH_XVFB_PID:-}" ]] ||
-    exec "$here/../xvfb/own-namespace.sh" "$here/../xvfb/with-xvfb.sh" "$0" "$@"
+# The system is made (the mirror may be needed); now the windows' own server and namespaces.
+on_own_server_and_namespaces "$0" "$@"
 
 export TMPDIR=/tmp
 make_work fonts

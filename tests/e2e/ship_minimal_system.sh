@@ -16,10 +16,8 @@ ship_args "$2" "$3" "$6"
 needs_root_and_namespaces
 root="$(minimal_system "$suite")"
 check_minimal "$root"
-# The system is made (the mirror may be needed); the windows go on a display of their own in
-# namespaces of their own, which have no network.
-[[ -n "${WITH_XVFB_PID:-}" ]] ||
-    exec "$here/../xvfb/own-namespace.sh" "$here/../xvfb/with-xvfb.sh" "$0" "$@"
+# The system is made (the mirror may be needed); now the windows' own server and namespaces.
+on_own_server_and_namespaces "$0" "$@"
 
 # Everything the inside sees is under /tmp, which the system borrows from the host.
 export TMPDIR=/tmp

@@ -10,10 +10,8 @@ ship_args "$1" "$2" ""
 needs_root_and_namespaces
 require_x_tools
 root="$(minimal_system bullseye)"
-# The system is made (the mirror may be needed); the windows go on a display of their own in
-# namespaces of their own, which have no network.
-[[ -n "${WITH_XVFB_PID:-}" ]] ||
-    exec "$here/../xvfb/own-namespace.sh" "$here/../xvfb/with-xvfb.sh" -s 1280x1024x24 "$0" "$@"
+# The system is made (the mirror may be needed); now the windows' own server and namespaces.
+on_own_server_and_namespaces -s 1280x1024x24 "$0" "$@"
 
 export TMPDIR=/tmp
 make_work no-proc

@@ -411,6 +411,15 @@ on_own_server() {  # [-s <W>x<H>x<depth>] "$0" "$@"
     [[ -n "${WITH_XVFB_PID:-}" ]] || exec "$(dirname "${BASH_SOURCE[0]}")/../xvfb/with-xvfb.sh" "$@"
 }
 
+# The same on an X server of its own inside network and mount namespaces of its own (which
+# have no network: whatever needs the mirror is done before).
+on_own_server_and_namespaces() {  # [-s <W>x<H>x<depth>] "$0" "$@"
+    local here_
+    here_="$(dirname "${BASH_SOURCE[0]}")"
+    [[ -n "${WITH_XVFB_PID:-}" ]] ||
+        exec "$here_/../xvfb/own-namespace.sh" "$here_/../xvfb/with-xvfb.sh" "$@"
+}
+
 # Runs the script again inside a session bus of its own, which the desktops' managers and the
 # accessibility bus talk to, where dbus-run-session is here.
 on_own_bus() {  # "$0" "$@"
