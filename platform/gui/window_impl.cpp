@@ -185,6 +185,23 @@ void WindowImpl::ApplyAskedFrame() {
     MoveFrameTo(frame->topLeft(), margins);
 }
 
+namespace {
+
+// Where the owner's frame is, or goes: until the manager sized it, a frame the program asked for,
+// since the manager may already have moved the client into a frame whose margins Qt has not
+// heard of yet (the client's rectangle would then centre the window a half title bar low).
+QRect OwnerFrame(const WindowImpl& owner) {
+    const QWidget& widget = *owner.TopWidget();
+    if (!detail::FrameSized(widget)) {
+        if (const std::optional<QRect> asked = owner.m_place.AskedFrame()) {
+            return *asked;
+        }
+    }
+    return detail::FrameRectOf(widget);
+}
+
+}  // namespace
+
 void WindowImpl::Centre(const Centring& centring) {
     if (!m_pWidget) {
         return;
@@ -205,7 +222,7 @@ void WindowImpl::Centre(const Centring& centring) {
                 : detail::WindowImplOf(centring.over != nullptr ? centring.over : m_hOwner);
         const bool useOwner =
             owner != nullptr && owner->IsVisible() && !owner->TopWidget()->isMinimized();
-        area = useOwner ? detail::FrameRectOf(*owner->TopWidget()) : bounds;
+        area = useOwner ? OwnerFrame(*owner) : bounds;
     }
     int left = (area.left() + area.right() + 1) / 2 - frame.width() / 2;
     int top = (area.top() + area.bottom() + 1) / 2 - frame.height() / 2;

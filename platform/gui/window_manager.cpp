@@ -137,6 +137,40 @@ void RequestActivation(const QWidget& widget) {
     xcb_flush(connection);
 }
 
+// Whether the manager says it takes activation requests (_NET_ACTIVE_WINDOW in _NET_SUPPORTED).
+bool ManagerTakesActivation(xcb_connection_t* connection) {
+    const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t active = Atom(connection, "_NET_ACTIVE_WINDOW");
+    if (supported == XCB_NONE || active == XCB_NONE) {
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    const XReply held(reply, &std::free);
+    if (reply == nullptr) {
+        return false;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, active) != atoms + count;
+}
+
+// Where no manager takes activation requests, the keyboard is given to the window directly.
+// Qt's own focus request carries the time of the last event it saw, which the server ignores
+// when the manager moved the focus later (xmonad, focusing a clicked window "now").
+void FocusWithoutManager(const QWidget& widget) {
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr || !widget.testAttribute(Qt::WA_WState_Created) ||
+        ManagerTakesActivation(connection)) {
+        return;
+    }
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
+                        static_cast<xcb_window_t>(widget.winId()), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
 // The window and its ancestors up to the child of the root that holds it: the manager's frame
 // around it, or the window itself where the manager does not reparent (or none manages it).
 std::vector<xcb_window_t> WindowAndAncestors(xcb_connection_t* connection, xcb_window_t window) {
@@ -311,6 +345,7 @@ class WindowManagerWatch : public QObject {
         }
         switch (impl->m_place.Follow(seen, look)) {
             case PlaceAction::None:
+                LookAgainLater(impl->m_place.Centred(), seen, look);
                 break;
             case PlaceAction::PlaceFrame:
                 impl->ApplyAskedFrame();
@@ -338,6 +373,24 @@ class WindowManagerWatch : public QObject {
     // few times, a little apart, after the window is first painted, centred anew or adopted.
     static constexpr int kFallbackLooks = 3;
     static constexpr int kFallbackMs = 250;
+    // A manager that frames a window late (a loaded machine) may place it itself after the
+    // fallback's last look: the frame it announces away from the centred point starts the
+    // fallback again, a few times a centring at most.
+    static constexpr int kLateRestarts = 4;
+    void LookAgainLater(const CentredAt* centred, const FrameSeen& seen, Look look) {
+        if (look != Look::Announced || centred == nullptr || centred->seen || !seen.onScreen ||
+            m_fallback.isActive()) {
+            return;
+        }
+        if (centred->at != m_restartsFor) {
+            m_restartsFor = centred->at;
+            m_nRestarts = 0;
+        }
+        if (m_nRestarts < kLateRestarts) {
+            ++m_nRestarts;
+            StartFallback();
+        }
+    }
     void StartFallback() {
         m_nLooksLeft = kFallbackLooks;
         m_fallback.start();
@@ -402,6 +455,8 @@ class WindowManagerWatch : public QObject {
     HWND m_hWnd;
     QTimer m_fallback;
     int m_nLooksLeft = 0;
+    int m_nRestarts = 0;            // fallbacks started again by late frames for the centring at
+    QPoint m_restartsFor;           // that centred point
     bool m_bPainted = false;        // the fallback first looks once the window is painted
     bool m_bShownUnframed = false;  // painted on the screen before any manager framed it
 };
@@ -601,6 +656,7 @@ void ActivateFrontmostTry(HWND window, int triesLeft, int delayMs) {
             widget->activateWindow();
             if (!first) {
                 RequestActivation(*widget);  // turned down as the application's own
+                FocusWithoutManager(*widget);
             }
             if (triesLeft > 1) {
                 ActivateFrontmostTry(window, triesLeft - 1, kActivationRetryMs);

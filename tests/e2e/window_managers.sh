@@ -360,7 +360,14 @@ expect_keyboard() {  # <kind> <dialog name> <window>
             record "$1" "$2" FAIL "has the keyboard but is not on top"
         fi
     else
-        record "$1" "$2" FAIL "active $(described "$(active_window)"), focus $(described "$(xdotool getwindowfocus -f 2>/dev/null || echo 0)")"
+        local focus
+        focus="$(xdotool getwindowfocus -f 2>/dev/null || echo 0)"
+        record "$1" "$2" FAIL "active $(described "$(active_window)"), focus $(described "$focus")"
+        # A window of the manager's own (a menu opened by a click on the bare root) holds the
+        # keyboard until it is closed; Escape is sent only there, never to the program's.
+        [[ "$focus" == 0 || "$focus" == 1 ||
+            "$(xdotool getwindowpid "$focus" 2>/dev/null || true)" == "$setup_pid" ]] ||
+            key Escape
         xdotool windowraise "$3" 2>/dev/null || true
         timeout 3 xdotool windowactivate --sync "$3" 2>/dev/null || true
         has_keyboard "$3" || xdotool windowfocus "$3" 2>/dev/null || true
